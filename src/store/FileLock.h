@@ -1,0 +1,16 @@
+#pragma once
+
+// Advisory whole-file locks shared with other processes (a second copy of the
+// program, another user of the machine): readers shared, writers exclusive.
+// A lock is waited for on a fixed schedule and is never a reason to fail: when
+// the budget runs out the caller goes on without it.
+enum class LockKind { Shared, Exclusive };
+
+// Tries the lock; while it would have to wait, sleeps W ms (W starts at
+// budget / 32 + 1 and doubles after every sleep) and tries again, stopping
+// when the budget is at most twice the W just slept. Returns whether the lock
+// is held. Any failure other than "would wait" ends the attempt at once.
+bool LockWithBudget(int fd, LockKind kind, int budgetMs);
+
+// Releases a lock taken with LockWithBudget (closing the descriptor does too).
+void Unlock(int fd);
