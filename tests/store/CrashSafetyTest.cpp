@@ -71,7 +71,8 @@ TEST(CrashSafety, KilledAtRandomMomentsLosesNothingSaved) {
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> delayMicroseconds(0, 60'000);
 
-    // Odd kills wait for a finished round first, so the loop surely gets on;
+    // Odd kills wait for two finished rounds first (the first may redo the
+    // round cut short before), so the loop surely gets on;
     // even kills may hit it anywhere, start-up included.
     Observed observed;
     for (int kill = 0; kill < 40 && !HasFailure(); ++kill) {
@@ -88,7 +89,8 @@ TEST(CrashSafety, KilledAtRandomMomentsLosesNothingSaved) {
         close(rounds[1]);
         char byte;
         if (kill % 2 == 1) {
-            ASSERT_EQ(read(rounds[0], &byte, 1), 1) << "the loop ended without a round";
+            for (int round = 0; round < 2; ++round)
+                ASSERT_EQ(read(rounds[0], &byte, 1), 1) << "the loop ended without a round";
         }
         usleep(delayMicroseconds(random));
         ::kill(pid, SIGKILL);
