@@ -53,7 +53,7 @@ std::string QuotedFileName(const std::string& path) {
 bool EndsWithNoCase(const std::string& text, std::string_view ending) {
     if (text.size() < ending.size()) return false;
     return std::equal(ending.begin(), ending.end(), text.end() - static_cast<long>(ending.size()),
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+                      [](char lower, char c) { return std::tolower(static_cast<unsigned char>(c)) == lower; });
 }
 
 const char* WireContentType(const std::string& path) {
