@@ -35,12 +35,16 @@ ScriptedPeer::ScriptedPeer(std::vector<Script> connections) {
 }
 
 ScriptedPeer::~ScriptedPeer() {
+    Stop();
+    close(listener_);
+}
+
+void ScriptedPeer::Stop() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;
     }
     if (thread_.joinable()) thread_.join();
-    close(listener_);
 }
 
 void ScriptedPeer::Finish() {

@@ -38,6 +38,8 @@ public:
     // CR LF), the message data of each connection, the failures of the
     // scripts, and whether each connection was seen closed by the client.
     void Finish();
+    // Stops waiting for connections that have not come, then as Finish.
+    void Stop();
     std::vector<std::string> lines;
     std::vector<std::string> messages;
     std::vector<std::string> failures;

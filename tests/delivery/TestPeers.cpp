@@ -79,7 +79,7 @@ ScopedSmtpEnvironment::~ScopedSmtpEnvironment() { ResetSmtpEnvironment(); }
 
 void ScopedSmtpEnvironment::Apply() { SetSmtpEnvironmentForTesting(environment_); }
 
-ChildProcess::ChildProcess(const std::vector<std::string>& arguments, bool withPipes) {
+ChildProcess::ChildProcess(const std::vector<std::string>& arguments, bool withPipes, const std::string& errorLog) {
     int toChild[2] = {-1, -1}, fromChild[2] = {-1, -1};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -87,6 +87,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, bool withP
         posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
     }
+    if (!errorLog.empty())
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
@@ -147,7 +149,8 @@ SmtpTestServer::SmtpTestServer(const Options& options) : folder_(MakeTempFolder(
                                            certificates.Key(options.certificate)});
     }
     if (!options.user.empty()) arguments.insert(arguments.end(), {"--user", options.user, "--password", options.password});
-    process_ = new ChildProcess(arguments, true);
+    // The server's own log (sessions the tests break on purpose) stays out of the test output.
+    process_ = new ChildProcess(arguments, true, folder_ + "/server.log");
     port_ = static_cast<uint16_t>(std::atoi(process_->ReadLine(15000).c_str()));
 }
 

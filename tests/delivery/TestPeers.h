@@ -34,7 +34,8 @@ private:
 // A second process with pipes to its standard input and output.
 class ChildProcess {
 public:
-    ChildProcess(const std::vector<std::string>& arguments, bool withPipes);
+    // errorLog: a file for its standard error; empty keeps the test's.
+    ChildProcess(const std::vector<std::string>& arguments, bool withPipes, const std::string& errorLog = "");
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
