@@ -18,18 +18,7 @@ namespace {
 using Peer = ScriptedPeer;
 using Clock = std::chrono::steady_clock;
 
-// A loopback port with nobody listening.
-uint16_t ClosedPort() {
-    int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    close(probe);
-    return ntohs(address.sin_port);
-}
+uint16_t ClosedPort() { return UnusedLoopbackPort(SOCK_STREAM); }
 
 std::string Loopback(uint16_t port) { return "127.0.0.1:" + std::to_string(port); }
 

@@ -26,8 +26,10 @@ namespace {
 
 std::string TestsFolder() { return std::string(SW_SOURCE_DIR) + "/tests/delivery"; }
 
-uint16_t FreeUdpPort() {
-    int probe = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+}  // namespace
+
+uint16_t UnusedLoopbackPort(int socketType) {
+    int probe = socket(AF_INET, socketType | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -37,8 +39,6 @@ uint16_t FreeUdpPort() {
     close(probe);
     return ntohs(address.sin_port);
 }
-
-}  // namespace
 
 std::string MakeTempFolder() {
     std::string pattern = (fs::temp_directory_path() / "swdelivery.XXXXXX").string();
@@ -169,7 +169,7 @@ std::vector<SmtpTestServer::Message> SmtpTestServer::Messages() const {
     return messages;
 }
 
-DnsTestServer::DnsTestServer(const std::vector<std::string>& records) : port_(FreeUdpPort()) {
+DnsTestServer::DnsTestServer(const std::vector<std::string>& records) : port_(UnusedLoopbackPort(SOCK_DGRAM)) {
     std::vector<std::string> arguments = {"/usr/sbin/dnsmasq", "--keep-in-foreground", "--conf-file=/dev/null",
                                           "--no-resolv", "--no-hosts", "--no-poll", "--pid-file=",
                                           "--listen-address=127.0.0.1", "--bind-interfaces",

@@ -89,4 +89,6 @@ private:
 };
 
 std::string MakeTempFolder();
+// A port on 127.0.0.1 that nobody listens on (SOCK_STREAM or SOCK_DGRAM).
+uint16_t UnusedLoopbackPort(int socketType);
 std::string FileText(const std::string& path);
