@@ -86,7 +86,11 @@ std::time_t LocalInstant(const LCalendarDate& date, int secondsOfDay) {
     parts.tm_year = date.year - 1900;
     parts.tm_mon = date.month - 1;
     parts.tm_mday = date.day;
-    parts.tm_sec = secondsOfDay;
+    // Split into hours, minutes and seconds: mktime adds an overflowing
+    // tm_sec as elapsed seconds, which is an hour off across a clock change.
+    parts.tm_hour = secondsOfDay / 3600;
+    parts.tm_min = secondsOfDay / 60 % 60;
+    parts.tm_sec = secondsOfDay % 60;
     parts.tm_isdst = -1;
     return std::mktime(&parts);
 }
