@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "prefs/RegionalSettings.h"
 #include "store/EntryRules.h"
 #include "store/LClock.h"
 #include "store/SettingsStore.h"
@@ -13,6 +14,7 @@ const char* const kNoCurrentTaskBalloon =
 const char* const kVeryLongTaskTitle = "Very Long Task";
 const char* const kVeryLongTaskQuestion = "The current task has lasted more than a day. Do you want to record it?";
 const char* const kNoTaskStatusText = "Inactive:\r\nDouble click on task to start it";
+const char* const kRunningRowEnd = "Currently Active...";
 
 namespace {
 const char* const kSection = "Settings";
@@ -30,23 +32,17 @@ TimeSheetEntry EntryStartingAt(std::time_t start, const std::string& user, const
     entry.date = DateText(LocalDateOf(start));
     entry.user = user;
     entry.task = taskId;
-    entry.start = TimeOfDayText(LocalSecondsOfDay(start));
+    entry.start = FormatClockTime(LocalSecondsOfDay(start));
     entry.duration = static_cast<int32_t>(duration > INT32_MAX ? INT32_MAX : duration);
     return entry;
 }
 }  // namespace
 
 std::string ActiveStatusText(const std::string& fullName, std::time_t start) {
-    return "Active:\r\n" + fullName + "\r\nStarted: " + TimeOfDayText(LocalSecondsOfDay(start));
+    return "Active:\r\n" + fullName + "\r\nStarted: " + FormatClockTime(LocalSecondsOfDay(start));
 }
 
 std::string InactiveStatusText(const std::string& fullName) { return "Inactive:\r\n" + fullName; }
-
-std::string ElapsedText(long long seconds) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%lld:%.2lld:%.2lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
-    return text;
-}
 
 std::string StatusNotificationText(bool taskActive, const std::optional<std::string>& currentFullName) {
     if (!currentFullName) return "Stintwise Inactive";
@@ -55,7 +51,7 @@ std::string StatusNotificationText(bool taskActive, const std::optional<std::str
 
 std::string RecordFailedText(const TimeSheetEntry& entry) {
     return "The period could not be written to the time sheet:\r\n" + entry.date + " " + entry.start + ", " +
-           ElapsedText(entry.duration) + "\r\nPlease add it with New Entry.";
+           FormatDuration(entry.duration) + "\r\nPlease add it with New Entry.";
 }
 
 LActiveTask::LActiveTask(LTrackingData& data, LQuestioner& questioner, std::string loginName)
@@ -183,12 +179,25 @@ bool LActiveTask::GetRunningEntry(TimeSheetEntry& entry) const {
     return true;
 }
 
+std::optional<LRunningRow> LActiveTask::RunningRow(const std::string& displayedDay,
+                                                   const std::string& accountFilter) {
+    if (!TaskActive() || runningStart_ <= 0) return std::nullopt;
+    const std::string taskId = CurrentTaskId();
+    if (taskId.empty()) return std::nullopt;
+    const LTrackedTask task = data_.ReadTask(taskId);
+    if (!task.exists) return std::nullopt;
+    const bool everyAccount = !accountFilter.empty() && accountFilter[0] == ' ';
+    if (!everyAccount && task.account != accountFilter) return std::nullopt;
+    if (DateText(LocalDateOf(runningStart_)) != displayedDay) return std::nullopt;
+    return LRunningRow{taskId, activeFullName_, FormatClockTime(LocalSecondsOfDay(runningStart_)), task.account};
+}
+
 bool LActiveTask::IsActiveTask(const std::optional<std::string>& selectedFullName) const {
     return selectedFullName && !activeFullName_.empty() && *selectedFullName == activeFullName_;
 }
 
 std::string LActiveTask::ElapsedDisplay() const {
-    return runningStart_ > 0 ? ElapsedText(static_cast<long long>(LClock::Now()) - runningStart_) : std::string();
+    return runningStart_ > 0 ? FormatDuration(static_cast<long long>(LClock::Now()) - runningStart_) : std::string();
 }
 
 LActiveTask::Snapshot LActiveTask::ReadSnapshot() {

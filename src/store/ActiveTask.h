@@ -15,6 +15,8 @@
 
 // What the tracker needs of a task record (a missing record reads as these defaults).
 struct LTrackedTask {
+    bool exists = false;
+    std::string account;
     std::string fullName = "Untitled Task";
     bool closed = false;
     bool complete = false;
@@ -62,11 +64,18 @@ extern const char* const kVeryLongTaskQuestion;
 extern const char* const kNoTaskStatusText;
 std::string ActiveStatusText(const std::string& fullName, std::time_t start);
 std::string InactiveStatusText(const std::string& fullName);
-// The elapsed-time display: whole hours without upper bound, minutes, seconds (25:03:07).
-std::string ElapsedText(long long seconds);
 // The desktop notification after a start-up resume and after activity returns.
 std::string StatusNotificationText(bool taskActive, const std::optional<std::string>& currentFullName);
 std::string RecordFailedText(const TimeSheetEntry& entry);
+
+// The day list's row for the running period (its Rate and Account come from the task).
+extern const char* const kRunningRowEnd;  // the End cell: "Currently Active..."
+struct LRunningRow {
+    std::string taskId;
+    std::string fullName;  // the Task cell: the active full name
+    std::string start;     // the Start cell: the running start's time of day
+    std::string account;
+};
 
 class LActiveTask {
 public:
@@ -95,6 +104,11 @@ public:
     std::optional<LStopResult> ReleaseCurrentTask(const std::string& taskId);
     // The running period as an unsaved entry (Duration up to now); `notes` stay as given.
     bool GetRunningEntry(TimeSheetEntry& entry) const;
+
+    // The running row of the day list when the running period started on the
+    // displayed day and its task exists and passes the account filter (the
+    // drop-down's text: one beginning with a space lets every account pass).
+    std::optional<LRunningRow> RunningRow(const std::string& displayedDay, const std::string& accountFilter);
 
     // Whether the task selected in the tree (by its full name) is the active one.
     bool IsActiveTask(const std::optional<std::string>& selectedFullName) const;

@@ -119,13 +119,6 @@ std::string DateText(const LCalendarDate& date) {
     return text;
 }
 
-std::string TimeOfDayText(int secondsOfDay) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%.2d:%.2d:%.2d", secondsOfDay / 3600, secondsOfDay / 60 % 60,
-                  secondsOfDay % 60);
-    return text;
-}
-
 namespace {
 
 // Up to three decimal numbers separated by `separator`, as sscanf("%d<sep>%d<sep>%d")

@@ -18,7 +18,6 @@ LCalendarDate LocalDateOf(std::time_t instant);
 int LocalSecondsOfDay(std::time_t instant);
 
 std::string DateText(const LCalendarDate& date);  // "%.4d-%.2d-%.2d"
-std::string TimeOfDayText(int secondsOfDay);      // "%.2d:%.2d:%.2d"
 
 // Lenient readings of an entry's Date and Start: numbers separated by "-" and
 // ":"; a missing hour, minute or second is 0, a missing month or day 1, a

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "prefs/RegionalSettings.h"
 #include "store/LClock.h"
 
 LEntryOpening OpenEntryForm(const TimeSheetEntry& entry, bool newMode, std::time_t now) {
@@ -68,7 +69,7 @@ std::optional<LEntryVerdict> CheckRunningOverlap(const TimeSheetEntry& entry, co
     if (OverlapOfInstants(t1, e1, running->start, LClock::Now()) == kNoOverlap) return std::nullopt;
     return Message(LEntryRefusal::OverlapsRunning, "Period overlaps",
                    "An entered period overlaps with the currently active task:\r\n\"" + running->fullName +
-                       "\"\r\nStarted: " + TimeOfDayText(LocalSecondsOfDay(running->start)) +
+                       "\"\r\nStarted: " + FormatClockTime(LocalSecondsOfDay(running->start)) +
                        "\r\nPlease check period's start/end.");
 }
 
@@ -92,7 +93,7 @@ std::optional<LEntryVerdict> CheckStoredOverlap(const TimeSheetEntry& entry, con
         LEntryVerdict verdict = Message(LEntryRefusal::OverlapsStored, "Period overlaps",
                                         "An entered period overlaps with period of task:\r\n\"" +
                                             data.TaskLabel(stored.task) + "\"\r\nPeriod: " + stored.start + " - " +
-                                            TimeOfDayText(storedEnd) + "\r\nPlease check period's start/end.");
+                                            FormatClockTime(storedEnd) + "\r\nPlease check period's start/end.");
         if (code == kOverlapRunsInto) {
             verdict.adjustControl = kEntryEndTime;
             verdict.adjustSeconds = storedStart;
@@ -119,7 +120,7 @@ LEntryVerdict CheckEntryForm(const LEntryForm& form, const TimeSheetEntry& opene
     entry.task = std::to_string(*form.taskId);
     if (form.periodMode) {
         int duration = form.endSeconds - form.startSeconds;
-        entry.start = TimeOfDayText(form.startSeconds);
+        entry.start = FormatClockTime(form.startSeconds);
         if (LocalInstant(form.date, form.startSeconds) > now || LocalInstant(form.date, form.endSeconds) > now)
             return Message(LEntryRefusal::FutureTime, "Future Entries Detected",
                            "The start and/or end time cannot be beyond the current date/time");

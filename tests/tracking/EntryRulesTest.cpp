@@ -94,7 +94,6 @@ TEST(EntryTexts, ReadLeniently) {
     EXPECT_EQ(ReadTimeOfDay("23:30:15"), 84615);
     EXPECT_EQ(ReadTimeOfDay("7"), 7 * 3600);
     EXPECT_EQ(ReadTimeOfDay(""), 0);
-    EXPECT_EQ(TimeOfDayText(84615), "23:30:15");
     EXPECT_EQ(DateText({2024, 3, 5}), "2024-03-05");
 }
 
