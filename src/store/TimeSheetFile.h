@@ -15,6 +15,8 @@ struct TimeSheetFolders {
     std::string root;   // the "TimeSheets" folder of the application data folder
     std::string cache;  // the program's cache folder (UTF-16 conversions)
 };
+// The program's own folders (data locations of the user who runs it).
+TimeSheetFolders DefaultTimeSheetFolders();
 
 // The user's folder name: the login name without bytes below 32 and without
 // " * / : < > ? \ |, cut to 259 bytes. Empty for an empty or all-removed name.
