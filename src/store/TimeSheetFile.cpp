@@ -4,9 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
-#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,7 +15,7 @@
 namespace {
 constexpr int kDayFileLockBudgetMs = 5000;
 
-std::string CutText(std::string_view text) { return std::string(text.substr(0, kMaxTextBytes)); }
+std::string CutText(std::string_view text) { return std::string(text.substr(0, kMaxEntryTextBytes)); }
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
@@ -36,7 +34,7 @@ int32_t ParseDuration(std::string_view text) {
 
 void AppendQuoted(std::string& line, std::string_view text) {
     line += '"';
-    for (char c : text.substr(0, kMaxTextBytes)) {
+    for (char c : text.substr(0, kMaxEntryTextBytes)) {
         if (c == '"')
             line += "\"\"";
         else
@@ -126,8 +124,6 @@ bool ContentWithout(int dayFile, const std::string& cacheFolder, const TimeSheet
     return true;
 }
 }  // namespace
-
-TimeSheetFolders DefaultTimeSheetFolders() { return {JoinPath(ApplicationDataFolder(), "TimeSheets"), CacheFolder()}; }
 
 std::string TimeSheetUserFolderName(std::string_view user) {
     std::string name;
@@ -248,23 +244,21 @@ std::vector<TimeSheetEntry> ReadDayEntries(const TimeSheetFolders& folders, std:
     return entries;
 }
 
-LFTTimeSheetIterator::LFTTimeSheetIterator(const TimeSheetFolders& folders, std::string_view user) {
+namespace {
+// The user's folder, or a name no folder has when the user gives none.
+std::string UserFolder(const TimeSheetFolders& folders, std::string_view user) {
     std::string name = TimeSheetUserFolderName(user);
-    if (!name.empty()) dir_ = opendir((folders.root + "/" + name).c_str());
+    return name.empty() ? std::string() : JoinPath(folders.root, name);
 }
+}  // namespace
 
-LFTTimeSheetIterator::~LFTTimeSheetIterator() {
-    if (dir_) closedir(dir_);
-}
+LFTTimeSheetIterator::LFTTimeSheetIterator(const TimeSheetFolders& folders, std::string_view user)
+    : LFile::FolderIterator(UserFolder(folders, user), "*.csv") {}
 
-bool LFTTimeSheetIterator::Next(std::string& day) {
-    if (!dir_) return false;
-    while (dirent* item = readdir(dir_)) {
-        std::string_view name = item->d_name;
-        if (name.starts_with('.') || name == "__MACOSX") continue;
-        if (fnmatch("*.csv", item->d_name, FNM_CASEFOLD) != 0) continue;
-        day = std::string(name.substr(0, name.rfind('.')));
-        return true;
-    }
-    return false;
+bool LFTTimeSheetIterator::NextDay(std::string& day) {
+    if (Folder().empty()) return false;
+    std::string name;
+    if (!Next(name)) return false;
+    day = name.substr(0, name.rfind('.'));
+    return true;
 }
