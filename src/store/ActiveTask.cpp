@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "prefs/RegionalSettings.h"
-#include "store/EntryRules.h"
+#include "store/EntryTime.h"
 #include "store/LClock.h"
 #include "store/SettingsStore.h"
 
@@ -29,17 +29,17 @@ std::time_t TaskStart() { return GetIntSetting(kSection, kTaskStart, 0); }
 TimeSheetEntry EntryStartingAt(std::time_t start, const std::string& user, const std::string& taskId,
                                long long duration) {
     TimeSheetEntry entry;
-    entry.date = DateText(LocalDateOf(start));
+    entry.date = DateText(start);
     entry.user = user;
     entry.task = taskId;
-    entry.start = FormatClockTime(LocalSecondsOfDay(start));
+    entry.start = TimeOfDayText(start);
     entry.duration = static_cast<int32_t>(duration > INT32_MAX ? INT32_MAX : duration);
     return entry;
 }
 }  // namespace
 
 std::string ActiveStatusText(const std::string& fullName, std::time_t start) {
-    return "Active:\r\n" + fullName + "\r\nStarted: " + FormatClockTime(LocalSecondsOfDay(start));
+    return "Active:\r\n" + fullName + "\r\nStarted: " + TimeOfDayText(start);
 }
 
 std::string InactiveStatusText(const std::string& fullName) { return "Inactive:\r\n" + fullName; }
@@ -56,8 +56,10 @@ std::string RecordFailedText(const TimeSheetEntry& entry) {
 
 LActiveTask::LActiveTask(LTrackingData& data, LQuestioner& questioner, std::string loginName)
     : data_(data), questioner_(questioner), loginName_(std::move(loginName)) {
-    if (loginName_.size() > kMaxTextBytes) loginName_.resize(kMaxTextBytes);
+    constexpr std::size_t kMaxLoginNameBytes = 259;
+    if (loginName_.size() > kMaxLoginNameBytes) loginName_.resize(kMaxLoginNameBytes);
     RememberSettings();
+    FollowSettings();
 }
 
 void LActiveTask::OnCreate(bool startupResumeTask) {
@@ -168,13 +170,22 @@ std::optional<LStopResult> LActiveTask::ReleaseCurrentTask(const std::string& ta
     return result;
 }
 
-bool LActiveTask::GetRunningEntry(TimeSheetEntry& entry) const {
-    if (!TaskActive()) return false;
+std::string LActiveTask::CurrentTask() const { return CurrentTaskId(); }
+
+std::optional<LRunningPeriod> LActiveTask::RunningPeriod() const {
+    if (!TaskActive()) return std::nullopt;
     const std::time_t taskStart = TaskStart();
     const std::string taskId = CurrentTaskId();
-    if (taskStart == 0 || taskId.empty()) return false;
+    if (taskStart == 0 || taskId.empty()) return std::nullopt;
+    return LRunningPeriod{taskStart, activeFullName_.empty() ? data_.ReadTask(taskId).fullName : activeFullName_};
+}
+
+bool LActiveTask::GetRunningEntry(TimeSheetEntry& entry) const {
+    const std::optional<LRunningPeriod> running = RunningPeriod();
+    if (!running) return false;
     const std::string notes = entry.notes;
-    entry = EntryStartingAt(taskStart, loginName_, taskId, static_cast<long long>(LClock::Now()) - taskStart);
+    entry = EntryStartingAt(running->start, loginName_, CurrentTaskId(),
+                            static_cast<long long>(LClock::Now()) - running->start);
     entry.notes = notes;
     return true;
 }
@@ -188,8 +199,8 @@ std::optional<LRunningRow> LActiveTask::RunningRow(const std::string& displayedD
     if (!task.exists) return std::nullopt;
     const bool everyAccount = !accountFilter.empty() && accountFilter[0] == ' ';
     if (!everyAccount && task.account != accountFilter) return std::nullopt;
-    if (DateText(LocalDateOf(runningStart_)) != displayedDay) return std::nullopt;
-    return LRunningRow{taskId, activeFullName_, FormatClockTime(LocalSecondsOfDay(runningStart_)), task.account};
+    if (DateText(runningStart_) != displayedDay) return std::nullopt;
+    return LRunningRow{taskId, activeFullName_, TimeOfDayText(runningStart_), task.account};
 }
 
 bool LActiveTask::IsActiveTask(const std::optional<std::string>& selectedFullName) const {

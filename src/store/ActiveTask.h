@@ -68,6 +68,12 @@ std::string InactiveStatusText(const std::string& fullName);
 std::string StatusNotificationText(bool taskActive, const std::optional<std::string>& currentFullName);
 std::string RecordFailedText(const TimeSheetEntry& entry);
 
+// The running period: its start and the active full name.
+struct LRunningPeriod {
+    std::time_t start = 0;
+    std::string fullName;
+};
+
 // The day list's row for the running period (its Rate and Account come from the task).
 extern const char* const kRunningRowEnd;  // the End cell: "Currently Active..."
 struct LRunningRow {
@@ -102,6 +108,8 @@ public:
     // (the stop's result); nothing otherwise. Called before a task is marked
     // complete or closed, and before it is deleted.
     std::optional<LStopResult> ReleaseCurrentTask(const std::string& taskId);
+    // The running period as the settings hold it now.
+    std::optional<LRunningPeriod> RunningPeriod() const;
     // The running period as an unsaved entry (Duration up to now); `notes` stay as given.
     bool GetRunningEntry(TimeSheetEntry& entry) const;
 
@@ -117,6 +125,9 @@ public:
     // object last read or wrote it; when so, the display state follows it and
     // the result is true (refresh the window). Cheap enough for a one-second tick.
     bool PollOutsideChange();
+
+    // The current task's ID as the settings hold it now; empty when none.
+    std::string CurrentTask() const;
 
     // Display state.
     std::time_t RunningStart() const { return runningStart_; }

@@ -19,13 +19,6 @@ int LocalSecondsOfDay(std::time_t instant);
 
 std::string DateText(const LCalendarDate& date);  // "%.4d-%.2d-%.2d"
 
-// Lenient readings of an entry's Date and Start: numbers separated by "-" and
-// ":"; a missing hour, minute or second is 0, a missing month or day 1, a
-// missing year 0; two-digit years below 70 are 20xx, from 70 to 1899 they are
-// 1900 + year. Text after the numbers is ignored ("8:00 AM" is 08:00:00).
-LCalendarDate ReadEntryDate(const std::string& text);
-int ReadTimeOfDay(const std::string& text);
-
 // The rules of time sheet entries that both the entry dialog and the command
 // line apply: how the duration field is read and written, and how two periods
 // overlap. Plain values in, plain values out.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "prefs/RegionalSettings.h"
+#include "store/EntryTime.h"
 #include "store/LClock.h"
 
 LEntryOpening OpenEntryForm(const TimeSheetEntry& entry, bool newMode, std::time_t now) {
@@ -11,9 +12,8 @@ LEntryOpening OpenEntryForm(const TimeSheetEntry& entry, bool newMode, std::time
     LEntryForm& form = opening.form;
     form.periodMode = !entry.start.empty();
 
-    const int startOfDay =
-        entry.start.empty() ? LocalSecondsOfDay(now - entry.duration) : ReadTimeOfDay(entry.start);
-    const std::time_t startInstant = LocalInstant(ReadEntryDate(entry.date), startOfDay);
+    const std::time_t startInstant =
+        EntryStartTime(entry.date, entry.start.empty() ? TimeOfDayText(now - entry.duration) : entry.start);
     form.date = LocalDateOf(startInstant);
     form.startSeconds = LocalSecondsOfDay(startInstant);
     form.endSeconds = LocalSecondsOfDay(std::min<std::time_t>(now, startInstant + entry.duration));
@@ -69,7 +69,7 @@ std::optional<LEntryVerdict> CheckRunningOverlap(const TimeSheetEntry& entry, co
     if (OverlapOfInstants(t1, e1, running->start, LClock::Now()) == kNoOverlap) return std::nullopt;
     return Message(LEntryRefusal::OverlapsRunning, "Period overlaps",
                    "An entered period overlaps with the currently active task:\r\n\"" + running->fullName +
-                       "\"\r\nStarted: " + FormatClockTime(LocalSecondsOfDay(running->start)) +
+                       "\"\r\nStarted: " + TimeOfDayText(running->start) +
                        "\r\nPlease check period's start/end.");
 }
 
@@ -78,7 +78,7 @@ std::optional<LEntryVerdict> CheckRunningOverlap(const TimeSheetEntry& entry, co
 // overlap with any other period behind it is still found.
 std::optional<LEntryVerdict> CheckStoredOverlap(const TimeSheetEntry& entry, const TimeSheetEntry& opened,
                                                 LEntryCheckData& data) {
-    const int newStart = ReadTimeOfDay(entry.start);
+    const int newStart = static_cast<int>(HmsSeconds(entry.start));
     bool editedPassed = false;
     for (const TimeSheetEntry& stored : data.ReadDay(entry.user, entry.date)) {
         if (stored.start.empty()) continue;
@@ -86,7 +86,7 @@ std::optional<LEntryVerdict> CheckStoredOverlap(const TimeSheetEntry& entry, con
             editedPassed = true;
             continue;
         }
-        const int storedStart = ReadTimeOfDay(stored.start);
+        const int storedStart = static_cast<int>(HmsSeconds(stored.start));
         const LOverlapCode code = OverlapOfTimesOfDay(newStart, entry.duration, storedStart, stored.duration);
         if (code == kNoOverlap) continue;
         const int storedEnd = EndTimeOfDay(storedStart, stored.duration);

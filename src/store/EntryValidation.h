@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "store/ActiveTask.h"
 #include "store/EntryRules.h"
 #include "store/LQuestioner.h"
 #include "store/TimeSheetEntry.h"
@@ -35,10 +36,6 @@ struct LEntryOpening {
 LEntryOpening OpenEntryForm(const TimeSheetEntry& entry, bool newMode, std::time_t now);
 
 // What the checks need from the data.
-struct LRunningPeriod {
-    std::time_t start = 0;
-    std::string fullName;  // the active full name
-};
 class LEntryCheckData {
 public:
     virtual ~LEntryCheckData() = default;

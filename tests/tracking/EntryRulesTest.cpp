@@ -83,20 +83,6 @@ TEST(Overlap, InstantCodes) {
     EXPECT_EQ(OverlapOfInstants(2000, 2500, 1000, 2000), kNoOverlap);
 }
 
-TEST(EntryTexts, ReadLeniently) {
-    EXPECT_EQ(ReadEntryDate("2024-03-05"), (LCalendarDate{2024, 3, 5}));
-    EXPECT_EQ(ReadEntryDate("24-3-5"), (LCalendarDate{2024, 3, 5}));
-    EXPECT_EQ(ReadEntryDate("99-12-31"), (LCalendarDate{1999, 12, 31}));
-    EXPECT_EQ(ReadEntryDate("75-1-1"), (LCalendarDate{1975, 1, 1}));
-    EXPECT_EQ(ReadEntryDate("2024"), (LCalendarDate{2024, 1, 1}));
-    EXPECT_EQ(ReadEntryDate(""), (LCalendarDate{2000, 1, 1}));
-    EXPECT_EQ(ReadTimeOfDay("8:00 AM"), 8 * 3600);
-    EXPECT_EQ(ReadTimeOfDay("23:30:15"), 84615);
-    EXPECT_EQ(ReadTimeOfDay("7"), 7 * 3600);
-    EXPECT_EQ(ReadTimeOfDay(""), 0);
-    EXPECT_EQ(DateText({2024, 3, 5}), "2024-03-05");
-}
-
 TEST(LocalTimes, FollowDaylightSaving) {
     ScopedTimeZone london("Europe/London");
     // Clocks go forward at 01:00 GMT on 2024-03-31: noon that day is 11:00 UTC.
@@ -104,6 +90,7 @@ TEST(LocalTimes, FollowDaylightSaving) {
     EXPECT_EQ(noon, 1711882800);
     EXPECT_EQ(LocalSecondsOfDay(noon), 12 * 3600);
     EXPECT_EQ(LocalDateOf(noon), (LCalendarDate{2024, 3, 31}));
+    EXPECT_EQ(DateText(LocalDateOf(noon)), "2024-03-31");
     // Local midnight of the next day is 23 hours later.
     EXPECT_EQ(LocalInstant({2024, 4, 1}, 0) - LocalInstant({2024, 3, 31}, 0), 23 * 3600);
 
