@@ -9,6 +9,7 @@
 #include "store/DataLocations.h"
 #include "store/EntryTime.h"
 #include "store/LClock.h"
+#include "store/TaskMarks.h"
 #include "store/TrackingData.h"
 
 namespace {
@@ -25,6 +26,16 @@ const char* const kStatusHelp =
     "usage: stint status [--json]\n"
     "Shows the current task and its running period. --json prints\n"
     "{\"current_task\",\"full_name\",\"active\",\"start\",\"elapsed\"} (start as local \"YYYY-MM-DD HH:MM:SS\").\n";
+
+const char* const kMarkHelp =
+    "usage: stint task mark ID (complete|closed) (on|off) [--json]\n"
+    "Sets or clears the mark on the task and every task below it. When the current task is among\n"
+    "them, its running period is recorded and there is no current task any more.\n"
+    "Exit 0 done, 1 no such task, 2 usage.\n";
+const char* const kDeleteTaskHelp =
+    "usage: stint task delete ID [--yes|--no] [--json]\n"
+    "Deletes the task, every task below it and all your entries on them, after confirmation\n"
+    "(on the terminal, or with --yes). Exit 0 deleted, 1 refused or no such task, 2 usage.\n";
 
 const char* const kClosedOrCompleteBalloon = "You can't start closed or complete task. Select another one.";
 
@@ -120,6 +131,47 @@ int CommandStatus(const std::vector<std::string>& args) {
     LDataStoreTracking data(store);
     LCommandQuestioner questioner(line);
     LActiveTask tracker(data, questioner, store.user);
+    PrintStatus(tracker, data, line.Has("json"));
+    return kExitDone;
+}
+
+int CommandTaskMark(const std::vector<std::string>& args) {
+    const LCommandLine line = ParseCommandLine(args, {});
+    if (line.Has("help")) return std::cout << kMarkHelp, kExitDone;
+    if (!line.error.empty()) return UsageError(line.error, kMarkHelp);
+    if (line.words.size() != 3 || (line.words[1] != "complete" && line.words[1] != "closed") ||
+        (line.words[2] != "on" && line.words[2] != "off"))
+        return UsageError("expected ID (complete|closed) (on|off)", kMarkHelp);
+
+    const DataStore store = OpenProgramDataStore();
+    LDataStoreTracking data(store);
+    LCommandQuestioner questioner(line);
+    LActiveTask tracker(data, questioner, store.user);
+    const std::string& taskId = line.words[0];
+    const char* mark = line.words[1] == "complete" ? kFieldComplete : kFieldClosed;
+    if (!SetMarkOnSubtree(store, tracker, mark, taskId, line.words[2] == "on"))
+        return Refuse("", "There is no task " + taskId + ".");
+    PrintStatus(tracker, data, line.Has("json"));
+    return kExitDone;
+}
+
+int CommandTaskDelete(const std::vector<std::string>& args) {
+    const LCommandLine line = ParseCommandLine(args, {});
+    if (line.Has("help")) return std::cout << kDeleteTaskHelp, kExitDone;
+    if (!line.error.empty() || line.words.size() != 1)
+        return UsageError(line.error.empty() ? "expected one task ID" : line.error, kDeleteTaskHelp);
+
+    const DataStore store = OpenProgramDataStore();
+    LDataStoreTracking data(store);
+    LCommandQuestioner questioner(line);
+    LActiveTask tracker(data, questioner, store.user);
+    const std::string& taskId = line.words[0];
+    const LTrackedTask task = data.ReadTask(taskId);
+    if (!task.exists) return Refuse("", "There is no task " + taskId + ".");
+    if (questioner.Ask("Confirm Delete", "Are you sure you want to delete the task " + task.fullName + "?",
+                       {"Delete", "Cancel"}) != 0)
+        return kExitRefused;
+    DeleteTaskFromWindow(store, tracker, taskId);
     PrintStatus(tracker, data, line.Has("json"));
     return kExitDone;
 }

@@ -14,12 +14,13 @@ struct Command {
 };
 const Command kCommands[] = {
     {"start", nullptr, CommandStart},        {"stop", nullptr, CommandStop},
-    {"status", nullptr, CommandStatus},      {"entry", "add", CommandEntryAdd},
+    {"status", nullptr, CommandStatus},      {"task", "mark", CommandTaskMark},
+    {"task", "delete", CommandTaskDelete},   {"entry", "add", CommandEntryAdd},
     {"entry", "delete", CommandEntryDelete}, {"entry", "edit", CommandEntryEdit},
 };
 const char* const kHelp =
     "usage: stint <command> [options]   (stint <command> --help for its options)\n"
-    "  start [ID]   stop   status   entry add   entry delete   entry edit\n";
+    "  start [ID]   stop   status   task mark   task delete   entry add   entry delete   entry edit\n";
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -4,6 +4,7 @@
 
 #include "store/ActiveTask.h"
 #include "store/DataLocations.h"
+#include "store/EntryTime.h"
 #include "store/LRecordStore.h"
 #include "store/SettingsStore.h"
 #include "store/TrackingData.h"
@@ -174,4 +175,44 @@ TEST_F(StintCommands, EntryEditAndDeleteNameAnEntryByItsValues) {
     EXPECT_EQ(Stint("entry delete --date 2024-03-11 --task 1 --start 09:00:00 --duration 2700 --notes done").code, 0);
     EXPECT_EQ(Day("2024-03-11"), "\"2024-03-11\",\"tester\",\"1\",\"11:00:00\",3600,\"\"\n");
     EXPECT_EQ(Stint("entry delete --date 2024-03-11 --task 1").code, 2);
+}
+
+TEST_F(StintCommands, MarkingAndDeletingReleaseTheRunningTask) {
+    AddTask("4", "Sub", "Acme");
+    {
+        LDataStoreRecord sub;
+        sub.Open(LFileStoreListBase(ApplicationDataFolder(), "Tasks"), "4");
+        sub.SetText("ParentTask", "1");
+        sub.SetText("FullName", "Build>Sub");
+        ASSERT_TRUE(sub.Commit());
+    }
+    ASSERT_EQ(Stint("start 4").code, 0);
+    SetIntSetting("Settings", "TaskStart", GetIntSetting("Settings", "TaskStart", 0) - 60);
+
+    // Closing the base task closes the running sub task: its period is recorded, no current task remains.
+    StintRun mark = Stint("task mark 1 closed on --json");
+    ASSERT_EQ(mark.code, 0) << mark.err;
+    EXPECT_EQ(mark.out, "{\"current_task\":null,\"full_name\":null,\"active\":false,\"start\":null,\"elapsed\":null}\n");
+    LDataStoreRecord record;
+    ASSERT_TRUE(record.Open(LFileStoreListBase(ApplicationDataFolder(), "Tasks"), "4"));
+    EXPECT_EQ(record.GetText("Closed", ""), "1");
+    const std::string today = Day(DateText(std::time(nullptr)));
+    EXPECT_NE(today.find("\"tester\",\"4\","), std::string::npos) << today;
+    EXPECT_EQ(Stint("start 4").code, 1);
+    EXPECT_EQ(Stint("task mark 1 closed off").code, 0);
+    EXPECT_EQ(Stint("task mark 9 closed off").code, 1);
+    EXPECT_EQ(Stint("task mark 1 finished on").code, 2);
+
+    // Deleting needs confirmation; it removes the subtree and its entries.
+    ASSERT_EQ(Stint("start 4").code, 0);
+    EXPECT_EQ(Stint("task delete 1").code, 1);
+    EXPECT_EQ(Stint("task delete 1 --no").code, 1);
+    EXPECT_TRUE(std::filesystem::exists(home.DataFolder() + "/Tasks/4.dat"));
+    ASSERT_EQ(Stint("task delete 1 --yes").code, 0);
+    EXPECT_FALSE(std::filesystem::exists(home.DataFolder() + "/Tasks/1.dat"));
+    EXPECT_FALSE(std::filesystem::exists(home.DataFolder() + "/Tasks/4.dat"));
+    EXPECT_EQ(GetSetting("Settings", "CurrentTask", ""), "");
+    EXPECT_EQ(GetSetting("Settings", "TaskActive", ""), "0");
+    for (const auto& day : std::filesystem::directory_iterator(dayFolder))
+        EXPECT_EQ(ReadFileBytes(day.path().string()).find("\"tester\",\"4\","), std::string::npos);
 }
