@@ -64,6 +64,16 @@ void PrintStatus(LActiveTask& tracker, LTrackingData& data, bool json) {
         std::cout << "Inactive: " << fullName << " (task " << taskId << ")\n";
 }
 
+// The program's data, the tracker over it and the way this command answers questions.
+struct TrackerSession {
+    explicit TrackerSession(const LCommandLine& line)
+        : store(OpenProgramDataStore()), data(store), questioner(line), tracker(data, questioner, store.user) {}
+    DataStore store;
+    LDataStoreTracking data;
+    LCommandQuestioner questioner;
+    LActiveTask tracker;
+};
+
 }  // namespace
 
 int CommandStart(const std::vector<std::string>& args) {
@@ -71,10 +81,8 @@ int CommandStart(const std::vector<std::string>& args) {
     if (line.Has("help")) return std::cout << kStartHelp, kExitDone;
     if (!line.error.empty() || line.words.size() > 1) return UsageError(line.error.empty() ? "too many arguments" : line.error, kStartHelp);
 
-    const DataStore store = OpenProgramDataStore();
-    LDataStoreTracking data(store);
-    LCommandQuestioner questioner(line);
-    LActiveTask tracker(data, questioner, store.user);
+    TrackerSession session(line);
+    auto& [store, data, questioner, tracker] = session;
     if (!line.words.empty()) {
         const std::string& taskId = line.words[0];
         const LTrackedTask task = data.ReadTask(taskId);
@@ -96,10 +104,8 @@ int CommandStop(const std::vector<std::string>& args) {
     if (line.Has("help")) return std::cout << kStopHelp, kExitDone;
     if (!line.error.empty() || !line.words.empty()) return UsageError(line.error.empty() ? "too many arguments" : line.error, kStopHelp);
 
-    const DataStore store = OpenProgramDataStore();
-    LDataStoreTracking data(store);
-    LCommandQuestioner questioner(line);
-    LActiveTask tracker(data, questioner, store.user);
+    TrackerSession session(line);
+    auto& [store, data, questioner, tracker] = session;
     const LStopResult stop = tracker.StopActiveTask(0);
     switch (stop.outcome) {
         case LStopOutcome::Declined: return kExitRefused;
@@ -127,10 +133,8 @@ int CommandStatus(const std::vector<std::string>& args) {
     const LCommandLine line = ParseCommandLine(args, {});
     if (line.Has("help")) return std::cout << kStatusHelp, kExitDone;
     if (!line.error.empty() || !line.words.empty()) return UsageError(line.error.empty() ? "too many arguments" : line.error, kStatusHelp);
-    const DataStore store = OpenProgramDataStore();
-    LDataStoreTracking data(store);
-    LCommandQuestioner questioner(line);
-    LActiveTask tracker(data, questioner, store.user);
+    TrackerSession session(line);
+    auto& [store, data, questioner, tracker] = session;
     PrintStatus(tracker, data, line.Has("json"));
     return kExitDone;
 }
@@ -143,10 +147,8 @@ int CommandTaskMark(const std::vector<std::string>& args) {
         (line.words[2] != "on" && line.words[2] != "off"))
         return UsageError("expected ID (complete|closed) (on|off)", kMarkHelp);
 
-    const DataStore store = OpenProgramDataStore();
-    LDataStoreTracking data(store);
-    LCommandQuestioner questioner(line);
-    LActiveTask tracker(data, questioner, store.user);
+    TrackerSession session(line);
+    auto& [store, data, questioner, tracker] = session;
     const std::string& taskId = line.words[0];
     const char* mark = line.words[1] == "complete" ? kFieldComplete : kFieldClosed;
     if (!SetMarkOnSubtree(store, tracker, mark, taskId, line.words[2] == "on"))
@@ -161,10 +163,8 @@ int CommandTaskDelete(const std::vector<std::string>& args) {
     if (!line.error.empty() || line.words.size() != 1)
         return UsageError(line.error.empty() ? "expected one task ID" : line.error, kDeleteTaskHelp);
 
-    const DataStore store = OpenProgramDataStore();
-    LDataStoreTracking data(store);
-    LCommandQuestioner questioner(line);
-    LActiveTask tracker(data, questioner, store.user);
+    TrackerSession session(line);
+    auto& [store, data, questioner, tracker] = session;
     const std::string& taskId = line.words[0];
     const LTrackedTask task = data.ReadTask(taskId);
     if (!task.exists) return Refuse("", "There is no task " + taskId + ".");
