@@ -1,11 +1,12 @@
 // stint entry add / delete / edit: time sheet entries typed in by hand, with
 // the entry dialog's checks and messages.
 
-#include <iostream>
+#include <cstdio>
 #include <optional>
 
-#include "cli/TrackingCli.h"
-#include "cli/TrackingCommands.h"
+#include "cli/CliCommand.h"
+#include "cli/CliQuestioner.h"
+#include "cli/JsonWriter.h"
 #include "prefs/RegionalSettings.h"
 #include "store/DataLocations.h"
 #include "store/EntryTime.h"
@@ -15,28 +16,6 @@
 #include "store/TrackingData.h"
 
 namespace {
-
-const char* const kAddHelp =
-    "usage: stint entry add --task ID --date YYYY-MM-DD\n"
-    "                       (--start HH:MM[:SS] --end HH:MM[:SS] | --duration H:MM)\n"
-    "                       [--notes TEXT] [--yes|--no] [--json]\n"
-    "Adds an entry to your time sheet after the checks of the entry dialog. A period that passes\n"
-    "midnight is created only when confirmed (on the terminal, or with --yes).\n"
-    "Exit 0 added, 1 refused (the reason is printed), 2 usage.\n";
-const char* const kDeleteHelp =
-    "usage: stint entry delete --date YYYY-MM-DD --task ID [--start HH:MM:SS] --duration SECONDS|H:MM:SS\n"
-    "                          [--notes TEXT] [--user NAME] [--json]\n"
-    "Deletes the first entry of the day equal in all six values (no --start: a duration-only entry;\n"
-    "--user defaults to your login name). Exit 0 deleted, 1 no such entry, 2 usage.\n";
-const char* const kEditHelp =
-    "usage: stint entry edit <the entry, as for delete>\n"
-    "                        [--set-task ID] [--set-date YYYY-MM-DD]\n"
-    "                        [--set-start HH:MM[:SS] --set-end HH:MM[:SS] | --set-duration H:MM]\n"
-    "                        [--set-notes TEXT] [--yes|--no] [--json]\n"
-    "Changes an entry after the checks of the entry dialog; an unchanged entry is not rewritten.\n"
-    "Exit 0 done, 1 refused or no such entry, 2 usage.\n";
-
-const std::set<std::string> kEntryOptions = {"date", "task", "start", "duration", "notes", "user"};
 
 std::optional<LCalendarDate> ParseDateOption(const std::string& text) {
     int year, month, day;
@@ -72,15 +51,24 @@ std::optional<unsigned> OfferedTask(LDataStoreTracking& data, const std::string&
     return static_cast<unsigned>(std::stoul(taskId));
 }
 
-void PrintEntry(const TimeSheetEntry& entry, const char* verb, bool json) {
+int PrintEntry(const TimeSheetEntry& entry, const char* verb, bool json) {
     if (json) {
-        std::cout << "{\"date\":" << JsonString(entry.date) << ",\"user\":" << JsonString(entry.user)
-                  << ",\"task\":" << JsonString(entry.task) << ",\"start\":" << JsonString(entry.start)
-                  << ",\"duration\":" << entry.duration << ",\"notes\":" << JsonString(entry.notes) << "}\n";
-        return;
+        JsonWriter out;
+        out.BeginObject()
+            .Field("date", entry.date)
+            .Field("user", entry.user)
+            .Field("task", entry.task)
+            .Field("start", entry.start)
+            .Field("duration", entry.duration)
+            .Field("notes", entry.notes)
+            .EndObject();
+        std::printf("%s\n", out.Text().c_str());
+    } else {
+        std::printf("%s %s %s %s on task %s.\n", verb, entry.date.c_str(),
+                    entry.start.empty() ? "(duration)" : entry.start.c_str(), FormatDuration(entry.duration).c_str(),
+                    entry.task.c_str());
     }
-    std::cout << verb << " " << entry.date << " " << (entry.start.empty() ? "(duration)" : entry.start) << " "
-              << FormatDuration(entry.duration) << " on task " << entry.task << ".\n";
+    return kCliDone;
 }
 
 // Runs the checks; prints what refuses the entry. True when accepted.
@@ -90,24 +78,24 @@ bool CheckForm(const LEntryForm& form, const TimeSheetEntry& opened, LDataStoreT
     LDataStoreEntryCheck checkData(data, tracker);
     verdict = CheckEntryFormAsking(form, opened, checkData, questioner);
     if (verdict.Accepted()) return true;
-    if (verdict.kind != LEntryVerdictKind::Question) Refuse(verdict.title, verdict.text);
+    if (verdict.kind != LEntryVerdictKind::Question) RefuseMessage(verdict.title, verdict.text);
     return false;
 }
 
 // The six values naming a stored entry.
-std::optional<TimeSheetEntry> NamedEntry(const LCommandLine& line, std::string& problem) {
-    const std::optional<LCalendarDate> date = ParseDateOption(line.Value("date"));
+std::optional<TimeSheetEntry> NamedEntry(const CliArgs& args, std::string& problem) {
+    const std::optional<LCalendarDate> date = ParseDateOption(args.Value("date"));
     if (!date) return problem = "--date YYYY-MM-DD is needed", std::nullopt;
-    if (!IsTaskId(line.Value("task"))) return problem = "--task ID is needed", std::nullopt;
-    if (!line.Has("duration")) return problem = "--duration is needed", std::nullopt;
-    const std::string duration = line.Value("duration");
+    if (!IsTaskId(args.Value("task"))) return problem = "--task ID is needed", std::nullopt;
+    if (!args.Has("duration")) return problem = "--duration is needed", std::nullopt;
+    const std::string duration = args.Value("duration");
     TimeSheetEntry entry;
     entry.date = DateText(*date);
-    entry.user = line.Has("user") ? line.Value("user") : LoginName();
-    entry.task = line.Value("task");
-    entry.start = line.Value("start");
+    entry.user = args.Has("user") ? args.Value("user") : LoginName();
+    entry.task = args.Value("task");
+    entry.start = args.Value("start");
     entry.duration = duration.find(':') != std::string::npos ? static_cast<int>(HmsSeconds(duration)) : std::atoi(duration.c_str());
-    entry.notes = line.Value("notes");
+    entry.notes = args.Value("notes");
     return entry;
 }
 
@@ -119,107 +107,107 @@ bool IsStored(LDataStoreTracking& data, const TimeSheetEntry& entry) {
 
 // Fills the period or duration of a form from `prefix`start/end/duration
 // options; a start or end not given keeps the form's.
-bool ApplyPeriodOptions(const LCommandLine& line, const std::string& prefix, LEntryForm& form, std::string& problem) {
-    const bool period = line.Has(prefix + "start") || line.Has(prefix + "end");
-    if (period && line.Has(prefix + "duration"))
+bool ApplyPeriodOptions(const CliArgs& args, const std::string& prefix, LEntryForm& form, std::string& problem) {
+    const bool period = args.Has(prefix + "start") || args.Has(prefix + "end");
+    if (period && args.Has(prefix + "duration"))
         return problem = "give --" + prefix + "start and --" + prefix + "end, or --" + prefix + "duration", false;
     for (const auto& [option, seconds] : {std::pair{"start", &form.startSeconds}, std::pair{"end", &form.endSeconds}}) {
-        if (!line.Has(prefix + option)) continue;
-        const std::optional<int> time = ParseTimeOption(line.Value(prefix + option));
+        if (!args.Has(prefix + option)) continue;
+        const std::optional<int> time = ParseTimeOption(args.Value(prefix + option));
         if (!time) return problem = "--" + prefix + option + " needs HH:MM[:SS]", false;
         *seconds = *time;
     }
     if (period) form.periodMode = true;
-    if (line.Has(prefix + "duration")) {
+    if (args.Has(prefix + "duration")) {
         form.periodMode = false;
-        form.durationText = line.Value(prefix + "duration");
+        form.durationText = args.Value(prefix + "duration");
     }
     return true;
 }
 
-}  // namespace
+int NoSuchEntry() { return Refuse("There is no such entry."); }
 
-int CommandEntryAdd(const std::vector<std::string>& args) {
-    const LCommandLine line = ParseCommandLine(args, {"task", "date", "start", "end", "duration", "notes"});
-    if (line.Has("help")) return std::cout << kAddHelp, kExitDone;
-    if (!line.error.empty() || !line.words.empty())
-        return UsageError(line.error.empty() ? "unexpected argument " + line.words[0] : line.error, kAddHelp);
-    const std::optional<LCalendarDate> date = ParseDateOption(line.Value("date"));
-    if (!date) return UsageError("--date YYYY-MM-DD is needed", kAddHelp);
-    if (!line.Has("task")) return UsageError("--task ID is needed", kAddHelp);
-    if (!line.Has("duration") && !(line.Has("start") && line.Has("end")))
-        return UsageError("give --start and --end, or --duration", kAddHelp);
-
+int AddEntry(const CliCommand& command, const CliArgs& args) {
+    const std::optional<LCalendarDate> date = ParseDateOption(args.Value("date"));
+    if (!date) return UsageError(command, "--date YYYY-MM-DD is needed");
+    if (!args.Has("task")) return UsageError(command, "--task ID is needed");
+    if (!args.Has("duration") && !(args.Has("start") && args.Has("end")))
+        return UsageError(command, "give --start and --end, or --duration");
     LEntryForm form;
     form.date = *date;
     std::string problem;
-    if (!ApplyPeriodOptions(line, "", form, problem)) return UsageError(problem, kAddHelp);
-    form.notes = line.Value("notes");
+    if (!ApplyPeriodOptions(args, "", form, problem)) return UsageError(command, problem);
+    form.notes = args.Value("notes");
 
     const DataStore store = OpenProgramDataStore();
     LDataStoreTracking data(store);
-    form.taskId = OfferedTask(data, line.Value("task"), "", true);
-    const TimeSheetEntry opened{DateText(*date), store.user, line.Value("task"), "", 0, ""};
-    LCommandQuestioner questioner(line);
+    form.taskId = OfferedTask(data, args.Value("task"), "", true);
+    const TimeSheetEntry opened{DateText(*date), store.user, args.Value("task"), "", 0, ""};
+    LCommandQuestioner questioner(args);
     LEntryVerdict verdict;
-    if (!CheckForm(form, opened, data, questioner, verdict)) return kExitRefused;
-    if (!data.AppendEntry(verdict.entry)) return Refuse("", RecordFailedText(verdict.entry));
+    if (!CheckForm(form, opened, data, questioner, verdict)) return kCliRefused;
+    if (!data.AppendEntry(verdict.entry)) return Refuse(TerminalText(RecordFailedText(verdict.entry)));
     // As "New Entry" does: the next entry is proposed after this one.
     SetIntSetting("Settings", "LastEntryDuration", verdict.entry.duration);
     SetSetting("Settings", "LastEntryTime", verdict.entry.start);
-    PrintEntry(verdict.entry, "Added", line.Has("json"));
-    return kExitDone;
+    return PrintEntry(verdict.entry, "Added", args.json);
 }
 
-int CommandEntryDelete(const std::vector<std::string>& args) {
-    const LCommandLine line = ParseCommandLine(args, kEntryOptions);
-    if (line.Has("help")) return std::cout << kDeleteHelp, kExitDone;
-    if (!line.error.empty() || !line.words.empty())
-        return UsageError(line.error.empty() ? "unexpected argument " + line.words[0] : line.error, kDeleteHelp);
+int DeleteEntryCommand(const CliCommand& command, const CliArgs& args) {
     std::string problem;
-    const std::optional<TimeSheetEntry> entry = NamedEntry(line, problem);
-    if (!entry) return UsageError(problem, kDeleteHelp);
-
+    const std::optional<TimeSheetEntry> entry = NamedEntry(args, problem);
+    if (!entry) return UsageError(command, problem);
     const DataStore store = OpenProgramDataStore();
     LDataStoreTracking data(store);
-    if (!IsStored(data, *entry) || !DeleteEntry(store.timeSheets, *entry)) return Refuse("", "There is no such entry.");
-    PrintEntry(*entry, "Deleted", line.Has("json"));
-    return kExitDone;
+    if (!IsStored(data, *entry) || !DeleteEntry(store.timeSheets, *entry)) return NoSuchEntry();
+    return PrintEntry(*entry, "Deleted", args.json);
 }
 
-int CommandEntryEdit(const std::vector<std::string>& args) {
-    std::set<std::string> options = kEntryOptions;
-    options.insert({"set-task", "set-date", "set-start", "set-end", "set-duration", "set-notes"});
-    const LCommandLine line = ParseCommandLine(args, options);
-    if (line.Has("help")) return std::cout << kEditHelp, kExitDone;
-    if (!line.error.empty() || !line.words.empty())
-        return UsageError(line.error.empty() ? "unexpected argument " + line.words[0] : line.error, kEditHelp);
+int EditEntry(const CliCommand& command, const CliArgs& args) {
     std::string problem;
-    const std::optional<TimeSheetEntry> old = NamedEntry(line, problem);
-    if (!old) return UsageError(problem, kEditHelp);
-
+    const std::optional<TimeSheetEntry> old = NamedEntry(args, problem);
+    if (!old) return UsageError(command, problem);
     LEntryOpening opening = OpenEntryForm(*old, false, LClock::Now());
     LEntryForm& form = opening.form;
-    if (line.Has("set-date")) {
-        const std::optional<LCalendarDate> date = ParseDateOption(line.Value("set-date"));
-        if (!date) return UsageError("--set-date needs YYYY-MM-DD", kEditHelp);
+    if (args.Has("set-date")) {
+        const std::optional<LCalendarDate> date = ParseDateOption(args.Value("set-date"));
+        if (!date) return UsageError(command, "--set-date needs YYYY-MM-DD");
         form.date = *date;
     }
-    if (!ApplyPeriodOptions(line, "set-", form, problem)) return UsageError(problem, kEditHelp);
-    if (line.Has("set-notes")) form.notes = line.Value("set-notes");
+    if (!ApplyPeriodOptions(args, "set-", form, problem)) return UsageError(command, problem);
+    if (args.Has("set-notes")) form.notes = args.Value("set-notes");
 
     const DataStore store = OpenProgramDataStore();
     LDataStoreTracking data(store);
-    if (!IsStored(data, *old)) return Refuse("", "There is no such entry.");
-    form.taskId = OfferedTask(data, line.Has("set-task") ? line.Value("set-task") : old->task, old->task, false);
-    LCommandQuestioner questioner(line);
+    if (!IsStored(data, *old)) return NoSuchEntry();
+    form.taskId = OfferedTask(data, args.Value("set-task", old->task), old->task, false);
+    LCommandQuestioner questioner(args);
     LEntryVerdict verdict;
-    if (!CheckForm(form, opening.opened, data, questioner, verdict)) return kExitRefused;
+    if (!CheckForm(form, opening.opened, data, questioner, verdict)) return kCliRefused;
     // The new line is written before the old one goes, so a failure never loses the entry.
     if (verdict.entry != *old) {
-        if (!data.AppendEntry(verdict.entry)) return Refuse("", RecordFailedText(verdict.entry));
+        if (!data.AppendEntry(verdict.entry)) return Refuse(TerminalText(RecordFailedText(verdict.entry)));
         DeleteEntry(store.timeSheets, *old);
     }
-    PrintEntry(verdict.entry, "Saved", line.Has("json"));
-    return kExitDone;
+    return PrintEntry(verdict.entry, "Saved", args.json);
 }
+
+const CliRegistration kEntryCommands({
+    {{"entry", "add"},
+     "--task ID --date YYYY-MM-DD (--start HH:MM[:SS] --end HH:MM[:SS] | --duration H:MM) [--notes TEXT] "
+     "[--yes|--no]",
+     "Add an entry after the entry dialog's checks; a period passing midnight needs confirmation.", 0, 0,
+     {"task", "date", "start", "end", "duration", "notes"}, {"yes", "no"}, AddEntry},
+    {{"entry", "delete"}, "--date YYYY-MM-DD --task ID [--start HH:MM:SS] --duration SECONDS|H:MM:SS [--notes TEXT] [--user NAME]",
+     "Delete the first entry equal in all six values (no --start: a duration-only entry).", 0, 0,
+     {"date", "task", "start", "duration", "notes", "user"}, {}, DeleteEntryCommand},
+    {{"entry", "edit"},
+     "ENTRY (as for delete) [--set-task ID] [--set-date YYYY-MM-DD] [--set-start HH:MM[:SS]] [--set-end HH:MM[:SS]] "
+     "[--set-duration H:MM] [--set-notes TEXT] [--yes|--no]",
+     "Change an entry after the entry dialog's checks; an unchanged entry is not rewritten.", 0, 0,
+     {"date", "task", "start", "duration", "notes", "user", "set-task", "set-date", "set-start", "set-end",
+      "set-duration", "set-notes"},
+     {"yes", "no"}, EditEntry},
+});
+
+}  // namespace

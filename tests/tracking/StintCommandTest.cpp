@@ -84,7 +84,7 @@ TEST_F(StintCommands, WindowNoticesAStartAndStopInAnotherProcess) {
     EXPECT_EQ(window.StatusText(), "Inactive:\r\nBuild");
 
     StintRun status = Stint("status --json");
-    EXPECT_EQ(status.out, "{\"current_task\":\"1\",\"full_name\":\"Build\",\"active\":false,\"start\":null,\"elapsed\":null}\n");
+    EXPECT_EQ(status.out, "{\"current_task\":\"1\",\"full_name\":\"Build\",\"active\":false,\"start\":\"\",\"elapsed\":\"\"}\n");
 }
 
 TEST_F(StintCommands, StartRefusals) {
@@ -131,9 +131,9 @@ TEST_F(StintCommands, EntryAddRunsTheDialogChecks) {
         {"entry add --task 2 --date 2024-03-10 --duration 1:00", 1, "Please Select a Task: You should select a task\n"},
         {"entry add --task 1 --date 2999-01-01 --duration 1:00", 1, "Invalid Date Entry: The date must not be in the future\n"},
         {"entry add --task 1 --date 2024-03-12 --duration 1:60", 0, ""},
-        {"entry add --task 1 --date 2024-03-10", 2, "stint: give --start and --end, or --duration\n"},
-        {"entry add --task 1 --date 2024-3-10x --duration 1:00", 2, "stint: --date YYYY-MM-DD is needed\n"},
-        {"entry add --task 1 --date 2024-03-10 --start 9 --end 10:00", 2, "stint: --start needs HH:MM[:SS]\n"},
+        {"entry add --task 1 --date 2024-03-10", 2, "stint entry add: give --start and --end, or --duration\n"},
+        {"entry add --task 1 --date 2024-3-10x --duration 1:00", 2, "stint entry add: --date YYYY-MM-DD is needed\n"},
+        {"entry add --task 1 --date 2024-03-10 --start 9 --end 10:00", 2, "stint entry add: --start needs HH:MM[:SS]\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -192,7 +192,7 @@ TEST_F(StintCommands, MarkingAndDeletingReleaseTheRunningTask) {
     // Closing the base task closes the running sub task: its period is recorded, no current task remains.
     StintRun mark = Stint("task mark 1 closed on --json");
     ASSERT_EQ(mark.code, 0) << mark.err;
-    EXPECT_EQ(mark.out, "{\"current_task\":null,\"full_name\":null,\"active\":false,\"start\":null,\"elapsed\":null}\n");
+    EXPECT_EQ(mark.out, "{\"current_task\":\"\",\"full_name\":\"\",\"active\":false,\"start\":\"\",\"elapsed\":\"\"}\n");
     LDataStoreRecord record;
     ASSERT_TRUE(record.Open(LFileStoreListBase(ApplicationDataFolder(), "Tasks"), "4"));
     EXPECT_EQ(record.GetText("Closed", ""), "1");
