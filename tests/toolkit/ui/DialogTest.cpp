@@ -1,6 +1,7 @@
 // A sample dialog declared the way the program's dialogs are, driven through
 // the scripted prompter on real widgets.
 #include "support/TempHome.h"
+#include "support/ui/EventLoop.h"
 #include "support/ui/Screenshot.h"
 #include "support/ui/ScriptedPrompter.h"
 #include "toolkit/LDialog.h"
@@ -174,8 +175,8 @@ TEST_F(DialogTest, KeyboardAloneWorksTheDialog) {
             order.push_back(dialog.GetFocusItem());
             d.PressKey(Qt::Key_Tab);
         }
-        EXPECT_EQ(order, (std::vector<int>{kTask, kDate, kPeriod, kStart, kEnd, kDurationMode, kNotes, kBillable, IDOK}))
-            << "Tab follows declaration order, skipping disabled controls";
+        EXPECT_EQ(order, (std::vector<int>{kTask, kDate, kPeriod, kStart, kEnd, kNotes, kBillable, IDOK, IDCANCEL}))
+            << "Tab follows declaration order, skipping disabled controls and unchosen radios";
 
         auto* notesLabel = qobject_cast<QLabel*>(dialog.GetItem(kNotesLabel));
         EXPECT_EQ(notesLabel->buddy(), dialog.GetItem(kNotes)) << "a label's mnemonic focuses the next control";
@@ -205,6 +206,24 @@ TEST_F(DialogTest, ScreenshotOfTheSampleDialog) {
     });
     dialog.DoModal();
     EXPECT_GE(dialog.Widget()->width(), dialog.Widget()->minimumSizeHint().width());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DialogTest, AltAndTheMnemonicLetterFocusesTheLabelledControl) {
+    SampleEntryDialog dialog;
+    prompter.OnNextModal([&](WindowDriver& d) {
+        d.PressKey(Qt::Key_N, Qt::AltModifier);
+        EXPECT_EQ(dialog.GetFocusItem(), kNotes) << "the label \"&Notes:\" leads to the notes";
+        d.PressKey(Qt::Key_U, Qt::AltModifier);
+        EXPECT_TRUE(ProcessEventsUntil([&] { return dialog.IsItemChecked(kDurationMode); }, 2000))
+            << "a radio's mnemonic chooses it (after the button's short click animation)";
+        EXPECT_TRUE(dialog.IsItemEnabled(kDuration)) << "and notifies the dialog";
+        d.PressCancel();
+    });
+    dialog.DoModal();
 }
 
 }  // namespace

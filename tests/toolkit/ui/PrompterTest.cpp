@@ -96,3 +96,38 @@ TEST(QtPrompter, ModalRunEndsWithTheDialogsResult) {
 }
 
 }  // namespace
+
+#include "support/ui/ScriptedPrompter.h"
+
+namespace {
+
+TEST(ScriptedPrompterTest, RecordsPromptsAndAnswersFromItsQueues) {
+    ScriptedPrompter prompter;
+    prompter.AnswerMessage("&Close");
+    EXPECT_EQ(LMessageBox(nullptr, "Confirm Delete", "Delete it?", {"Delete", "Close", "Cancel"}), 1);
+    EXPECT_EQ(LMessageBox(nullptr, "Delete Cancelled", "The active entry may not be deleted."), 0)
+        << "a lone OK needs no queued answer";
+
+    prompter.AnswerSaveFile("/tmp/out/Report - Acme.pdf");
+    prompter.AnswerSaveFile(std::nullopt);
+    prompter.AnswerFolder("/media/backup");
+    const LFileChoice choice{"Save As PDF", "/home/me/Documents", "Report - Acme", "PDF File", "pdf"};
+    std::string path;
+    EXPECT_TRUE(ChooseSaveFile(nullptr, choice, &path));
+    EXPECT_EQ(path, "/tmp/out/Report - Acme.pdf");
+    EXPECT_FALSE(ChooseSaveFile(nullptr, choice, &path)) << "the user cancels";
+    EXPECT_TRUE(ChooseFolder(nullptr, "Select Backup Folder", "/media", &path));
+    EXPECT_EQ(path, "/media/backup");
+
+    const std::vector<PromptRecord>& records = prompter.Records();
+    ASSERT_EQ(records.size(), 5u);
+    EXPECT_EQ(records[0].answer, "Close");
+    EXPECT_EQ(records[0].escapeButton, 2);
+    EXPECT_EQ(records[1].title, "Delete Cancelled");
+    EXPECT_EQ(records[2].kind, PromptRecord::Kind::SaveFile);
+    EXPECT_EQ(records[2].folder, "/home/me/Documents");
+    EXPECT_EQ(records[2].text, "Report - Acme");
+    EXPECT_EQ(records[4].title, "Select Backup Folder");
+}
+
+}  // namespace
