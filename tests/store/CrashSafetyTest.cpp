@@ -26,7 +26,8 @@ Observed CheckStoreAfterKill(const Observed& before) {
     Observed now;
     LFileStoreListBase counterList(ApplicationDataFolder(), "Crash");
     LDataStoreRecord counter;
-    if (counter.Open(counterList, "Counter")) {
+    // An empty file is the counter's first save cut short: made, content not yet written.
+    if (counter.Open(counterList, "Counter") && !counter.Fields().empty()) {
         now.counter = counter.GetInt("Count", 0);
         for (int j = 0; j < 8; ++j)
             EXPECT_EQ(counter.GetTextAll("P" + std::to_string(j), ""), CrashLoopPayload(now.counter, j));
@@ -39,8 +40,8 @@ Observed CheckStoreAfterKill(const Observed& before) {
     if (now.setting > 0) {
         for (int j = 0; j < 4; ++j) {
             std::string value = GetSetting("Crash", "S" + std::to_string(j), "");
-            EXPECT_TRUE(value == CrashLoopPayload(now.setting, j).substr(0, 259) ||
-                        value == CrashLoopPayload(now.setting - 1, j).substr(0, 259));
+            std::string previous = now.setting > 1 ? CrashLoopPayload(now.setting - 1, j).substr(0, 259) : "";
+            EXPECT_TRUE(value == CrashLoopPayload(now.setting, j).substr(0, 259) || value == previous);
         }
     }
 
@@ -68,20 +69,37 @@ TEST(CrashSafety, KilledAtRandomMomentsLosesNothingSaved) {
     unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> delayMicroseconds(2'000, 60'000);
+    std::uniform_int_distribution<int> delayMicroseconds(0, 60'000);
 
+    // Odd kills wait for two finished rounds first (the first may redo the
+    // round cut short before), so the loop surely gets on;
+    // even kills may hit it anywhere, start-up included.
     Observed observed;
     for (int kill = 0; kill < 40 && !HasFailure(); ++kill) {
+        int rounds[2];
+        ASSERT_EQ(pipe(rounds), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, rounds[1], 1);
+        posix_spawn_file_actions_addclose(&actions, rounds[0]);
         pid_t pid = 0;
         char* argv[] = {tool.data(), nullptr};
-        ASSERT_EQ(posix_spawn(&pid, tool.c_str(), nullptr, nullptr, argv, environ), 0);
+        ASSERT_EQ(posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv, environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        close(rounds[1]);
+        char byte;
+        if (kill % 2 == 1) {
+            for (int round = 0; round < 2; ++round)
+                ASSERT_EQ(read(rounds[0], &byte, 1), 1) << "the loop ended without a round";
+        }
         usleep(delayMicroseconds(random));
         ::kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
+        close(rounds[0]);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the loop ended by itself with status " << WEXITSTATUS(status);
         observed = CheckStoreAfterKill(observed);
     }
-    EXPECT_GT(observed.counter, 5) << "the loop hardly ran; the test proved little";
+    EXPECT_GE(observed.counter, 20) << "the loop hardly ran; the test proved little";
     std::printf("crash loop reached round %d after 40 kills\n", observed.counter);
 }

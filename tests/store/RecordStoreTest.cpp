@@ -10,6 +10,7 @@
 
 #include "store/AtomicFile.h"
 #include "store/PercentEncoding.h"
+#include "support/ChildProcesses.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -30,18 +31,6 @@ protected:
     }
 };
 
-// Runs body in a forked child process and waits for it.
-template <typename Body>
-void InChildProcess(Body body) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        body();
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-}
 }  // namespace
 
 TEST(PercentEncoding, EncodesAndDecodesLeniently) {
@@ -303,13 +292,13 @@ TEST_F(RecordStore, SaveMergesChangesOfAnotherProcess) {
     ASSERT_TRUE(record.Open(list, "7"));
     record.SetText("A", "mine");
 
-    InChildProcess([&] {
+    ASSERT_TRUE(RunInChildProcesses(1, [&](int) {
         LDataStoreRecord theirs;
         theirs.Open(list, "7");
         theirs.SetText("B", "theirs");
         theirs.SetText("D", "added");
-        theirs.Commit();
-    });
+        return theirs.Commit() ? 0 : 1;
+    }));
 
     EXPECT_TRUE(record.Commit());
     EXPECT_EQ(FileOf("7"), "A=mine&B=theirs&C=keep&D=added");
@@ -348,25 +337,15 @@ TEST_F(RecordStore, WaitingSaverFollowsAFileReplacedWhileItWaited) {
 
 TEST_F(RecordStore, NewRecordsFromSeveralProcessesGetDistinctNumbers) {
     constexpr int kProcesses = 4, kEach = 10;
-    std::vector<pid_t> children;
-    for (int p = 0; p < kProcesses; ++p) {
-        pid_t pid = fork();
-        if (pid == 0) {
-            for (int i = 0; i < kEach; ++i) {
-                LDataStoreRecord record;
-                record.CreateNew(list);
-                record.SetText("By", std::to_string(p) + "/" + std::to_string(i));
-                if (!record.Commit()) _exit(1);
-            }
-            _exit(0);
+    EXPECT_TRUE(RunInChildProcesses(kProcesses, [&](int process) {
+        for (int i = 0; i < kEach; ++i) {
+            LDataStoreRecord record;
+            record.CreateNew(list);
+            record.SetText("By", std::to_string(process) + "/" + std::to_string(i));
+            if (!record.Commit()) return 1;
         }
-        children.push_back(pid);
-    }
-    for (pid_t pid : children) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+        return 0;
+    }));
     std::set<std::string> authors;
     for (int n = 1; n <= kProcesses * kEach; ++n) {
         LDataStoreRecord record;

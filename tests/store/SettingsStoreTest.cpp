@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "store/DataLocations.h"
+#include "support/ChildProcesses.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -124,21 +124,11 @@ TEST(SettingsStore, DamagedFileNeverCrashesAndReadsLeniently) {
 TEST(SettingsStore, ConcurrentWritersInSeparateProcessesKeepEveryKey) {
     TempHome home;
     constexpr int kWriters = 4, kKeysEach = 15;
-    std::vector<pid_t> children;
-    for (int writer = 0; writer < kWriters; ++writer) {
-        pid_t pid = fork();
-        if (pid == 0) {
-            for (int i = 0; i < kKeysEach; ++i)
-                SetIntSetting("Writer" + std::to_string(writer), "Key" + std::to_string(i), i);
-            _exit(0);
-        }
-        children.push_back(pid);
-    }
-    for (pid_t pid : children) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    EXPECT_TRUE(RunInChildProcesses(kWriters, [](int writer) {
+        for (int i = 0; i < kKeysEach; ++i)
+            SetIntSetting("Writer" + std::to_string(writer), "Key" + std::to_string(i), i);
+        return 0;
+    }));
     for (int writer = 0; writer < kWriters; ++writer)
         for (int i = 0; i < kKeysEach; ++i)
             EXPECT_EQ(GetIntSetting("Writer" + std::to_string(writer), "Key" + std::to_string(i), -1), i);

@@ -3,9 +3,11 @@
 //   1. the record "Counter" of the list "Crash" gets Count = i and payload fields P0..P7 of round i;
 //   2. the setting Crash/Count = i, then Crash/S0..S3 with the payloads of round i;
 //   3. a new record in the list "CrashNew" with Seq = i and the payload of round i.
+// After each round it writes one byte to its standard output.
 // On start it resumes with the round recorded in "Counter" (redoing it, since
 // the kill may have cut it short).
 #include <string>
+#include <unistd.h>
 
 #include "store/DataLocations.h"
 #include "store/LRecordStore.h"
@@ -32,5 +34,6 @@ int main() {
         fresh.SetInt("Seq", round);
         fresh.SetText("Payload", CrashLoopPayload(round, 0));
         if (!fresh.Commit()) return 3;
+        (void)!write(1, "r", 1);
     }
 }
