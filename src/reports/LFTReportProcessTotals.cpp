@@ -16,9 +16,8 @@ TaskTotals& TaskTotals::operator+=(const TaskTotals& other) {
     return *this;
 }
 
-LFTReportProcessTotals::LFTReportProcessTotals(const TimeSheetFolders& folders, std::string user,
-                                               ReportPeriod period, const ReportTaskTree& tasks)
-    : folders_(folders), user_(std::move(user)), period_(std::move(period)), tasks_(tasks) {}
+LFTReportProcessTotals::LFTReportProcessTotals(const ReportData& data, ReportPeriod period)
+    : data_(data), period_(std::move(period)) {}
 
 bool LFTReportProcessTotals::DayInPeriod(const std::string& date) const {
     if (period_.start > 0 && ReadDateAndTime(date, "23:59:59") < period_.start) return false;
@@ -32,7 +31,7 @@ int LFTReportProcessTotals::CalculateTotals(LProcessInterface& process) {
     process.BeginProgress();
     counts_.clear();
     subtreeCache_.clear();
-    LFTTimeSheetIterator days(folders_, user_);
+    LFTTimeSheetIterator days(data_.folders, data_.user);
     LFTDayReader reader;
     TimeSheetEntry entry;
     for (std::string date; days.Next(date);) {
@@ -41,7 +40,7 @@ int LFTReportProcessTotals::CalculateTotals(LProcessInterface& process) {
             return 1;
         }
         if (!DayInPeriod(date)) continue;
-        reader.ReadDay(folders_, user_, date);
+        reader.ReadDay(data_.folders, data_.user, date);
         while (reader.NextEntry(entry)) {
             Count& count = counts_[entry.task];
             count.seconds += entry.duration;
@@ -57,7 +56,7 @@ TaskTotals LFTReportProcessTotals::Own(const std::string& taskId) const {
     if (found == counts_.end()) return {};
     const Count& count = found->second;
     return {count.seconds, count.instances,
-            static_cast<MoneySeconds>(count.seconds) * tasks_.Find(taskId).hourlyRate};
+            static_cast<MoneySeconds>(count.seconds) * Tasks().Find(taskId).hourlyRate};
 }
 
 TaskTotals LFTReportProcessTotals::Subtree(const std::string& taskId) const {
@@ -78,8 +77,8 @@ TaskTotals LFTReportProcessTotals::SubtreeOf(const std::string& taskId,
     if (auto cached = subtreeCache_.find(taskId); cached != subtreeCache_.end()) return cached->second;
     path.insert(taskId);
     TaskTotals sum;
-    for (std::size_t child : tasks_.Children(taskId)) {
-        const std::string& childId = tasks_.Tasks()[child].id;
+    for (std::size_t child : Tasks().Children(taskId)) {
+        const std::string& childId = Tasks().Tasks()[child].id;
         if (path.count(childId)) continue;
         sum += Own(childId);
         sum += SubtreeOf(childId, path);

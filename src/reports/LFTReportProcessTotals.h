@@ -5,11 +5,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "reports/ReportData.h"
 #include "reports/ReportPeriod.h"
-#include "reports/ReportTaskTree.h"
 #include "store/LProcessInterface.h"
 #include "store/Money.h"
-#include "store/TimeSheetFile.h"
 
 // Seconds x hourly rate: a cost before the division by 3600. Held in 128 bits
 // so that large rates times long times cannot overflow.
@@ -31,8 +30,8 @@ struct TaskTotals {
 // Base of the task activity report and of the CSV and invoice exports.
 class LFTReportProcessTotals {
 public:
-    LFTReportProcessTotals(const TimeSheetFolders& folders, std::string user, ReportPeriod period,
-                           const ReportTaskTree& tasks);
+    // The data must outlive the object.
+    LFTReportProcessTotals(const ReportData& data, ReportPeriod period);
     virtual ~LFTReportProcessTotals() = default;
 
     // Walks the user's day files of the period. 0 when finished, 1 when the
@@ -46,9 +45,9 @@ public:
     // Own + Subtree.
     TaskTotals Grand(const std::string& taskId) const;
 
-    const std::string& User() const { return user_; }
+    const ReportData& Data() const { return data_; }
+    const ReportTaskTree& Tasks() const { return data_.tasks; }
     const ReportPeriod& Period() const { return period_; }
-    const ReportTaskTree& Tasks() const { return tasks_; }
 
 private:
     struct Count {
@@ -58,10 +57,8 @@ private:
     bool DayInPeriod(const std::string& date) const;
     TaskTotals SubtreeOf(const std::string& taskId, std::unordered_set<std::string>& path) const;
 
-    TimeSheetFolders folders_;
-    std::string user_;
+    const ReportData& data_;
     ReportPeriod period_;
-    const ReportTaskTree& tasks_;
     std::unordered_map<std::string, Count> counts_;
     mutable std::unordered_map<std::string, TaskTotals> subtreeCache_;
 };

@@ -65,6 +65,12 @@ std::time_t ReadDateAndTime(std::string_view dateText, std::string_view timeText
     return LocalTimeOf({year, date[1], date[2]}, time[0], time[1], time[2]);
 }
 
+int64_t ClockTextSeconds(std::string_view timeText) {
+    int time[3] = {0, 0, 0};
+    ReadNumbers(timeText, ':', time);
+    return int64_t{time[0]} * 3600 + time[1] * 60 + time[2];
+}
+
 const std::vector<std::string>& PeriodPresetNames() {
     static const std::vector<std::string> names = {"Select",     "Today",     "This month",
                                                    "Last month", "This year", "Last year"};

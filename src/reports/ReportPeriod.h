@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -35,6 +36,10 @@ std::time_t LocalTimeOf(const CalendarDay& day, int hour, int minute, int second
 // year 0; years below 70 are 20xx, years 70 to 1899 are 19xx. An empty date
 // gives 0.
 std::time_t ReadDateAndTime(std::string_view dateText, std::string_view timeText);
+
+// Seconds since midnight of a time of day read leniently as
+// hours:minutes:seconds (missing parts are 0).
+int64_t ClockTextSeconds(std::string_view timeText);
 
 // The presets of the period dialog's list, in list order.
 enum PeriodPreset {

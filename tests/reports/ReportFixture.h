@@ -3,24 +3,24 @@
 #include <filesystem>
 #include <string>
 
-#include "reports/ReportTaskTree.h"
-#include "store/TimeSheetFile.h"
+#include "reports/ReportData.h"
 #include "support/TempHome.h"
 
 // A temporary home with the user "tester", day files written through the
 // store, and a task tree built by hand.
 class ReportFixture {
 public:
-    ReportFixture()
-        : folders{home.DataFolder() + "/TimeSheets", home.CacheHome() + "/com.orvanesoft.stintwise"} {
+    ReportFixture() {
+        data.folders = {home.DataFolder() + "/TimeSheets", home.CacheHome() + "/com.orvanesoft.stintwise"};
+        data.user = "tester";
         std::filesystem::create_directories(home.DataFolder());
-        std::filesystem::create_directories(folders.cache);
+        std::filesystem::create_directories(data.folders.cache);
     }
 
     // Adds an entry of the user to its day file.
     void Entry(const std::string& date, const std::string& task, const std::string& start, int duration,
                const std::string& notes = "") {
-        AppendEntry(folders, {date, user, task, start, duration, notes});
+        AppendEntry(data.folders, {date, data.user, task, start, duration, notes});
     }
 
     void Task(const std::string& id, const std::string& name, const std::string& parent, const std::string& account,
@@ -32,12 +32,10 @@ public:
         task.account = account;
         task.hourlyRate = rate;
         task.notes = notes;
-        task.fullName = parent.empty() ? name : tasks.Find(parent).fullName + ">" + name;
-        tasks.Add(task);
+        task.fullName = parent.empty() ? name : data.tasks.Find(parent).fullName + ">" + name;
+        data.tasks.Add(task);
     }
 
     TempHome home;
-    TimeSheetFolders folders;
-    std::string user = "tester";
-    ReportTaskTree tasks;
+    ReportData data;
 };

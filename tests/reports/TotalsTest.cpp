@@ -18,7 +18,7 @@ ReportPeriod Days(const std::string& first, const std::string& last) {
 class TotalsTest : public ::testing::Test, public ReportFixture {
 protected:
     LFTReportProcessTotals Totals(const ReportPeriod& period) {
-        LFTReportProcessTotals totals(folders, user, period, tasks);
+        LFTReportProcessTotals totals(data, period);
         RecordingProcess process;
         EXPECT_EQ(totals.CalculateTotals(process), 0);
         EXPECT_EQ(process.progressDepth, 0);
@@ -90,14 +90,14 @@ TEST_F(TotalsTest, ParentLinksInACircleEndTheWalk) {
     Entry("2026-03-05", "2", "09:00:00", 120);
     LFTReportProcessTotals totals = Totals(Days("2026-03-05", "2026-03-05"));
     EXPECT_EQ(totals.Subtree("1").seconds, 120);
-    EXPECT_EQ(tasks.BaseTaskName("1"), "Loop B");
+    EXPECT_EQ(data.tasks.BaseTaskName("1"), "Loop B");
 }
 
 TEST_F(TotalsTest, CancelStopsTheWalkBetweenFiles) {
     Task("1", "Design", "", "Acme", 0);
     Entry("2026-03-05", "1", "09:00:00", 60);
     Entry("2026-03-06", "1", "09:00:00", 60);
-    LFTReportProcessTotals totals(folders, user, ReportPeriod{}, tasks);
+    LFTReportProcessTotals totals(data, ReportPeriod{});
     RecordingProcess process(1);
     EXPECT_EQ(totals.CalculateTotals(process), 1);
     EXPECT_EQ(process.progressDepth, 0);
