@@ -19,6 +19,13 @@ struct RegionalSettings {
     bool firstStart = false;            // the locale defaults were just written
 };
 
+// Fills the settings from the "Options" record in settings.optionsLocation.
+// On the first start ("Init" absent or 0) it first seeds the record from the C
+// library locale: decimal, thousands and currency symbols, currency digits,
+// "PaperSize" (Legal in the US and Canada, else A4) and "Init" = "1", and sets
+// settings.firstStart.
+void LoadRegionalSettings(RegionalSettings& settings);
+
 // Money as text: sign, symbol (order 0), whole part with at most two thousands
 // symbols, decimal symbol and `currencyDigits` fraction digits, symbol
 // (order 1), then the suffix. With "$" and two digits 123456 is "$1,234.56"

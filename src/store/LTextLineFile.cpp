@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "store/FileIo.h"
+#include "store/AtomicFile.h"
 #include "store/FileLock.h"
 
 namespace {
@@ -114,11 +114,11 @@ bool LTextLineFile::ConvertUtf16(int fd, const std::string& cacheFolder) {
         at += n;
         utf8.clear();
         decoder.Feed(chunk, static_cast<std::size_t>(n), utf8);
-        ok = ok && WriteFully(out, utf8.data(), utf8.size());
+        ok = ok && WriteAll(out, utf8);
     }
     utf8.clear();
     decoder.Finish(utf8);
-    ok = ok && WriteFully(out, utf8.data(), utf8.size());
+    ok = ok && WriteAll(out, utf8);
     close(out);
     if (!ok) return false;
 

@@ -18,4 +18,4 @@ struct TimeSheetEntry {
 
 // Text values of an entry (and names, settings values, paths) hold at most
 // this many bytes; longer text is cut.
-constexpr std::size_t kMaxTextBytes = 259;
+constexpr std::size_t kMaxEntryTextBytes = 259;

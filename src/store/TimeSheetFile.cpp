@@ -4,23 +4,18 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
-#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "store/FileIo.h"
+#include "store/AtomicFile.h"
+#include "store/DataLocations.h"
 #include "store/FileLock.h"
 
 namespace {
 constexpr int kDayFileLockBudgetMs = 5000;
-constexpr std::size_t kCopyBlockBytes = 32768;
-// How often an operation re-opens a day file that was replaced while it
-// waited for the lock before it goes on with what it has.
-constexpr int kReplacedFileRetries = 50;
 
-std::string CutText(std::string_view text) { return std::string(text.substr(0, kMaxTextBytes)); }
+std::string CutText(std::string_view text) { return std::string(text.substr(0, kMaxEntryTextBytes)); }
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
@@ -39,7 +34,7 @@ int32_t ParseDuration(std::string_view text) {
 
 void AppendQuoted(std::string& line, std::string_view text) {
     line += '"';
-    for (char c : text.substr(0, kMaxTextBytes)) {
+    for (char c : text.substr(0, kMaxEntryTextBytes)) {
         if (c == '"')
             line += "\"\"";
         else
@@ -83,23 +78,11 @@ std::string NextField(std::string_view line, std::size_t& at) {
 
 std::string ParentFolder(const std::string& path) { return path.substr(0, path.rfind('/')); }
 
-bool MakeFolder(const std::string& path) { return mkdir(path.c_str(), 0777) == 0 || errno == EEXIST; }
-
-// Opens the day file and takes its lock. A rewrite replaces the file by
-// renaming a new one over it; whoever waited for the lock on the old file
-// then holds a lock on a file that is no longer the day file, so it opens the
-// path again. After the lock budget the file is used without the lock.
-int OpenLockedDayFile(const std::string& path, int flags, LockKind kind) {
-    for (int attempt = 0;; ++attempt) {
-        int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
-        if (fd < 0) return -1;
-        LockWithBudget(fd, kind, kDayFileLockBudgetMs);
-        struct stat opened, named;
-        if (attempt >= kReplacedFileRetries || fstat(fd, &opened) != 0 || stat(path.c_str(), &named) != 0 ||
-            (opened.st_dev == named.st_dev && opened.st_ino == named.st_ino))
-            return fd;
-        close(fd);
-    }
+// Opens the day file with its lock (after the budget without it). A rewrite
+// renames a new file over the day file; a process that waited for the lock of
+// the old one opens the path again instead of writing to a file that is gone.
+int OpenDayFile(const std::string& path, int flags, LockKind kind) {
+    return OpenAndLockCurrent(path, flags, 0666, kind, kDayFileLockBudgetMs);
 }
 
 bool EntryMatchesLine(const TimeSheetEntry& stored, const TimeSheetEntry& line) {
@@ -107,43 +90,38 @@ bool EntryMatchesLine(const TimeSheetEntry& stored, const TimeSheetEntry& line) 
            line.start == stored.start && line.duration == stored.duration && line.notes == stored.notes;
 }
 
-// Copies a byte range of the source into the output buffer, flushing it to
-// the output file in blocks.
-bool CopyRange(int source, uint64_t begin, uint64_t end, std::string& pending, int output) {
-    char block[kCopyBlockBytes];
+// Appends a byte range of the source to out.
+bool CopyRange(int source, uint64_t begin, uint64_t end, std::string& out) {
+    char block[32768];
     while (begin < end) {
         std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(end - begin, sizeof block));
         ssize_t n = pread(source, block, want, static_cast<off_t>(begin));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
-        pending.append(block, static_cast<std::size_t>(n));
+        out.append(block, static_cast<std::size_t>(n));
         begin += static_cast<uint64_t>(n);
-        if (pending.size() >= kCopyBlockBytes) {
-            if (!WriteFully(output, pending.data(), pending.size())) return false;
-            pending.clear();
-        }
     }
     return true;
 }
 
-// Writes the day file's lines except the first one equal to the entry into
-// `output`, each ended by LF. Sets `removed` when a line was left out.
-bool CopyLinesWithout(int dayFile, const std::string& cacheFolder, const TimeSheetEntry& stored, int output,
-                      bool& removed) {
+// The day file's lines except the first one equal to the entry, each ended by
+// LF and copied whole (also beyond the reader's line limit). Sets `removed`
+// when a line was left out.
+bool ContentWithout(int dayFile, const std::string& cacheFolder, const TimeSheetEntry& stored, std::string& content,
+                    bool& removed) {
     LTextLineFile lines;
     lines.Attach(dayFile, cacheFolder);
     LTextLineFile::Line line;
-    std::string pending;
     removed = false;
     while (lines.NextLine(line)) {
         if (!removed && EntryMatchesLine(stored, ParseEntryLine(line.text))) {
             removed = true;
             continue;
         }
-        if (!CopyRange(lines.Source(), line.sourceBegin, line.sourceEnd, pending, output)) return false;
-        pending += '\n';
+        if (!CopyRange(lines.Source(), line.sourceBegin, line.sourceEnd, content)) return false;
+        content += '\n';
     }
-    return WriteFully(output, pending.data(), pending.size());
+    return true;
 }
 }  // namespace
 
@@ -159,7 +137,7 @@ std::string TimeSheetUserFolderName(std::string_view user) {
 std::string DayFilePath(const TimeSheetFolders& folders, std::string_view user, std::string_view date) {
     std::string name = TimeSheetUserFolderName(user);
     if (name.empty() || date.empty()) return {};
-    return folders.root + "/" + name + "/" + std::string(date) + ".csv";
+    return JoinPath(JoinPath(folders.root, name), std::string(date) + ".csv");
 }
 
 std::string FormatEntryLine(const TimeSheetEntry& entry) {
@@ -197,12 +175,9 @@ TimeSheetEntry EntryAsStored(const TimeSheetEntry& entry) {
 bool AppendEntry(const TimeSheetFolders& folders, const TimeSheetEntry& entry) {
     std::string path = DayFilePath(folders, entry.user, entry.date);
     if (path.empty()) return false;
-    std::string userFolder = ParentFolder(path);
-    MakeFolder(folders.root);
-    MakeFolder(userFolder);
-
+    MakeFolders(ParentFolder(path), 0777);
     bool existed = access(path.c_str(), F_OK) == 0;
-    int fd = OpenLockedDayFile(path, O_RDWR | O_CREAT, LockKind::Exclusive);
+    int fd = OpenDayFile(path, O_RDWR | O_CREAT, LockKind::Exclusive);
     if (fd < 0) return false;
     std::string line = FormatEntryLine(entry);
     // A last line that another program left without a line end would
@@ -210,38 +185,24 @@ bool AppendEntry(const TimeSheetFolders& folders, const TimeSheetEntry& entry) {
     off_t size = lseek(fd, 0, SEEK_END);
     char last = '\n';
     if (size > 0 && pread(fd, &last, 1, size - 1) == 1 && last != '\n' && last != '\r') line.insert(0, "\r\n");
-    bool written = WriteFully(fd, line.data(), line.size()) && fsync(fd) == 0;
+    bool written = WriteAll(fd, line) && fsync(fd) == 0;
     close(fd);
-    if (!existed) SyncFolder(userFolder);
+    if (!existed) SyncFolderOf(path);
     return written;
 }
 
 bool DeleteEntry(const TimeSheetFolders& folders, const TimeSheetEntry& entry) {
     std::string path = DayFilePath(folders, entry.user, entry.date);
     if (path.empty()) return false;
-    std::string userFolder = ParentFolder(path);
-    MakeFolder(folders.root);
-    MakeFolder(userFolder);
-
-    int dayFile = OpenLockedDayFile(path, O_RDWR | O_CREAT, LockKind::Exclusive);
+    MakeFolders(ParentFolder(path), 0777);
+    int dayFile = OpenDayFile(path, O_RDWR | O_CREAT, LockKind::Exclusive);
     if (dayFile < 0) return false;
-    // The new content is written beside the day file (same file system, a
-    // name the day iterator skips) and renamed over it while the lock is held.
-    std::string temporary = userFolder + "/.0XXXXXX";
-    int output = mkstemp(temporary.data());
-    if (output < 0) {
-        close(dayFile);
-        return false;
-    }
-    fchmod(output, 0666);
+    // The new content is renamed over the day file while the lock is held, so
+    // a kill at any moment leaves either the old or the new file.
+    std::string content;
     bool removed = false;
-    bool ok = CopyLinesWithout(dayFile, folders.cache, EntryAsStored(entry), output, removed) && fsync(output) == 0;
-    ok = close(output) == 0 && ok;
-    ok = ok && rename(temporary.c_str(), path.c_str()) == 0;
-    if (ok)
-        SyncFolder(userFolder);
-    else
-        unlink(temporary.c_str());
+    bool ok = ContentWithout(dayFile, folders.cache, EntryAsStored(entry), content, removed) &&
+              ReplaceFileAtomically(path, content, 0666);
     close(dayFile);
     return ok && removed;
 }
@@ -258,7 +219,7 @@ void LFTDayReader::ReadDay(const TimeSheetFolders& folders, std::string_view use
     Close();
     std::string path = DayFilePath(folders, user, date);
     if (path.empty()) return;
-    fd_ = OpenLockedDayFile(path, O_RDONLY, LockKind::Shared);
+    fd_ = OpenDayFile(path, O_RDONLY, LockKind::Shared);
     if (fd_ >= 0) lines_.Attach(fd_, folders.cache);
 }
 
@@ -283,23 +244,21 @@ std::vector<TimeSheetEntry> ReadDayEntries(const TimeSheetFolders& folders, std:
     return entries;
 }
 
-LFTTimeSheetIterator::LFTTimeSheetIterator(const TimeSheetFolders& folders, std::string_view user) {
+namespace {
+// The user's folder, or a name no folder has when the user gives none.
+std::string UserFolder(const TimeSheetFolders& folders, std::string_view user) {
     std::string name = TimeSheetUserFolderName(user);
-    if (!name.empty()) dir_ = opendir((folders.root + "/" + name).c_str());
+    return name.empty() ? std::string() : JoinPath(folders.root, name);
 }
+}  // namespace
 
-LFTTimeSheetIterator::~LFTTimeSheetIterator() {
-    if (dir_) closedir(dir_);
-}
+LFTTimeSheetIterator::LFTTimeSheetIterator(const TimeSheetFolders& folders, std::string_view user)
+    : LFile::FolderIterator(UserFolder(folders, user), "*.csv") {}
 
-bool LFTTimeSheetIterator::Next(std::string& day) {
-    if (!dir_) return false;
-    while (dirent* item = readdir(dir_)) {
-        std::string_view name = item->d_name;
-        if (name.starts_with('.') || name == "__MACOSX") continue;
-        if (fnmatch("*.csv", item->d_name, FNM_CASEFOLD) != 0) continue;
-        day = std::string(name.substr(0, name.rfind('.')));
-        return true;
-    }
-    return false;
+bool LFTTimeSheetIterator::NextDay(std::string& day) {
+    if (Folder().empty()) return false;
+    std::string name;
+    if (!Next(name)) return false;
+    day = name.substr(0, name.rfind('.'));
+    return true;
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <dirent.h>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "store/LFile.h"
 #include "store/LTextLineFile.h"
 #include "store/TimeSheetEntry.h"
 
@@ -67,15 +67,8 @@ std::vector<TimeSheetEntry> ReadDayEntries(const TimeSheetFolders& folders, std:
 // The days of a user that have a day file: "*.csv" in the user's folder
 // (letter case ignored; names beginning with "." and "__MACOSX" skipped), in
 // file-system order, each given as the file name without its extension.
-class LFTTimeSheetIterator {
+class LFTTimeSheetIterator : public LFile::FolderIterator {
 public:
     LFTTimeSheetIterator(const TimeSheetFolders& folders, std::string_view user);
-    ~LFTTimeSheetIterator();
-    LFTTimeSheetIterator(const LFTTimeSheetIterator&) = delete;
-    LFTTimeSheetIterator& operator=(const LFTTimeSheetIterator&) = delete;
-
-    bool Next(std::string& day);
-
-private:
-    DIR* dir_ = nullptr;
+    bool NextDay(std::string& day);
 };

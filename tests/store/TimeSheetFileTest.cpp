@@ -228,12 +228,12 @@ TEST_F(DayFiles, IteratorListsOnlyDayFiles) {
         WriteFileBytes(folder + "/" + name, "");
     LFTTimeSheetIterator days(folders, "tester");
     std::set<std::string> found;
-    for (std::string day; days.Next(day);) found.insert(day);
+    for (std::string day; days.NextDay(day);) found.insert(day);
     EXPECT_EQ(found, (std::set<std::string>{"2024-01-01", "2024-01-02"}));
 
     LFTTimeSheetIterator nobody(folders, "nobody");
     std::string day;
-    EXPECT_FALSE(nobody.Next(day));
+    EXPECT_FALSE(nobody.NextDay(day));
 }
 
 namespace {
