@@ -1,6 +1,7 @@
 #include "reports/LFTReportProcessCSV.h"
 
 #include "reports/CsvWriter.h"
+#include "store/EntryTime.h"
 
 namespace {
 constexpr int kLockBudgetMs = 2000;
@@ -11,7 +12,7 @@ LFTReportProcessCSV::LFTReportProcessCSV(const ReportData& data, const ReportPer
     : LFTReportProcessTotals(data, period), outputPath_(std::move(outputPath)) {}
 
 std::string DefaultCsvFileName(const ReportPeriod& period) {
-    return period.account + DayText(LocalDay(period.start)) + "_" + DayText(LocalDay(period.end));
+    return period.account + DateText(period.start) + "_" + DateText(period.end);
 }
 
 int LFTReportProcessCSV::Run(LProcessInterface& process) {
@@ -29,8 +30,8 @@ int LFTReportProcessCSV::Run(LProcessInterface& process) {
     file_.Write(line.Quoted("Stintwise Time Sheet").Quoted("Task Report").Take());
     file_.Write(line.Quoted("User").Quoted(Data().user).Take());
     file_.Write(line.Quoted("Account").Quoted(period.account).Take());
-    file_.Write(line.Quoted("Period Start").Quoted(DayText(LocalDay(period.start))).Take());
-    file_.Write(line.Quoted("Period End").Quoted(DayText(LocalDay(period.end))).Take());
+    file_.Write(line.Quoted("Period Start").Quoted(DateText(period.start)).Take());
+    file_.Write(line.Quoted("Period End").Quoted(DateText(period.end)).Take());
 
     totalSeconds_ = 0;
     totalMoney_ = 0;
@@ -55,9 +56,9 @@ int LFTReportProcessCSV::Run(LProcessInterface& process) {
 bool LFTReportProcessCSV::WriteTaskLines(LProcessInterface& process, const std::string& parentId,
                                          std::vector<std::string>& ancestors) {
     const std::string& account = Period().account;
-    for (std::size_t index : Tasks().Children(parentId)) {
+    for (const TaskInfo* listed : ReportChildren(Data(), parentId)) {
         if (process.IsCancelled()) return false;
-        const ReportTask& task = Tasks().Tasks()[index];
+        const TaskInfo& task = *listed;
         if (account != "All" && task.account != account) continue;
         TaskTotals grand = Grand(task.id);
         if (grand.seconds == 0) continue;

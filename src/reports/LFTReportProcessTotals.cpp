@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "store/EntryTime.h"
+
 Money MoneyOf(MoneySeconds cost) {
     MoneySeconds money = cost / 3600;
     if (money > std::numeric_limits<Money>::max()) return std::numeric_limits<Money>::max();
@@ -20,8 +22,8 @@ LFTReportProcessTotals::LFTReportProcessTotals(const ReportData& data, ReportPer
     : data_(data), period_(std::move(period)) {}
 
 bool LFTReportProcessTotals::DayInPeriod(const std::string& date) const {
-    if (period_.start > 0 && ReadDateAndTime(date, "23:59:59") < period_.start) return false;
-    if (period_.end > 0 && ReadDateAndTime(date, "00:00:00") > period_.end) return false;
+    if (period_.start > 0 && EntryStartTime(date, "23:59:59") < period_.start) return false;
+    if (period_.end > 0 && EntryStartTime(date, "00:00:00") > period_.end) return false;
     return true;
 }
 
@@ -34,7 +36,7 @@ int LFTReportProcessTotals::CalculateTotals(LProcessInterface& process) {
     LFTTimeSheetIterator days(data_.folders, data_.user);
     LFTDayReader reader;
     TimeSheetEntry entry;
-    for (std::string date; days.Next(date);) {
+    for (std::string date; days.NextDay(date);) {
         if (process.IsCancelled()) {
             process.EndProgress();
             return 1;
@@ -56,7 +58,7 @@ TaskTotals LFTReportProcessTotals::Own(const std::string& taskId) const {
     if (found == counts_.end()) return {};
     const Count& count = found->second;
     return {count.seconds, count.instances,
-            static_cast<MoneySeconds>(count.seconds) * Tasks().Find(taskId).hourlyRate};
+            static_cast<MoneySeconds>(count.seconds) * TaskRate(data_, FindReportTask(data_, taskId))};
 }
 
 TaskTotals LFTReportProcessTotals::Subtree(const std::string& taskId) const {
@@ -77,8 +79,8 @@ TaskTotals LFTReportProcessTotals::SubtreeOf(const std::string& taskId,
     if (auto cached = subtreeCache_.find(taskId); cached != subtreeCache_.end()) return cached->second;
     path.insert(taskId);
     TaskTotals sum;
-    for (std::size_t child : Tasks().Children(taskId)) {
-        const std::string& childId = Tasks().Tasks()[child].id;
+    for (const TaskInfo* child : ReportChildren(data_, taskId)) {
+        const std::string& childId = child->id;
         if (path.count(childId)) continue;
         sum += Own(childId);
         sum += SubtreeOf(childId, path);

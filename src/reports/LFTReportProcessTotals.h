@@ -46,7 +46,6 @@ public:
     TaskTotals Grand(const std::string& taskId) const;
 
     const ReportData& Data() const { return data_; }
-    const ReportTaskTree& Tasks() const { return data_.tasks; }
     const ReportPeriod& Period() const { return period_; }
 
 private:

@@ -31,12 +31,11 @@ std::string EscapeXmlText(const std::string& text) {
 LFTReportProcessXML::LFTReportProcessXML(const ReportData& data, const ReportPeriod& period, std::string outputPath)
     : LFTReportProcessTotals(data, period), outputPath_(std::move(outputPath)) {}
 
-std::vector<std::size_t> LFTReportProcessXML::FirstLevelTasks() const {
+std::vector<const TaskInfo*> LFTReportProcessXML::FirstLevelTasks() const {
     const ReportPeriod& period = Period();
-    if (period.account == "All" || period.task == "All") return Tasks().Children("");
-    const std::vector<ReportTask>& all = Tasks().Tasks();
-    for (std::size_t i = 0; i < all.size(); ++i)
-        if (all[i].account == period.account && all[i].name == period.task) return {i};
+    if (period.account == "All" || period.task == "All") return ReportChildren(Data(), "");
+    for (const TaskInfo& task : Data().tasks.Tasks())
+        if (task.account == period.account && task.name == period.task) return {&task};
     return {};
 }
 
@@ -69,30 +68,30 @@ int LFTReportProcessXML::Run(LProcessInterface& process) {
     return 0;
 }
 
-bool LFTReportProcessXML::WriteItems(LProcessInterface& process, const std::vector<std::size_t>& candidates,
+bool LFTReportProcessXML::WriteItems(LProcessInterface& process, const std::vector<const TaskInfo*>& candidates,
                                      std::vector<std::string>& ancestors) {
     const std::string& account = Period().account;
-    for (std::size_t index : candidates) {
+    for (const TaskInfo* listed : candidates) {
         if (process.IsCancelled()) return false;
-        const ReportTask& task = Tasks().Tasks()[index];
+        const TaskInfo& task = *listed;
         if (account != "All" && task.account != account) continue;
         int64_t own = Own(task.id).seconds;
         if (own + Subtree(task.id).seconds == 0) continue;
         if (own != 0) WriteItem(task, own, ancestors);
         ancestors.push_back(task.name);
-        bool finished = WriteItems(process, Tasks().Children(task.id), ancestors);
+        bool finished = WriteItems(process, ReportChildren(Data(), task.id), ancestors);
         ancestors.pop_back();
         if (!finished) return false;
     }
     return true;
 }
 
-void LFTReportProcessXML::WriteItem(const ReportTask& task, int64_t ownSeconds,
+void LFTReportProcessXML::WriteItem(const TaskInfo& task, int64_t ownSeconds,
                                     const std::vector<std::string>& ancestors) {
     std::string code;
     for (std::size_t i = 0; i < ancestors.size() && i < kAncestorsInCode; ++i) code += ancestors[i] + "-";
     code += task.name;
-    double unitValue = static_cast<double>(task.hourlyRate) / PowerOfTen(Data().regional.currencyDigits);
+    double unitValue = static_cast<double>(TaskRate(Data(), task)) / PowerOfTen(Data().regional.currencyDigits);
     double hours = static_cast<double>(ownSeconds) / 3600;
     file_.Write("\t\t<item>\r\n\t\t\t<itemcode>" + EscapeXmlText(code) + "</itemcode>\r\n");
     file_.Write(FormatText("\t\t\t<itemunitvalue>%.2f</itemunitvalue>\r\n", unitValue));

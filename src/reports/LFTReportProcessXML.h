@@ -19,11 +19,11 @@ private:
     // Every base task when the period's account or task is "All"; otherwise
     // the first task (at any depth) of the account with the period's task name,
     // or none when there is no such task any more.
-    std::vector<std::size_t> FirstLevelTasks() const;
+    std::vector<const TaskInfo*> FirstLevelTasks() const;
     // false when cancelled.
-    bool WriteItems(LProcessInterface& process, const std::vector<std::size_t>& candidates,
+    bool WriteItems(LProcessInterface& process, const std::vector<const TaskInfo*>& candidates,
                     std::vector<std::string>& ancestors);
-    void WriteItem(const ReportTask& task, int64_t ownSeconds, const std::vector<std::string>& ancestors);
+    void WriteItem(const TaskInfo& task, int64_t ownSeconds, const std::vector<std::string>& ancestors);
 
     std::string outputPath_;
     LExportFile file_;

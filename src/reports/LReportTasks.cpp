@@ -49,7 +49,7 @@ void LReportTasks::Build() {
     SetEmpty(sums.activeTasks < 1);
 }
 
-bool LReportTasks::Listed(const ReportTask& task, int depth) const {
+bool LReportTasks::Listed(const TaskInfo& task, int depth) const {
     const ReportPeriod& period = Period();
     if (period.account != "All" && task.account != period.account) return false;
     return depth > 0 || period.task == "All" || task.name == period.task;
@@ -58,8 +58,8 @@ bool LReportTasks::Listed(const ReportTask& task, int depth) const {
 // Rows of the tasks below parentId; the sums are those of this level only
 // (the totals come from the base tasks, whose lines include their subtrees).
 void LReportTasks::AddTaskRows(const std::string& parentId, int depth, Sums& sums) {
-    for (std::size_t index : Tasks().Children(parentId)) {
-        const ReportTask& task = Tasks().Tasks()[index];
+    for (const TaskInfo* listed : ReportChildren(Data(), parentId)) {
+        const TaskInfo& task = *listed;
         if (!Listed(task, depth)) continue;
         TaskTotals own = Own(task.id);
         TaskTotals grand = Grand(task.id);

@@ -21,6 +21,6 @@ private:
         int activeTasks = 0;
     };
     void AddTaskRows(const std::string& parentId, int depth, Sums& sums);
-    bool Listed(const ReportTask& task, int depth) const;
+    bool Listed(const TaskInfo& task, int depth) const;
     std::string MoneyText(Money amount) const;
 };

@@ -1,7 +1,7 @@
 #include "reports/LReportTimeSheet.h"
 
 #include "prefs/RegionalSettings.h"
-#include "reports/ReportText.h"
+#include "store/EntryTime.h"
 
 namespace {
 constexpr int kSecondsPerDay = 86400;
@@ -10,14 +10,6 @@ std::vector<ReportColumn> TimeSheetColumns() {
     return {{"Date", 12, kAlignLeft, true},  {"Task", 15, kAlignLeft, true},  {"Start", 9, kAlignCentre, false},
             {"End", 9, kAlignCentre, false}, {"Notes", 12, kAlignLeft, true}, {"Account", 10, kAlignLeft, true},
             {"Duration", 9, kAlignCentre, false}};
-}
-
-// (start + duration) modulo one day, for a start stored as hours:minutes:seconds.
-std::string EndTime(const std::string& start, int32_t duration) {
-    if (start.empty()) return {};
-    int64_t end = (ClockTextSeconds(start) + duration) % kSecondsPerDay;
-    if (end < 0) end += kSecondsPerDay;
-    return FormatClockTime(static_cast<int>(end));
 }
 
 CalendarDay NextDay(const CalendarDay& day) { return LocalDay(LocalTimeOf(day, 12, 0, 0) + kSecondsPerDay); }
@@ -48,9 +40,9 @@ void LReportTimeSheet::Build() {
     SetEmpty(entriesSeen < 1);
 }
 
-bool LReportTimeSheet::Listed(const ReportTask& task, const std::string& taskId) const {
+bool LReportTimeSheet::Listed(const TaskInfo& task, const std::string& taskId) const {
     if (period_.account != "All" && task.account != period_.account) return false;
-    return period_.task == "All" || data_.tasks.BaseTaskName(taskId) == period_.task;
+    return period_.task == "All" || BaseTaskName(data_, taskId) == period_.task;
 }
 
 int64_t LReportTimeSheet::AddDay(const std::string& date, int64_t& entriesSeen) {
@@ -60,12 +52,12 @@ int64_t LReportTimeSheet::AddDay(const std::string& date, int64_t& entriesSeen) 
     TimeSheetEntry entry;
     while (reader.NextEntry(entry)) {
         ++entriesSeen;
-        const ReportTask& task = data_.tasks.Find(entry.task);
+        const TaskInfo& task = FindReportTask(data_, entry.task);
         if (!Listed(task, entry.task)) continue;
         int64_t newDayTotal = dayTotal + entry.duration;
         // The date row comes with the day's first entry of positive length.
         if (dayTotal == 0 && newDayTotal > 0) AddRow(kRowBold, {date});
-        AddRow(kRowNormal, {"", task.fullName, entry.start, EndTime(entry.start, entry.duration), entry.notes,
+        AddRow(kRowNormal, {"", task.fullName, entry.start, EntryEndText(entry.start, entry.duration), entry.notes,
                             task.account, FormatDuration(entry.duration)});
         dayTotal = newDayTotal;
     }

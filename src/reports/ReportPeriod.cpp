@@ -2,25 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
+
+#include "store/EntryTime.h"
 
 namespace {
-// Reads up to three numbers separated by `separator`; fields that are not
-// there keep their defaults. Numbers are held to a range where calendar
-// arithmetic cannot overflow.
-void ReadNumbers(std::string_view text, char separator, int (&values)[3]) {
-    std::string copy(text);
-    const char* at = copy.c_str();
-    for (int i = 0; i < 3; ++i) {
-        char* end = nullptr;
-        long value = std::strtol(at, &end, 10);
-        if (end == at) return;
-        values[i] = static_cast<int>(std::clamp(value, -1'000'000L, 1'000'000L));
-        if (*end != separator) return;
-        at = end + 1;
-    }
-}
-
 RememberedPeriodDates& Remembered() {
     static RememberedPeriodDates dates;
     return dates;
@@ -49,26 +34,6 @@ std::time_t LocalTimeOf(const CalendarDay& day, int hour, int minute, int second
     local.tm_sec = second;
     local.tm_isdst = -1;
     return std::mktime(&local);
-}
-
-std::time_t ReadDateAndTime(std::string_view dateText, std::string_view timeText) {
-    if (dateText.empty()) return 0;
-    int date[3] = {0, 1, 1};
-    int time[3] = {0, 0, 0};
-    ReadNumbers(dateText, '-', date);
-    ReadNumbers(timeText, ':', time);
-    int year = date[0];
-    if (year < 70)
-        year += 2000;
-    else if (year < 1900)
-        year += 1900;
-    return LocalTimeOf({year, date[1], date[2]}, time[0], time[1], time[2]);
-}
-
-int64_t ClockTextSeconds(std::string_view timeText) {
-    int time[3] = {0, 0, 0};
-    ReadNumbers(timeText, ':', time);
-    return int64_t{time[0]} * 3600 + time[1] * 60 + time[2];
 }
 
 const std::vector<std::string>& PeriodPresetNames() {
@@ -107,8 +72,8 @@ void ForgetRememberedDates() { Remembered() = {}; }
 DayRange InitialPeriodDays(std::time_t now) {
     const RememberedPeriodDates& dates = Remembered();
     if (dates.confirmed)
-        return {LocalDay(ReadDateAndTime(dates.startText, "00:00:00")),
-                LocalDay(ReadDateAndTime(dates.endText, "23:59:59"))};
+        return {LocalDay(EntryStartTime(dates.startText, "00:00:00")),
+                LocalDay(EntryStartTime(dates.endText, "23:59:59"))};
     DayRange range;
     PresetDays(kPresetThisMonth, now, &range);
     return range;
@@ -118,8 +83,8 @@ bool ConfirmPeriodDates(const DayRange& days, ReportPeriod* period, std::string*
     RememberedPeriodDates& remembered = Remembered();
     remembered.startText = DayText(days.first);
     remembered.endText = DayText(days.last);
-    std::time_t start = ReadDateAndTime(remembered.startText, "00:00:00");
-    std::time_t end = ReadDateAndTime(remembered.endText, "23:59:59");
+    std::time_t start = EntryStartTime(remembered.startText, "00:00:00");
+    std::time_t end = EntryStartTime(remembered.endText, "23:59:59");
     if (start > end) {
         if (error) *error = kStartAfterEndMessage;
         return false;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -29,17 +28,6 @@ CalendarDay LocalDay(std::time_t time);
 // The day at the time of day, in local time with daylight saving decided by
 // the system.
 std::time_t LocalTimeOf(const CalendarDay& day, int hour, int minute, int second);
-
-// A date text and a time text read back into a local time, leniently: three
-// numbers joined by "-" (year, month, day) and by ":" (hour, minute, second);
-// a missing hour, minute or second is 0, a missing month or day 1, a missing
-// year 0; years below 70 are 20xx, years 70 to 1899 are 19xx. An empty date
-// gives 0.
-std::time_t ReadDateAndTime(std::string_view dateText, std::string_view timeText);
-
-// Seconds since midnight of a time of day read leniently as
-// hours:minutes:seconds (missing parts are 0).
-int64_t ClockTextSeconds(std::string_view timeText);
 
 // The presets of the period dialog's list, in list order.
 enum PeriodPreset {

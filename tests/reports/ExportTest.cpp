@@ -1,6 +1,8 @@
 #include <clocale>
 #include <filesystem>
 #include <gtest/gtest.h>
+
+#include "store/EntryTime.h"
 #include <sys/stat.h>
 
 #include "ReportFixture.h"
@@ -18,8 +20,8 @@ bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
 ReportPeriod March(const std::string& account, const std::string& task) {
     ReportPeriod period;
-    period.start = ReadDateAndTime("2026-03-01", "00:00:00");
-    period.end = ReadDateAndTime("2026-03-31", "23:59:59");
+    period.start = EntryStartTime("2026-03-01", "00:00:00");
+    period.end = EntryStartTime("2026-03-31", "23:59:59");
     period.account = account;
     period.task = task;
     return period;

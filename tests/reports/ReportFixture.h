@@ -7,7 +7,7 @@
 #include "support/TempHome.h"
 
 // A temporary home with the user "tester", day files written through the
-// store, and a task tree built by hand.
+// store, and task records given in folder order.
 class ReportFixture {
 public:
     ReportFixture() {
@@ -23,19 +23,23 @@ public:
         AppendEntry(data.folders, {date, data.user, task, start, duration, notes});
     }
 
+    // Adds a task charged at its own rate, after the tasks added before it.
     void Task(const std::string& id, const std::string& name, const std::string& parent, const std::string& account,
               Money rate, const std::string& notes = "") {
-        ReportTask task;
+        TaskInfo task;
         task.id = id;
         task.name = name;
         task.parent = parent;
         task.account = account;
-        task.hourlyRate = rate;
+        task.useAccountRate = false;
+        task.rate = rate;
         task.notes = notes;
-        task.fullName = parent.empty() ? name : data.tasks.Find(parent).fullName + ">" + name;
-        data.tasks.Add(task);
+        task.fullName = parent.empty() ? name : FindReportTask(data, parent).fullName + ">" + name;
+        taskList.push_back(task);
+        data.tasks = TaskIndex::FromTasks(taskList);
     }
 
     TempHome home;
     ReportData data;
+    std::vector<TaskInfo> taskList;
 };

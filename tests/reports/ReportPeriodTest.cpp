@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "store/EntryTime.h"
+
 #include "store/LClock.h"
 
 namespace {
@@ -105,22 +107,4 @@ TEST_F(ReportPeriodTest, DialogOpensOnThisMonthUntilDatesAreConfirmed) {
     DayRange again = InitialPeriodDays(now);
     EXPECT_EQ(again.first, (CalendarDay{2025, 11, 3}));
     EXPECT_EQ(again.last, (CalendarDay{2026, 1, 9}));
-}
-
-TEST_F(ReportPeriodTest, DateAndTimeTextsAreReadLeniently) {
-    struct Case {
-        const char* date;
-        const char* time;
-        std::time_t expected;
-    } cases[] = {
-        {"2026-03-05", "09:15:30", Local(2026, 3, 5, 9, 15, 30)},
-        {"2026-03-05", "9", Local(2026, 3, 5, 9, 0, 0)},
-        {"2026-03-05", "", Local(2026, 3, 5, 0, 0, 0)},
-        {"24-3-7", "23:59:59", Local(2024, 3, 7, 23, 59, 59)},
-        {"99-12-31", "00:00:00", Local(1999, 12, 31, 0, 0, 0)},
-        {"2026", "00:00:00", Local(2026, 1, 1, 0, 0, 0)},
-        {"2026-02", "00:00:00", Local(2026, 2, 1, 0, 0, 0)},
-        {"", "12:00:00", 0},
-    };
-    for (const Case& c : cases) EXPECT_EQ(ReadDateAndTime(c.date, c.time), c.expected) << c.date << " " << c.time;
 }

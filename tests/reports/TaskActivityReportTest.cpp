@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "store/EntryTime.h"
+
 #include "ReportFixture.h"
 
 namespace {
@@ -9,8 +11,8 @@ class TaskActivityReportTest : public ::testing::Test, public ReportFixture {
 protected:
     ReportPeriod March(const std::string& account = "All", const std::string& task = "All") {
         ReportPeriod period;
-        period.start = ReadDateAndTime("2026-03-01", "00:00:00");
-        period.end = ReadDateAndTime("2026-03-31", "23:59:59");
+        period.start = EntryStartTime("2026-03-01", "00:00:00");
+        period.end = EntryStartTime("2026-03-31", "23:59:59");
         period.account = account;
         period.task = task;
         return period;

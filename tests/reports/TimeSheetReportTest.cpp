@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "store/EntryTime.h"
+
 #include "ReportFixture.h"
 
 namespace {
@@ -16,8 +18,8 @@ protected:
     ReportPeriod Days(const std::string& first, const std::string& last, const std::string& account = "All",
                       const std::string& task = "All") {
         ReportPeriod period;
-        period.start = ReadDateAndTime(first, "00:00:00");
-        period.end = ReadDateAndTime(last, "23:59:59");
+        period.start = EntryStartTime(first, "00:00:00");
+        period.end = EntryStartTime(last, "23:59:59");
         period.account = account;
         period.task = task;
         return period;

@@ -2,14 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "store/EntryTime.h"
+
 #include "ReportFixture.h"
 #include "support/RecordingProcess.h"
 
 namespace {
 ReportPeriod Days(const std::string& first, const std::string& last) {
     ReportPeriod period;
-    period.start = ReadDateAndTime(first, "00:00:00");
-    period.end = ReadDateAndTime(last, "23:59:59");
+    period.start = EntryStartTime(first, "00:00:00");
+    period.end = EntryStartTime(last, "23:59:59");
     period.account = "All";
     period.task = "All";
     return period;
@@ -44,7 +46,7 @@ TEST_F(TotalsTest, EntriesCountWhollyForTheDayOfTheirFile) {
     ReportPeriod unbounded;
     EXPECT_EQ(Totals(unbounded).Own("1").seconds, 7860);
     ReportPeriod fromTheSixth;
-    fromTheSixth.start = ReadDateAndTime("2026-03-06", "00:00:00");
+    fromTheSixth.start = EntryStartTime("2026-03-06", "00:00:00");
     EXPECT_EQ(Totals(fromTheSixth).Own("1").seconds, 660);
 }
 
@@ -90,7 +92,7 @@ TEST_F(TotalsTest, ParentLinksInACircleEndTheWalk) {
     Entry("2026-03-05", "2", "09:00:00", 120);
     LFTReportProcessTotals totals = Totals(Days("2026-03-05", "2026-03-05"));
     EXPECT_EQ(totals.Subtree("1").seconds, 120);
-    EXPECT_EQ(data.tasks.BaseTaskName("1"), "Loop B");
+    EXPECT_EQ(BaseTaskName(data, "1"), "Loop B");
 }
 
 TEST_F(TotalsTest, CancelStopsTheWalkBetweenFiles) {
