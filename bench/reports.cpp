@@ -3,10 +3,11 @@
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
-#include <filesystem>
-#include <fstream>
 #include <sys/resource.h>
 #include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "reports/LFTReportProcessCSV.h"
 #include "reports/LFTReportProcessXML.h"
@@ -17,7 +18,7 @@
 
 namespace {
 constexpr int kBaseTasks = 200;
-constexpr int kDepth = 5;      // each base task has a chain of sub tasks, plus siblings
+constexpr int kDepth = 5;  // each base task has a chain of sub tasks, plus siblings
 constexpr int kYears = 3;
 constexpr int kEntriesPerDay = 20;
 
@@ -75,7 +76,8 @@ struct DataSet {
             for (int e = 0; e < kEntriesPerDay; ++e) {
                 seed = seed * 1103515245 + 12345;
                 const std::string& task = taskIds[(seed >> 8) % taskIds.size()];
-                lines += FormatEntryLine({date, "bench", task, "09:00:00", static_cast<int>(600 + seed % 3000), ""});
+                lines += FormatEntryLine(
+                    {date, "bench", task, "09:00:00", static_cast<int>(600 + seed % 3000), ""});
             }
             std::ofstream(userFolder + "/" + date + ".csv", std::ios::binary) << lines;
         }

@@ -1,9 +1,10 @@
 #include "reports/ExportFile.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "store/FileLock.h"
 
@@ -11,7 +12,9 @@ namespace {
 constexpr std::size_t kFlushSize = 64 * 1024;
 }
 
-LExportFile::~LExportFile() { Close(); }
+LExportFile::~LExportFile() {
+    Close();
+}
 
 bool LExportFile::Open(const std::string& path, int lockBudgetMs) {
     Close();

@@ -1,11 +1,12 @@
 #include "reports/InvoiceHandOver.h"
 
-#include <cerrno>
-#include <cstring>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
 
 extern char** environ;
 

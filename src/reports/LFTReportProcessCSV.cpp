@@ -1,14 +1,15 @@
 #include "reports/LFTReportProcessCSV.h"
 
 #include "reports/CsvWriter.h"
+#include "reports/ExportProcess.h"
 #include "store/EntryTime.h"
 
 namespace {
-constexpr int kLockBudgetMs = 2000;
 constexpr std::size_t kAncestorColumns = 5;
-}  // namespace
+}
 
-LFTReportProcessCSV::LFTReportProcessCSV(const ReportData& data, const ReportPeriod& period, std::string outputPath)
+LFTReportProcessCSV::LFTReportProcessCSV(const ReportData& data, const ReportPeriod& period,
+                                         std::string outputPath)
     : LFTReportProcessTotals(data, period), outputPath_(std::move(outputPath)) {}
 
 std::string DefaultCsvFileName(const ReportPeriod& period) {
@@ -17,14 +18,10 @@ std::string DefaultCsvFileName(const ReportPeriod& period) {
 
 int LFTReportProcessCSV::Run(LProcessInterface& process) {
     if (CalculateTotals(process) != 0) return 1;
-    process.SetStatusText("Saving csv file", 0);
-    process.SetStatusText("Please wait...", 1);
-    process.BeginProgress();
-    if (!file_.Open(outputPath_, kLockBudgetMs)) {
-        process.ShowError("Unable to open csv file for writing.");
-        process.EndProgress();
-        return 2;
-    }
+    return WriteExportFile(process, file_, outputPath_, "csv", [&] { return WriteContent(process); });
+}
+
+bool LFTReportProcessCSV::WriteContent(LProcessInterface& process) {
     const ReportPeriod& period = Period();
     CsvLine line;
     file_.Write(line.Quoted("Stintwise Time Sheet").Quoted("Task Report").Take());
@@ -36,21 +33,12 @@ int LFTReportProcessCSV::Run(LProcessInterface& process) {
     totalSeconds_ = 0;
     totalMoney_ = 0;
     std::vector<std::string> ancestors;
-    if (!WriteTaskLines(process, "", ancestors)) {
-        file_.Discard();
-        process.EndProgress();
-        return 1;
-    }
+    if (!WriteTaskLines(process, "", ancestors)) return false;
     line.Quoted("Total");
     for (std::size_t i = 0; i < kAncestorColumns; ++i) line.Quoted("");
-    file_.Write(line.Quoted(FormatDuration(totalSeconds_)).Quoted(FormatMoney(Data().regional, totalMoney_)).Take());
-    bool written = file_.Close();
-    process.EndProgress();
-    if (!written) {
-        process.ShowError("Unable to write the csv file. The disk may be full.");
-        return 2;
-    }
-    return 0;
+    file_.Write(
+        line.Quoted(FormatDuration(totalSeconds_)).Quoted(FormatMoney(Data().regional, totalMoney_)).Take());
+    return true;
 }
 
 bool LFTReportProcessCSV::WriteTaskLines(LProcessInterface& process, const std::string& parentId,

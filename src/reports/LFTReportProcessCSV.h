@@ -18,6 +18,8 @@ public:
     int Run(LProcessInterface& process);
 
 private:
+    // The header, task and total lines; false when cancelled.
+    bool WriteContent(LProcessInterface& process);
     // false when cancelled.
     bool WriteTaskLines(LProcessInterface& process, const std::string& parentId,
                         std::vector<std::string>& ancestors);

@@ -16,6 +16,8 @@ public:
     int Run(LProcessInterface& process);
 
 private:
+    // Head, items and tail; false when cancelled.
+    bool WriteContent(LProcessInterface& process);
     // Every base task when the period's account or task is "All"; otherwise
     // the first task (at any depth) of the account with the period's task name,
     // or none when there is no such task any more.

@@ -7,7 +7,16 @@
 namespace {
 constexpr int kMaxIndent = 55;
 
-std::vector<ReportColumn> TaskColumns() {
+std::string Indent(int spaces) {
+    return std::string(static_cast<std::size_t>(std::min(spaces, kMaxIndent)), ' ');
+}
+
+std::string CountText(int64_t value) {
+    return FormatText("%lld", static_cast<long long>(value));
+}
+}  // namespace
+
+std::vector<ReportColumn> TaskReportColumns() {
     return {{"Task", 17, kAlignLeft, true},
             {"Notes", 17, kAlignLeft, true},
             {"Instance", 9, kAlignLeft, true},
@@ -15,22 +24,19 @@ std::vector<ReportColumn> TaskColumns() {
             {"Cost", 9, kAlignRight, false}};
 }
 
-std::string Indent(int spaces) { return std::string(static_cast<std::size_t>(std::min(spaces, kMaxIndent)), ' '); }
-
-std::string CountText(int64_t value) { return FormatText("%lld", static_cast<long long>(value)); }
-}  // namespace
-
 LReportTasks::LReportTasks(const ReportData& data, const ReportPeriod& period)
-    : LReportBase(TaskColumns()), LFTReportProcessTotals(data, period) {
+    : LReportBase(TaskReportColumns()), LFTReportProcessTotals(data, period) {
     SetTitle("Task Activity Report");
-    SetSubtitle("Task activity for the period: " + FormatShortDate(period.start, data.regional.dateOrder) + " to " +
-                FormatShortDate(period.end, data.regional.dateOrder));
+    SetSubtitle("Task activity for the period: " + FormatShortDate(period.start, data.regional.dateOrder) +
+                " to " + FormatShortDate(period.end, data.regional.dateOrder));
     SetAccountLine(period.account);
     SetTaskLine(period.task);
     SetKeyColumn(0);
 }
 
-std::string LReportTasks::MoneyText(Money amount) const { return FormatMoney(Data().regional, amount); }
+std::string LReportTasks::MoneyText(Money amount) const {
+    return FormatMoney(Data().regional, amount);
+}
 
 void LReportTasks::Build() {
     LProcessInterfaceVoid quiet;
@@ -74,8 +80,9 @@ void LReportTasks::AddTaskRows(const std::string& parentId, int depth, Sums& sum
         AddRow(kRowNormal, {Indent(2 * depth + 1) + task.name, task.notes, CountText(grand.instances),
                             FormatDuration(grand.seconds), costText});
         if (own.seconds != 0 && own.seconds != grand.seconds)
-            AddRow(kRowNormal, {Indent(2 * depth + 3) + task.name + " (unspecified)", task.notes,
-                                CountText(own.instances), FormatDuration(own.seconds), MoneyText(MoneyOf(own.cost))});
+            AddRow(kRowNormal,
+                   {Indent(2 * depth + 3) + task.name + " (unspecified)", task.notes,
+                    CountText(own.instances), FormatDuration(own.seconds), MoneyText(MoneyOf(own.cost))});
         Sums below;
         AddTaskRows(task.id, depth + 1, below);
     }

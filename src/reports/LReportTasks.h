@@ -3,6 +3,9 @@
 #include "reports/LFTReportProcessTotals.h"
 #include "reports/LReportTable.h"
 
+// Task, Notes, Instance, Time, Cost.
+std::vector<ReportColumn> TaskReportColumns();
+
 // The task activity report: one row per task with time in the period,
 // indented by depth under its base task, with notes, entries, time and cost;
 // an "(unspecified)" row for a task's own time when it also has time below

@@ -6,13 +6,9 @@
 namespace {
 constexpr int kSecondsPerDay = 86400;
 
-std::vector<ReportColumn> TimeSheetColumns() {
-    return {{"Date", 12, kAlignLeft, true},  {"Task", 15, kAlignLeft, true},  {"Start", 9, kAlignCentre, false},
-            {"End", 9, kAlignCentre, false}, {"Notes", 12, kAlignLeft, true}, {"Account", 10, kAlignLeft, true},
-            {"Duration", 9, kAlignCentre, false}};
+CalendarDay NextDay(const CalendarDay& day) {
+    return LocalDay(LocalTimeOf(day, 12, 0, 0) + kSecondsPerDay);
 }
-
-CalendarDay NextDay(const CalendarDay& day) { return LocalDay(LocalTimeOf(day, 12, 0, 0) + kSecondsPerDay); }
 
 bool NotAfter(const CalendarDay& a, const CalendarDay& b) {
     if (a.year != b.year) return a.year < b.year;
@@ -21,11 +17,18 @@ bool NotAfter(const CalendarDay& a, const CalendarDay& b) {
 }
 }  // namespace
 
+std::vector<ReportColumn> TimeSheetReportColumns() {
+    return {{"Date", 12, kAlignLeft, true},      {"Task", 15, kAlignLeft, true},
+            {"Start", 9, kAlignCentre, false},   {"End", 9, kAlignCentre, false},
+            {"Notes", 12, kAlignLeft, true},     {"Account", 10, kAlignLeft, true},
+            {"Duration", 9, kAlignCentre, false}};
+}
+
 LReportTimeSheet::LReportTimeSheet(const ReportData& data, const ReportPeriod& period)
-    : LReportBase(TimeSheetColumns()), data_(data), period_(period) {
+    : LReportBase(TimeSheetReportColumns()), data_(data), period_(period) {
     SetTitle("TimeSheet");
-    SetSubtitle("Timesheet for the period: " + FormatShortDate(period.start, data.regional.dateOrder) + " to " +
-                FormatShortDate(period.end, data.regional.dateOrder));
+    SetSubtitle("Timesheet for the period: " + FormatShortDate(period.start, data.regional.dateOrder) +
+                " to " + FormatShortDate(period.end, data.regional.dateOrder));
     SetAccountLine(period.account);
     SetKeyColumn(1);
 }
@@ -57,8 +60,8 @@ int64_t LReportTimeSheet::AddDay(const std::string& date, int64_t& entriesSeen) 
         int64_t newDayTotal = dayTotal + entry.duration;
         // The date row comes with the day's first entry of positive length.
         if (dayTotal == 0 && newDayTotal > 0) AddRow(kRowBold, {date});
-        AddRow(kRowNormal, {"", task.fullName, entry.start, EntryEndText(entry.start, entry.duration), entry.notes,
-                            task.account, FormatDuration(entry.duration)});
+        AddRow(kRowNormal, {"", task.fullName, entry.start, EntryEndText(entry.start, entry.duration),
+                            entry.notes, task.account, FormatDuration(entry.duration)});
         dayTotal = newDayTotal;
     }
     if (dayTotal > 0) AddTotalRow("Daily Total (" + date + ")", dayTotal);

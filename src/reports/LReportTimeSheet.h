@@ -4,6 +4,9 @@
 #include "reports/ReportData.h"
 #include "reports/ReportPeriod.h"
 
+// Date, Task, Start, End, Notes, Account, Duration.
+std::vector<ReportColumn> TimeSheetReportColumns();
+
 // The time sheet report: every entry of the period day by day, a date row
 // before a day's entries, a daily total after them and the total time at the
 // end. Reads one day file per calendar day of the period.

@@ -1,8 +1,7 @@
-#include "reports/CsvWriter.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "reports/CsvWriter.h"
 #include "reports/ExportFile.h"
 #include "reports/LReportTable.h"
 #include "support/LockHolder.h"

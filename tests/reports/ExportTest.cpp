@@ -1,14 +1,14 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
 #include <clocale>
 #include <filesystem>
-#include <gtest/gtest.h>
-
-#include "store/EntryTime.h"
-#include <sys/stat.h>
 
 #include "ReportFixture.h"
 #include "reports/InvoiceHandOver.h"
 #include "reports/LFTReportProcessCSV.h"
 #include "reports/LFTReportProcessXML.h"
+#include "store/EntryTime.h"
 #include "support/RecordingProcess.h"
 
 namespace {
@@ -16,15 +16,8 @@ std::string Fixture(const std::string& name) {
     return ReadFileBytes(std::string(SW_SOURCE_DIR) + "/tests/reports/fixtures/" + name);
 }
 
-bool Exists(const std::string& path) { return std::filesystem::exists(path); }
-
-ReportPeriod March(const std::string& account, const std::string& task) {
-    ReportPeriod period;
-    period.start = EntryStartTime("2026-03-01", "00:00:00");
-    period.end = EntryStartTime("2026-03-31", "23:59:59");
-    period.account = account;
-    period.task = task;
-    return period;
+bool Exists(const std::string& path) {
+    return std::filesystem::exists(path);
 }
 
 class CsvExportTest : public ::testing::Test, public ReportFixture {
@@ -56,29 +49,37 @@ protected:
 TEST_F(CsvExportTest, WritesHeaderTaskLinesWithAncestorColumnsAndTotalByteForByte) {
     ASSERT_TRUE(WriteFileBytes(path, std::string(9000, 'x')));
     // The chosen base task does not narrow the export.
-    LFTReportProcessCSV csv(data, March("Acme", "Design"), path);
+    LFTReportProcessCSV csv(data, PeriodOf("2026-03-01", "2026-03-31", "Acme", "Design"), path);
     RecordingProcess process;
     EXPECT_EQ(csv.Run(process), 0);
     EXPECT_EQ(ReadFileBytes(path), Fixture("export.csv"));
     EXPECT_EQ(process.progressDepth, 0);
     EXPECT_TRUE(process.errors.empty());
-    EXPECT_EQ(DefaultCsvFileName(March("All", "All")), "All2026-03-01_2026-03-31");
+    EXPECT_EQ(DefaultCsvFileName(PeriodOf("2026-03-01", "2026-03-31", "All", "All")),
+              "All2026-03-01_2026-03-31");
 }
 
 TEST_F(CsvExportTest, CancelLeavesNoFileAndFailureSaysSo) {
     RecordingProcess cancelWhileTotalling(0);
-    EXPECT_EQ(LFTReportProcessCSV(data, March("All", "All"), path).Run(cancelWhileTotalling), 1);
+    EXPECT_EQ(LFTReportProcessCSV(data, PeriodOf("2026-03-01", "2026-03-31", "All", "All"), path)
+                  .Run(cancelWhileTotalling),
+              1);
     EXPECT_FALSE(Exists(path));
 
     std::size_t dayFiles = 5;  // one cancel question per day file, then one per task visited
     RecordingProcess cancelWhileWriting(static_cast<int>(dayFiles) + 2);
     ASSERT_TRUE(WriteFileBytes(path, "older export"));
-    EXPECT_EQ(LFTReportProcessCSV(data, March("All", "All"), path).Run(cancelWhileWriting), 1);
+    EXPECT_EQ(LFTReportProcessCSV(data, PeriodOf("2026-03-01", "2026-03-31", "All", "All"), path)
+                  .Run(cancelWhileWriting),
+              1);
     EXPECT_FALSE(Exists(path));
     EXPECT_EQ(cancelWhileWriting.progressDepth, 0);
 
     RecordingProcess failing;
-    EXPECT_EQ(LFTReportProcessCSV(data, March("All", "All"), home.Path() + "/no/folder.csv").Run(failing), 2);
+    EXPECT_EQ(LFTReportProcessCSV(data, PeriodOf("2026-03-01", "2026-03-31", "All", "All"),
+                                  home.Path() + "/no/folder.csv")
+                  .Run(failing),
+              2);
     EXPECT_EQ(failing.errors, (std::vector<std::string>{"Unable to open csv file for writing."}));
     EXPECT_EQ(failing.progressDepth, 0);
 }
@@ -111,20 +112,21 @@ protected:
 }  // namespace
 
 TEST_F(InvoiceExportTest, WritesOneItemPerTaskWithOwnTimeByteForByte) {
-    EXPECT_EQ(Export(March("All", "Design")), Fixture("invoice.xml"));
+    EXPECT_EQ(Export(PeriodOf("2026-03-01", "2026-03-31", "All", "Design")), Fixture("invoice.xml"));
 }
 
 TEST_F(InvoiceExportTest, ChosenTaskStartsTheItemsAndUnknownTaskGivesNone) {
-    std::string design = Export(March("Acme", "Design"));
+    std::string design = Export(PeriodOf("2026-03-01", "2026-03-31", "Acme", "Design"));
     EXPECT_NE(design.find("<customer>Acme</customer>"), std::string::npos);
     EXPECT_NE(design.find("<itemcode>Design-Mockups</itemcode>"), std::string::npos);
     EXPECT_EQ(design.find("Deep"), std::string::npos);
 
-    std::string deep = Export(March("Acme", "Deep"));  // a sub task chosen by name
+    std::string deep =
+        Export(PeriodOf("2026-03-01", "2026-03-31", "Acme", "Deep"));  // a sub task chosen by name
     EXPECT_NE(deep.find("<itemcode>Deep</itemcode>"), std::string::npos);
     EXPECT_EQ(deep.find("Design"), std::string::npos);
 
-    std::string gone = Export(March("Acme", "Removed"));
+    std::string gone = Export(PeriodOf("2026-03-01", "2026-03-31", "Acme", "Removed"));
     EXPECT_EQ(gone.find("<item>"), std::string::npos);
     EXPECT_TRUE(gone.ends_with("\t<items>\r\n\t</items>\r\n</invoice>"));
 }
@@ -138,12 +140,12 @@ TEST_F(InvoiceExportTest, CodesListFiveAncestorsAndNumbersFollowTheLocale) {
     }
     Entry("2026-03-09", "26", "09:00:00", 3600);
     data.regional.currencyDigits = 0;
-    std::string xml = Export(March("Deep", "All"));
+    std::string xml = Export(PeriodOf("2026-03-01", "2026-03-31", "Deep", "All"));
     EXPECT_NE(xml.find("<itemcode>N0-N1-N2-N3-N4-N6</itemcode>"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<itemunitvalue>40.00</itemunitvalue>"), std::string::npos);
 
     if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
-        std::string german = Export(March("Deep", "All"));
+        std::string german = Export(PeriodOf("2026-03-01", "2026-03-31", "Deep", "All"));
         std::setlocale(LC_NUMERIC, "C");
         EXPECT_NE(german.find("<itemunitvalue>40,00</itemunitvalue>"), std::string::npos);
         EXPECT_NE(german.find("<itemqty>1,000000</itemqty>"), std::string::npos);
@@ -152,11 +154,16 @@ TEST_F(InvoiceExportTest, CodesListFiveAncestorsAndNumbersFollowTheLocale) {
 
 TEST_F(InvoiceExportTest, CancelDeletesTheFileAndFailureSaysSo) {
     RecordingProcess cancelWhileWriting(3 + 1);  // three day files, then the first task
-    EXPECT_EQ(LFTReportProcessXML(data, March("All", "All"), path).Run(cancelWhileWriting), 1);
+    EXPECT_EQ(LFTReportProcessXML(data, PeriodOf("2026-03-01", "2026-03-31", "All", "All"), path)
+                  .Run(cancelWhileWriting),
+              1);
     EXPECT_FALSE(Exists(path));
 
     RecordingProcess failing;
-    EXPECT_EQ(LFTReportProcessXML(data, March("All", "All"), home.Path() + "/no/invoice.xml").Run(failing), 2);
+    EXPECT_EQ(LFTReportProcessXML(data, PeriodOf("2026-03-01", "2026-03-31", "All", "All"),
+                                  home.Path() + "/no/invoice.xml")
+                  .Run(failing),
+              2);
     EXPECT_EQ(failing.errors, (std::vector<std::string>{"Unable to open xml file for writing."}));
 }
 
@@ -178,8 +185,9 @@ TEST(InvoiceHandOver, StartsTheInvoicingProgramWithThePathAsOneArgument) {
     TempHome home;
     std::string bin = home.Path() + "/bin";
     std::string log = home.Path() + "/arguments.txt";
-    ASSERT_TRUE(WriteFileBytes(bin + "/quillbill",
-                               "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > '" + log + "'\n"));
+    ASSERT_TRUE(
+        WriteFileBytes(bin + "/quillbill",
+                       "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > '" + log + "'\n"));
     chmod((bin + "/quillbill").c_str(), 0755);
     std::string invoice = home.Path() + "/cache dir/0AbC12 $(x)";
     ASSERT_TRUE(WriteFileBytes(invoice, "<invoice/>"));
@@ -199,8 +207,9 @@ TEST(InvoiceHandOver, MissingProgramIsNamedAndTheFileRemoved) {
     OnlyOnPath path(home.Path() + "/empty");
     InvoiceHandOverResult result = HandInvoiceToInvoicingProgram(invoice);
     EXPECT_FALSE(result.started);
-    EXPECT_EQ(result.message,
-              "The invoicing program \"quillbill\" is not installed (it was not found on the PATH). The invoice "
-              "file was not handed over.");
+    EXPECT_EQ(
+        result.message,
+        "The invoicing program \"quillbill\" is not installed (it was not found on the PATH). The invoice "
+        "file was not handed over.");
     EXPECT_FALSE(Exists(invoice));
 }

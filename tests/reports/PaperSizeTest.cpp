@@ -1,6 +1,6 @@
-#include "reports/PaperSize.h"
-
 #include <gtest/gtest.h>
+
+#include "reports/PaperSize.h"
 
 TEST(PaperSize, OptionValuesAndPageUnits) {
     struct Case {

@@ -1,10 +1,9 @@
-#include "reports/ReportPeriod.h"
-
-#include <cstdlib>
 #include <gtest/gtest.h>
 
-#include "store/EntryTime.h"
+#include <cstdlib>
 
+#include "reports/ReportPeriod.h"
+#include "store/EntryTime.h"
 #include "store/LClock.h"
 
 namespace {

@@ -1,10 +1,11 @@
-#include "reports/LReportTable.h"
-
 #include <gtest/gtest.h>
+
+#include "reports/LReportTable.h"
 
 namespace {
 std::vector<ReportColumn> ThreeColumns() {
-    return {{"Date", 12, kAlignLeft, true}, {"Task", 15, kAlignLeft, true}, {"Duration", 9, kAlignCentre, false}};
+    return {
+        {"Date", 12, kAlignLeft, true}, {"Task", 15, kAlignLeft, true}, {"Duration", 9, kAlignCentre, false}};
 }
 
 class FixedReport : public LReportBase {

@@ -1,22 +1,11 @@
-#include "reports/LFTReportProcessTotals.h"
-
 #include <gtest/gtest.h>
 
-#include "store/EntryTime.h"
-
 #include "ReportFixture.h"
+#include "reports/LFTReportProcessTotals.h"
+#include "store/EntryTime.h"
 #include "support/RecordingProcess.h"
 
 namespace {
-ReportPeriod Days(const std::string& first, const std::string& last) {
-    ReportPeriod period;
-    period.start = EntryStartTime(first, "00:00:00");
-    period.end = EntryStartTime(last, "23:59:59");
-    period.account = "All";
-    period.task = "All";
-    return period;
-}
-
 class TotalsTest : public ::testing::Test, public ReportFixture {
 protected:
     LFTReportProcessTotals Totals(const ReportPeriod& period) {
@@ -35,11 +24,11 @@ TEST_F(TotalsTest, EntriesCountWhollyForTheDayOfTheirFile) {
     Entry("2026-03-06", "1", "09:00:00", 600);
     Entry("2026-03-08", "1", "09:00:00", 60);
 
-    TaskTotals oneDay = Totals(Days("2026-03-05", "2026-03-05")).Own("1");
+    TaskTotals oneDay = Totals(PeriodOf("2026-03-05", "2026-03-05")).Own("1");
     EXPECT_EQ(oneDay.seconds, 7200);
     EXPECT_EQ(oneDay.instances, 1);
 
-    TaskTotals twoDays = Totals(Days("2026-03-05", "2026-03-06")).Own("1");
+    TaskTotals twoDays = Totals(PeriodOf("2026-03-05", "2026-03-06")).Own("1");
     EXPECT_EQ(twoDays.seconds, 7800);
     EXPECT_EQ(twoDays.instances, 2);
 
@@ -54,9 +43,9 @@ TEST_F(TotalsTest, CostsAreMoneySecondsTruncatedTowardZero) {
     Task("1", "Design", "", "Acme", 2500);
     Task("2", "Refund", "", "Acme", 2500);
     Entry("2026-03-05", "1", "09:00:00", 60);
-    Entry("2026-03-05", "2", "", -60);  // hand-edited negative duration
+    Entry("2026-03-05", "2", "", -60);   // hand-edited negative duration
     Entry("2026-03-05", "9", "", 3600);  // no such task: counted, rate 0
-    LFTReportProcessTotals totals = Totals(Days("2026-03-01", "2026-03-31"));
+    LFTReportProcessTotals totals = Totals(PeriodOf("2026-03-01", "2026-03-31"));
 
     EXPECT_TRUE(totals.Own("1").cost == 150000);
     EXPECT_EQ(MoneyOf(totals.Own("1").cost), 41);
@@ -74,7 +63,7 @@ TEST_F(TotalsTest, SubtreeAddsEveryLevelBelowTheTask) {
     Entry("2026-03-05", "2", "09:00:00", 3600);
     Entry("2026-03-05", "3", "10:00:00", 1800);
     Entry("2026-03-05", "4", "11:00:00", 900);
-    LFTReportProcessTotals totals = Totals(Days("2026-03-05", "2026-03-05"));
+    LFTReportProcessTotals totals = Totals(PeriodOf("2026-03-05", "2026-03-05"));
 
     EXPECT_EQ(totals.Own("1").seconds, 0);
     TaskTotals below = totals.Subtree("1");
@@ -90,7 +79,7 @@ TEST_F(TotalsTest, ParentLinksInACircleEndTheWalk) {
     Task("2", "Loop B", "1", "Acme", 0);
     Entry("2026-03-05", "1", "09:00:00", 60);
     Entry("2026-03-05", "2", "09:00:00", 120);
-    LFTReportProcessTotals totals = Totals(Days("2026-03-05", "2026-03-05"));
+    LFTReportProcessTotals totals = Totals(PeriodOf("2026-03-05", "2026-03-05"));
     EXPECT_EQ(totals.Subtree("1").seconds, 120);
     EXPECT_EQ(BaseTaskName(data, "1"), "Loop B");
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+
+#include <string>
 
 // A real second process that holds an flock on a file (creating it when
 // missing) from construction until destruction.

@@ -1,4 +1,4 @@
-#include "reports/ui/ReportPages.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QPrintPreviewDialog>
@@ -6,32 +6,20 @@
 #include <QPrinter>
 #include <QTimer>
 #include <cstdlib>
-#include <gtest/gtest.h>
 #include <regex>
 
-#include "reports/LReportTable.h"
+#include "reports/LReportTasks.h"
+#include "reports/LReportTimeSheet.h"
+#include "reports/ui/ReportPages.h"
 #include "support/LockHolder.h"
 #include "support/PdfInspect.h"
 #include "support/TempHome.h"
 
 namespace {
-std::vector<ReportColumn> ActivityColumns() {
-    return {{"Task", 17, kAlignLeft, true},
-            {"Notes", 17, kAlignLeft, true},
-            {"Instance", 9, kAlignLeft, true},
-            {"Time", 9, kAlignRight, false},
-            {"Cost", 9, kAlignRight, false}};
-}
-
-std::vector<ReportColumn> TimeSheetColumns() {
-    return {{"Date", 12, kAlignLeft, true},   {"Task", 15, kAlignLeft, true},  {"Start", 9, kAlignCentre, false},
-            {"End", 9, kAlignCentre, false},  {"Notes", 12, kAlignLeft, true}, {"Account", 10, kAlignLeft, true},
-            {"Duration", 9, kAlignCentre, false}};
-}
-
 class SampleReport : public LReportBase {
 public:
-    explicit SampleReport(std::vector<ReportColumn> columns = ActivityColumns()) : LReportBase(std::move(columns)) {
+    explicit SampleReport(std::vector<ReportColumn> columns = TaskReportColumns())
+        : LReportBase(std::move(columns)) {
         SetTitle("Task Activity Report");
         SetSubtitle("Task activity for the period: 03/01/26 to 03/31/26");
         SetAccountLine("Acme Corporation");
@@ -91,7 +79,7 @@ TEST(ReportPdf, PageBoxFollowsThePaperAndCarriesTheDocumentEntries) {
 
 TEST(ReportPdf, HeadBlockShowsTitleSubtitleAccountAndNonEmptySummaries) {
     TempHome home;
-    SampleReport report(TimeSheetColumns());
+    SampleReport report(TimeSheetReportColumns());
     report.SetTitle("TimeSheet");
     report.SetSummary(0, "", "not shown");
     report.SetSummary(1, "", "");
@@ -161,7 +149,8 @@ TEST(ReportPdf, ARowTallerThanAPageIsCutOnAPageOfItsOwn) {
 TEST(ReportPdf, MultiLineNotesWrapInTheirColumn) {
     TempHome home;
     SampleReport report;
-    report.AddRow(kRowNormal, {" Design", "first line\r\nsecond line\r\nthird line", "2", "1:00:00", "$100.00"});
+    report.AddRow(kRowNormal,
+                  {" Design", "first line\r\nsecond line\r\nthird line", "2", "1:00:00", "$100.00"});
     std::string path = PdfPath(home, "notes");
     ASSERT_TRUE(RenderReportToPdf(report, path, PaperSize::A4));
     std::string text = PdfText(path);
@@ -176,9 +165,10 @@ TEST(ReportPdf, MultiLineNotesWrapInTheirColumn) {
 
 TEST(ReportPdf, WideTablesStayInsideThePage) {
     TempHome home;
-    SampleReport report(TimeSheetColumns());
+    SampleReport report(TimeSheetReportColumns());
     report.AddRow(kRowBold, {"2026-03-05"});
-    report.AddRow(kRowNormal, {"", "Website>Mockups", "09:00:00", "10:30:00", "Client call", "Acme", "1:30:00"});
+    report.AddRow(kRowNormal,
+                  {"", "Website>Mockups", "09:00:00", "10:30:00", "Client call", "Acme", "1:30:00"});
     std::string path = PdfPath(home, "wide");
     for (PaperSize paper : {PaperSize::A4, PaperSize::Letter}) {
         ASSERT_TRUE(RenderReportToPdf(report, path, paper));
@@ -201,7 +191,8 @@ TEST(ReportPdf, SavingRefusesAFileLockedByAnotherProcess) {
     }
     EXPECT_EQ(SaveReportPdf(report, path, PaperSize::A4), PdfSaveResult::Written);
     EXPECT_EQ(PdfPageCount(path), 1);
-    EXPECT_EQ(SaveReportPdf(report, home.Path() + "/no/such/folder/x.pdf", PaperSize::A4), PdfSaveResult::Failed);
+    EXPECT_EQ(SaveReportPdf(report, home.Path() + "/no/such/folder/x.pdf", PaperSize::A4),
+              PdfSaveResult::Failed);
 }
 
 TEST(ReportPrinting, PrinterOutputUsesTheSamePages) {
