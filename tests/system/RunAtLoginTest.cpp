@@ -1,6 +1,6 @@
 #include "system/RunAtLogin.h"
 
-#include "support/ReadOnlyMount.h"
+#include "support/TmpfsMount.h"
 #include "support/TempHome.h"
 
 #include <filesystem>
@@ -114,7 +114,7 @@ TEST(RunAtLogin, AnEntryOnAReadOnlyFolderCannotBeRemoved) {
     TempHome home;
     std::string folder = home.ConfigHome() + "/autostart";
     fs::create_directories(folder);
-    ReadOnlyMount readOnly(folder);
+    TmpfsMount readOnly(folder);
     if (!readOnly.Mounted()) GTEST_SKIP() << readOnly.Problem();
     ASSERT_TRUE(InstallRunAtLogin(kProgram));
     ASSERT_TRUE(readOnly.MakeReadOnly());
