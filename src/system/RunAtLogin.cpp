@@ -1,5 +1,7 @@
 #include "system/RunAtLogin.h"
 
+#include "system/PosixFile.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -140,13 +142,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, mode_
     std::string temporary = path + ".XXXXXX";
     int fd = mkstemp(temporary.data());
     if (fd < 0) return false;
-    bool written = fchmod(fd, mode) == 0;
-    for (size_t done = 0; written && done < text.size();) {
-        ssize_t wrote = write(fd, text.data() + done, text.size() - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        written = wrote > 0;
-        done += written ? static_cast<size_t>(wrote) : 0;
-    }
+    bool written = fchmod(fd, mode) == 0 && WriteAll(fd, text.data(), text.size());
     written = fsync(fd) == 0 && written;
     written = close(fd) == 0 && written;
     if (written && rename(temporary.c_str(), path.c_str()) == 0) return true;
