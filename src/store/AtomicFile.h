@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+#include "store/FileLock.h"
+
+// Crash-safe file replacement. A file rewritten in place (write from the start,
+// cut off) is left half-written by a kill -9 or a power cut; a file replaced by
+// rename is always either the old or the new content. Files that other copies
+// of the program lock are replaced the same way, and lockers use
+// OpenAndLockCurrent so that they never work on a file that was renamed away
+// while they waited for its lock.
+
+// Writes content to a new temporary file in the folder of path (mode `mode`
+// regardless of the umask), fsyncs it, renames it over path and fsyncs the
+// folder. On failure the temporary file is removed and path is unchanged.
+bool ReplaceFileAtomically(const std::string& path, std::string_view content, mode_t mode);
+
+// fsync of the folder that holds path, so that a rename or a new entry in it is durable.
+bool SyncFolderOf(const std::string& path);
+
+// Opens path with the given open(2) flags (mode for O_CREAT) and locks it with
+// LockWithBudget. When the lock is granted but path meanwhile names another
+// file (it was replaced while this process waited), the descriptor is closed
+// and the open and lock are tried again. Returns the descriptor (locked when
+// *locked is true: after the budget the caller goes on without the lock, as
+// everywhere) or -1 when the file cannot be opened (errno set).
+int OpenAndLockCurrent(const std::string& path, int flags, mode_t mode, LockKind kind, int budgetMs,
+                       bool* locked = nullptr);
+
+// Writes all bytes to the descriptor (retrying short writes). Returns success.
+bool WriteAll(int fd, std::string_view bytes);
+
+// Reads the whole rest of the descriptor into out. Files larger than maxBytes
+// are refused (returns false, errno EFBIG), so a runaway file cannot exhaust the memory.
+bool ReadAll(int fd, std::string& out, size_t maxBytes);
+
+// Reads a whole file (no locking). Returns false (errno set) when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& out, size_t maxBytes);
+
+// Creates a folder and every missing parent with the given mode (regardless of
+// the umask). Returns whether the folder exists afterwards.
+bool MakeFolders(const std::string& path, mode_t mode);

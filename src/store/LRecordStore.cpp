@@ -1,0 +1,323 @@
+#include "store/LRecordStore.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "store/AtomicFile.h"
+#include "store/DataLocations.h"
+#include "store/PercentEncoding.h"
+
+// Saving is crash-safe: the record file is locked exclusively, its present
+// content merged in, and the new content written to a temporary file in the
+// same folder, fsynced and renamed over the record file. A kill at any instant
+// leaves the old or the new content, never a half-written file. Because the
+// locked file is replaced rather than rewritten, every locker re-checks after
+// locking that the path still names the file it locked (OpenAndLockCurrent)
+// and starts again otherwise; so writers still exclude each other from the
+// merge read to the rename, as with in-place writes. New records are still
+// numbered by exclusive creation of "<n>.dat".
+
+namespace {
+constexpr size_t kMaxRecordFileBytes = 32u << 20;
+constexpr const char* kExtension = ".dat";
+
+std::string Cut(std::string text, size_t maxBytes) {
+    if (text.size() > maxBytes) text.resize(maxBytes);
+    return text;
+}
+
+// Renames unless the target exists; false when nothing was renamed.
+bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // File systems without RENAME_NOREPLACE: check, then rename.
+    struct stat info;
+    if (stat(to.c_str(), &info) == 0) return false;
+    return rename(from.c_str(), to.c_str()) == 0;
+}
+
+void MergeFileIntoRecord(const std::vector<LRecordField>& fromFile, std::vector<LRecordField>& fields) {
+    for (const LRecordField& stored : fromFile) {
+        auto same = [&](const LRecordField& field) { return field.name == stored.name; };
+        auto found = std::find_if(fields.begin(), fields.end(), same);
+        if (found == fields.end())
+            fields.push_back({stored.name, stored.value, false});
+        else if (!found->changed)
+            found->value = stored.value;
+    }
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Lists
+
+LFileStoreListBase::LFileStoreListBase(const std::string& parent, const std::string& listName)
+    : folder_(JoinPath(parent, listName)) {
+    MakeFolders(folder_, 0777);
+}
+
+std::string LFileStoreListBase::RecordPath(const std::string& recordName) const {
+    const size_t used = folder_.size() + 1 + std::char_traits<char>::length(kExtension);
+    size_t room = kMaxPathBytes > used ? kMaxPathBytes - used : 0;
+    room = std::min(room, static_cast<size_t>(NAME_MAX) - std::char_traits<char>::length(kExtension));
+    std::string encoded = PercentEncode(recordName);
+    return folder_ + "/" + std::string(CutEncoded(encoded, room)) + kExtension;
+}
+
+bool LFileStoreListBase::Exists(const std::string& recordName) const {
+    struct stat info;
+    return stat(RecordPath(recordName).c_str(), &info) == 0;
+}
+
+void LFileStoreListBase::Delete(const std::string& recordName) const {
+    std::string path = RecordPath(recordName);
+    if (unlink(path.c_str()) == 0) SyncFolderOf(path);
+}
+
+// ---------------------------------------------------------------------------
+// File content
+
+std::string FormatRecordContent(const std::vector<LRecordField>& fields) {
+    std::string content;
+    for (const LRecordField& field : fields) {
+        if (!content.empty()) content += '&';
+        content += PercentEncode(field.name);
+        content += '=';
+        content += PercentEncode(field.value);
+    }
+    return content;
+}
+
+std::vector<LRecordField> ParseRecordContent(const std::string& content) {
+    std::vector<LRecordField> fields;
+    size_t position = 0;
+    while (position < content.size()) {
+        std::string name = PercentDecode(content, position, "=&");
+        std::string value;
+        if (position < content.size() && content[position] == '=') {
+            ++position;
+            value = PercentDecode(content, position, "&");
+        }
+        if (position < content.size()) ++position;  // the "&"
+        if (!name.empty()) fields.push_back({Cut(std::move(name), kMaxFieldNameBytes), std::move(value), false});
+    }
+    return fields;
+}
+
+bool LoadRecordFields(const LFileStoreListBase& list, const std::string& name, std::vector<LRecordField>& fields) {
+    int fd = OpenAndLockCurrent(list.RecordPath(name), O_RDONLY, 0, LockKind::Shared, kRecordLockBudgetMs);
+    if (fd < 0) return false;
+    std::string content;
+    bool read = ReadAll(fd, content, kMaxRecordFileBytes);
+    close(fd);
+    if (!read) return false;
+    fields = ParseRecordContent(content);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Saving
+
+void LDataStoreRecordStore::RenameFile(LDataStoreRecord& record) const {
+    if (record.storedName_.empty() || record.storedName_ == record.name_) return;
+    // On failure (a file of the new name exists) the record keeps its old file this time.
+    if (RenameWithoutReplacing(list_.RecordPath(record.storedName_), list_.RecordPath(record.name_))) {
+        SyncFolderOf(list_.RecordPath(record.name_));
+        record.storedName_ = record.name_;
+    }
+}
+
+int LDataStoreRecordStore::OpenNewNumberedFile(LDataStoreRecord& record, std::string& path) const {
+    for (long number = 1; number < LONG_MAX; ++number) {
+        std::string name = std::to_string(number);
+        path = list_.RecordPath(name);
+        int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            flock(fd, LOCK_EX | LOCK_NB);
+            fchmod(fd, 0666);
+            record.name_ = record.storedName_ = name;
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
+}
+
+bool LDataStoreRecordStore::Save(LDataStoreRecord& record) {
+    std::string path;
+    int fd = -1;
+    if (!record.name_.empty()) {
+        RenameFile(record);
+        path = list_.RecordPath(record.storedName_.empty() ? record.name_ : record.storedName_);
+        fd = OpenAndLockCurrent(path, O_RDWR | O_CREAT, 0666, LockKind::Exclusive, kRecordLockBudgetMs);
+        if (fd < 0) return false;
+        std::string content;
+        // A file that cannot be read is not overwritten: its fields would be lost.
+        if (!ReadAll(fd, content, kMaxRecordFileBytes)) {
+            close(fd);
+            return false;
+        }
+        MergeFileIntoRecord(ParseRecordContent(content), record.fields_);
+        if (record.storedName_.empty()) record.storedName_ = record.name_;
+    } else {
+        fd = OpenNewNumberedFile(record, path);
+        if (fd < 0) return false;
+    }
+
+    bool written = ReplaceFileAtomically(path, FormatRecordContent(record.fields_), 0666);
+    close(fd);
+    if (written) {
+        for (LRecordField& field : record.fields_) field.changed = false;
+    }
+    return written;
+}
+
+// ---------------------------------------------------------------------------
+// The record
+
+LDataStoreRecord::~LDataStoreRecord() { Reset(); }
+
+void LDataStoreRecord::Reset() {
+    Commit();
+    store_.reset();
+    name_.clear();
+    storedName_.clear();
+    fields_.clear();
+    dirty_ = false;
+}
+
+void LDataStoreRecord::Bind(const LFileStoreListBase& list) { store_ = std::make_unique<LDataStoreRecordStore>(list); }
+
+bool LDataStoreRecord::Open(const LFileStoreListBase& list, const std::string& name) {
+    Reset();
+    std::string cut = Cut(name, kMaxRecordNameBytes);
+    if (!LoadRecordFields(list, cut, fields_)) return false;
+    Bind(list);
+    name_ = storedName_ = cut;
+    return true;
+}
+
+void LDataStoreRecord::OpenOrCreate(const LFileStoreListBase& list, const std::string& name) {
+    Reset();
+    name_ = Cut(name, kMaxRecordNameBytes);
+    if (LoadRecordFields(list, name_, fields_)) storedName_ = name_;
+    Bind(list);
+}
+
+void LDataStoreRecord::CreateNamed(const LFileStoreListBase& list, const std::string& name) {
+    Reset();
+    if (name.empty()) return;
+    name_ = Cut(name, kMaxRecordNameBytes);
+    Bind(list);
+}
+
+void LDataStoreRecord::CreateNew(const LFileStoreListBase& list) {
+    Reset();
+    Bind(list);
+}
+
+const LRecordField* LDataStoreRecord::Find(const std::string& field) const {
+    std::string name = Cut(field, kMaxFieldNameBytes);
+    for (const LRecordField& candidate : fields_)
+        if (candidate.name == name) return &candidate;
+    return nullptr;
+}
+
+std::string LDataStoreRecord::GetText(const std::string& field, const std::string& defaultValue) const {
+    return Cut(GetTextAll(field, defaultValue), kMaxTextBytes);
+}
+
+std::string LDataStoreRecord::GetTextAll(const std::string& field, const std::string& defaultValue) const {
+    const LRecordField* found = Find(field);
+    return found ? found->value : defaultValue;
+}
+
+int LDataStoreRecord::GetInt(const std::string& field, int defaultValue) const {
+    const LRecordField* found = Find(field);
+    if (!found) return defaultValue;
+    long long value = std::strtoll(found->value.c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
+bool LDataStoreRecord::GetBool(const std::string& field, bool defaultValue) const {
+    return GetInt(field, defaultValue ? 1 : 0) != 0;
+}
+
+int64_t LDataStoreRecord::GetInt64(const std::string& field, int64_t defaultValue) const {
+    const LRecordField* found = Find(field);
+    if (!found || found->value.empty()) return defaultValue;
+    const std::string& text = found->value;
+    size_t i = 0;
+    while (i < text.size() && static_cast<unsigned char>(text[i]) <= ' ') ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    uint64_t magnitude = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        magnitude = magnitude * 10 + static_cast<uint64_t>(text[i] - '0');
+        if (magnitude > static_cast<uint64_t>(INT64_MAX)) {
+            magnitude = INT64_MAX;
+            break;
+        }
+    }
+    auto value = static_cast<int64_t>(magnitude);
+    return negative ? -value : value;
+}
+
+void LDataStoreRecord::SetText(const std::string& field, const std::string& value) {
+    std::string name = Cut(field, kMaxFieldNameBytes);
+    auto found = std::find_if(fields_.begin(), fields_.end(), [&](const LRecordField& f) { return f.name == name; });
+    if (found == fields_.end()) {
+        fields_.push_back({name, value, true});
+    } else {
+        if (found->value == value) return;
+        found->value = value;
+        found->changed = true;
+    }
+    dirty_ = true;
+}
+
+void LDataStoreRecord::SetInt(const std::string& field, int value) { SetText(field, std::to_string(value)); }
+
+void LDataStoreRecord::SetInt64(const std::string& field, int64_t value) { SetText(field, std::to_string(value)); }
+
+void LDataStoreRecord::SetName(const std::string& name) {
+    std::string cut = Cut(name, kMaxRecordNameBytes);
+    if (cut.empty() || cut == name_) return;
+    name_ = cut;
+    dirty_ = true;
+}
+
+bool LDataStoreRecord::Commit() {
+    if (!dirty_ || !store_) return true;
+    if (!store_->Save(*this)) return false;
+    dirty_ = false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Walks
+
+LFileStoreIteratorBase::LFileStoreIteratorBase(const LFileStoreListBase& list, LDataStoreRecord& record)
+    : list_(list), record_(record), entries_(list.Folder(), std::string("*") + kExtension) {
+    Next();
+}
+
+LFileStoreIteratorBase::~LFileStoreIteratorBase() { record_.Commit(); }
+
+bool LFileStoreIteratorBase::Next() {
+    record_.Commit();
+    std::string entry;
+    while (entries_.Next(entry)) {
+        std::string name = Cut(PercentDecode(entry.substr(0, entry.rfind('.'))), kMaxRecordNameBytes);
+        if (record_.Open(list_, name)) return true;
+    }
+    record_.Reset();
+    return false;
+}

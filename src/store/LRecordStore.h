@@ -1,0 +1,151 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "store/LFile.h"
+
+// Records: named sets of text fields, one file per record ("<encoded name>.dat",
+// content "name1=value1&name2=value2", both percent-encoded), all records of a
+// kind in one folder (a list: "Accounts", "Tasks", "Options").
+
+constexpr size_t kMaxRecordNameBytes = 259;
+constexpr size_t kMaxFieldNameBytes = 63;
+constexpr size_t kMaxTextBytes = 259;
+// Lock budget of every record file lock, in milliseconds.
+constexpr int kRecordLockBudgetMs = 10000;
+
+// A list folder. Constructing it creates the folder (mode 0777) when missing.
+class LFileStoreListBase {
+public:
+    LFileStoreListBase() = default;
+    // parent + "/" + listName (the 259-byte path rule of JoinPath).
+    LFileStoreListBase(const std::string& parent, const std::string& listName);
+
+    const std::string& Folder() const { return folder_; }
+    // The file of a record: its percent-encoded name, cut (never inside an
+    // escape) so that the whole path including ".dat" stays within 259 bytes.
+    std::string RecordPath(const std::string& recordName) const;
+
+    bool Exists(const std::string& recordName) const;
+    // Removes the record's file; a missing file is not an error.
+    void Delete(const std::string& recordName) const;
+
+private:
+    std::string folder_;
+};
+
+struct LRecordField {
+    std::string name;   // at most 63 bytes
+    std::string value;  // any length
+    bool changed = false;
+};
+
+// The file content of a record, and the lenient reading of one.
+std::string FormatRecordContent(const std::vector<LRecordField>& fields);
+std::vector<LRecordField> ParseRecordContent(const std::string& content);
+
+class LDataStoreRecord;
+
+class LRecordStore {
+public:
+    virtual ~LRecordStore() = default;
+    virtual bool Save(LDataStoreRecord& record) = 0;
+};
+
+// Writes records of one list folder.
+class LDataStoreRecordStore : public LRecordStore {
+public:
+    explicit LDataStoreRecordStore(LFileStoreListBase list) : list_(std::move(list)) {}
+    bool Save(LDataStoreRecord& record) override;
+    const LFileStoreListBase& List() const { return list_; }
+
+private:
+    void RenameFile(LDataStoreRecord& record) const;
+    int OpenNewNumberedFile(LDataStoreRecord& record, std::string& path) const;
+
+    LFileStoreListBase list_;
+};
+
+// Reads a record file under a shared lock. False when it cannot be opened or read.
+bool LoadRecordFields(const LFileStoreListBase& list, const std::string& name, std::vector<LRecordField>& fields);
+
+// The in-memory record. Bound to a list (it has a store) or unbound; a changed
+// bound record is saved by Commit, by reopening the object, by a walk moving
+// on and by its destruction. An unbound record is never written.
+class LDataStoreRecord {
+public:
+    LDataStoreRecord() = default;
+    ~LDataStoreRecord();
+    LDataStoreRecord(const LDataStoreRecord&) = delete;
+    LDataStoreRecord& operator=(const LDataStoreRecord&) = delete;
+
+    // Each of these first resets the record (saving it when changed and bound).
+    // Loads the record; unbound and empty (false) when its file is missing or unreadable.
+    bool Open(const LFileStoreListBase& list, const std::string& name);
+    // Loads the record when its file exists; always bound under the name.
+    void OpenOrCreate(const LFileStoreListBase& list, const std::string& name);
+    // Binds an empty record under the name without reading (empty name: unbound).
+    void CreateNamed(const LFileStoreListBase& list, const std::string& name);
+    // Binds an empty record without a name; its first save numbers it 1, 2, ...
+    void CreateNew(const LFileStoreListBase& list);
+    // Saves when changed and bound, then unbinds and empties the record.
+    void Reset();
+
+    bool IsBound() const { return store_ != nullptr; }
+    bool IsDirty() const { return dirty_; }
+    const std::string& Name() const { return name_; }
+    const std::string& StoredName() const { return storedName_; }
+    const std::vector<LRecordField>& Fields() const { return fields_; }
+
+    std::string GetText(const std::string& field, const std::string& defaultValue) const;  // at most 259 bytes
+    std::string GetTextAll(const std::string& field, const std::string& defaultValue) const;
+    int GetInt(const std::string& field, int defaultValue) const;
+    bool GetBool(const std::string& field, bool defaultValue) const;
+    int64_t GetInt64(const std::string& field, int64_t defaultValue) const;
+
+    void SetText(const std::string& field, const std::string& value);
+    void SetInt(const std::string& field, int value);
+    void SetInt64(const std::string& field, int64_t value);
+    // A new, non-empty name; the file is renamed at the next save.
+    void SetName(const std::string& name);
+
+    // Saves when changed and bound; success at once otherwise.
+    bool Commit();
+
+private:
+    friend class LDataStoreRecordStore;
+    void Bind(const LFileStoreListBase& list);
+    const LRecordField* Find(const std::string& field) const;
+
+    std::unique_ptr<LRecordStore> store_;
+    std::string name_;
+    std::string storedName_;
+    std::vector<LRecordField> fields_;
+    bool dirty_ = false;
+};
+
+class LDataStoreListIteratorBase {
+public:
+    virtual ~LDataStoreListIteratorBase() = default;
+    virtual bool Next() = 0;
+};
+
+// A walk over the records of a list: construction positions the given record
+// on the first loadable record file, Next moves on (saving the record first
+// when it was changed); the walk has ended when the record is unbound (Next
+// returns false). The record must outlive the walk, which commits it at its end.
+class LFileStoreIteratorBase : public LDataStoreListIteratorBase {
+public:
+    LFileStoreIteratorBase(const LFileStoreListBase& list, LDataStoreRecord& record);
+    ~LFileStoreIteratorBase() override;
+    bool Next() override;
+    bool AtEnd() const { return !record_.IsBound(); }
+
+private:
+    LFileStoreListBase list_;
+    LDataStoreRecord& record_;
+    LFile::FolderIterator entries_;
+};

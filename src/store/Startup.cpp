@@ -1,0 +1,134 @@
+#include "store/Startup.h"
+
+#include <clocale>
+#include <filesystem>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "store/AtomicFile.h"
+#include "store/DataLocations.h"
+#include "store/LClock.h"
+#include "store/SettingsStore.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr const char* kSection = "Settings";
+
+bool FolderExists(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Copies the contents of from into to (sub folders and files, recursively,
+// existing files replaced). Errors are ignored: whatever can be copied is.
+void CopyFolderContents(const std::string& from, const std::string& to) {
+    std::error_code ignored;
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ignored);
+}
+
+// Everything in folder readable and writable by group and others (folders
+// also searchable), so that every user of the machine can use it.
+void OpenToEveryone(const std::string& folder) {
+    std::error_code ignored;
+    const auto everyone = fs::perms::group_read | fs::perms::group_write | fs::perms::others_read |
+                          fs::perms::others_write;
+    const auto search = fs::perms::group_exec | fs::perms::others_exec;
+    fs::permissions(folder, everyone | search, fs::perm_options::add, ignored);
+    for (auto it = fs::recursive_directory_iterator(folder, ignored); it != fs::recursive_directory_iterator();
+         it.increment(ignored)) {
+        if (it->is_symlink(ignored)) continue;
+        bool isFolder = it->is_directory(ignored);
+        fs::permissions(it->path(), isFolder ? everyone | search : everyone, fs::perm_options::add, ignored);
+    }
+}
+
+void SetLocaleFromEnvironment() {
+    if (!std::setlocale(LC_ALL, "")) std::setlocale(LC_ALL, "C");
+}
+
+void RaiseOpenFileLimit() {
+    rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+    rlim_t wanted = 1024;
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < wanted) wanted = limit.rlim_max;
+    limit.rlim_cur = wanted;
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
+}  // namespace
+
+std::vector<std::string> SetUpProcess(int argc, char** argv) {
+    umask(0);
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i) {
+        if (i == 1 && std::string_view(argv[i]).substr(0, 4) == "-psn") continue;
+        arguments.emplace_back(argv[i]);
+    }
+    SetLocaleFromEnvironment();
+    RaiseOpenFileLimit();
+    return arguments;
+}
+
+bool IsInstallerRun(const std::vector<std::string>& arguments) {
+    return arguments.size() > 1 && arguments[1] == "-installer";
+}
+
+void MigrateSharedFolder(const std::string& oldSharedFolder) {
+    std::string shared = JoinPath(ApplicationDataFolder(), "Shared");
+    std::string marker = JoinPath(shared, ".SharedFolderMigrated");
+    if (access(marker.c_str(), F_OK) == 0) return;
+    if (FolderExists(oldSharedFolder) && !FolderExists(shared)) {
+        MakeFolders(shared, 0777);
+        CopyFolderContents(oldSharedFolder, shared);
+    }
+    MakeFolders(shared, 0777);
+    ReplaceFileAtomically(marker, "", 0666);
+}
+
+std::string ExecutablePath() {
+    std::error_code error;
+    fs::path path = fs::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : path.string();
+}
+
+std::string InstalledSupportFolder(const std::string& executablePath) {
+    if (!executablePath.empty()) {
+        fs::path beside = fs::path(executablePath).parent_path().parent_path() / "share/stintwise/install";
+        if (FolderExists(beside.string())) return beside.string();
+    }
+    return std::string(STINTWISE_INSTALL_SHARE_DIR) + "/install";
+}
+
+bool NeedsInstallerStep(const std::string& executablePath) {
+    int installDate = GetIntSetting(kSection, "InstallDate", -1);
+    if (installDate == -1) return true;
+    if (GetSetting(kSection, "CurrentVersion", "") != kProgramVersion) return true;
+    struct stat info;
+    return stat(executablePath.c_str(), &info) == 0 && installDate < info.st_ctime;
+}
+
+void RunInstallerStep(const std::string& supportFolder) {
+    std::string shared = SharedFolder();
+    MakeFolders(shared, 0777);
+    if (FolderExists(supportFolder)) CopyFolderContents(supportFolder, shared);
+    OpenToEveryone(shared);
+
+    std::string oldVersion = GetSetting(kSection, "CurrentVersion", "");
+    DeleteSetting(kSection, "Thanks");
+    SetIntSetting(kSection, "InstallDate", static_cast<int>(LClock::Now()));
+    if (!oldVersion.empty() && oldVersion != kProgramVersion) SetSetting(kSection, "PreviousVersion", oldVersion);
+    SetSetting(kSection, "CurrentVersion", kProgramVersion);
+}
+
+LFileStoreListBase OptionsList() { return LFileStoreListBase(ApplicationDataFolder(), "Options"); }
+
+bool InitializeOptionsRecord(const std::function<void(LDataStoreRecord& options)>& seedRegionalDefaults) {
+    LDataStoreRecord options;
+    options.OpenOrCreate(OptionsList(), "Options");
+    if (options.GetBool("Init", false)) return false;
+    if (seedRegionalDefaults) seedRegionalDefaults(options);
+    options.SetText("Init", "1");
+    options.Commit();
+    return true;
+}

@@ -1,0 +1,102 @@
+// Starts the real program executable in a fresh home on the offscreen platform.
+#include <chrono>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "store/SettingsStore.h"
+#include "support/TempHome.h"
+
+extern char** environ;
+
+namespace {
+using namespace std::chrono_literals;
+
+const std::string kProgram = std::string(SW_BINARY_DIR) + "/stintwise";
+
+pid_t Start(const std::string& program, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), program);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    return pid;
+}
+
+// The exit status, or -1 when the process did not end normally within the time.
+int WaitForExit(pid_t pid, std::chrono::seconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool WaitForFile(const std::string& path, std::chrono::seconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (access(path.c_str(), F_OK) != 0) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+}  // namespace
+
+// First start with nothing on disk (and the platform's process serial number
+// argument): the installer step runs, the data folder and the "Options"
+// record appear, and SIGTERM ends the program through its normal shut-down.
+TEST(Program, FirstStartThenSigtermShutsDownCleanly) {
+    ASSERT_EQ(access(kProgram.c_str(), X_OK), 0) << "build the stintwise target first";
+    TempHome home;
+    SetIntSetting("MainWindow", "Width", 640);
+    SetIntSetting("MainWindow", "Height", 480);
+
+    pid_t pid = Start(kProgram, {"-psn_0_4711"});
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitForFile(home.DataFolder() + "/Options/Options.dat", 30s));
+    // The window is shown and the event loop entered right after the record is written.
+    std::this_thread::sleep_for(1500ms);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitForExit(pid, 30s), 0);
+
+    EXPECT_EQ(ReadFileBytes(home.DataFolder() + "/Options/Options.dat"), "Init=1");
+    EXPECT_EQ(GetSetting("Settings", "CurrentVersion", ""), "1.53");
+    EXPECT_GT(GetIntSetting("Settings", "InstallDate", -1), 0);
+    EXPECT_EQ(access((home.DataFolder() + "/Shared/.SharedFolderMigrated").c_str(), F_OK), 0);
+    // The shut-down saved the window's placement, as restored.
+    EXPECT_EQ(GetIntSetting("MainWindow", "Width", 0), 640);
+    EXPECT_EQ(GetIntSetting("MainWindow", "Height", 0), 480);
+    EXPECT_FALSE(GetFlagSetting("MainWindow", "Maximized", true));
+}
+
+// "-installer" copies the support files installed beside the program, writes
+// the version records and exits 0 without opening the main window.
+TEST(Program, InstallerRunWritesVersionRecordsAndExits) {
+    ASSERT_EQ(access(kProgram.c_str(), X_OK), 0) << "build the stintwise target first";
+    TempHome home;
+    std::string prefix = home.Path() + "/prefix";
+    ASSERT_TRUE(WriteFileBytes(prefix + "/share/stintwise/install/Help/index.txt", "help"));
+    ASSERT_EQ(RunCommand("mkdir -p '" + prefix + "/bin' && cp '" + kProgram + "' '" + prefix + "/bin/'"), 0);
+    SetSetting("Settings", "CurrentVersion", "1.40");
+
+    pid_t pid = Start(prefix + "/bin/stintwise", {"-installer"});
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitForExit(pid, 30s), 0);
+
+    EXPECT_EQ(GetSetting("Settings", "CurrentVersion", ""), "1.53");
+    EXPECT_EQ(GetSetting("Settings", "PreviousVersion", ""), "1.40");
+    EXPECT_GT(GetIntSetting("Settings", "InstallDate", -1), 0);
+    EXPECT_EQ(ReadFileBytes(home.DataFolder() + "/Shared/Help/index.txt"), "help");
+    EXPECT_NE(access((home.DataFolder() + "/Options").c_str(), F_OK), 0) << "no main window, no Options record";
+}

@@ -1,0 +1,357 @@
+#include "store/LRecordStore.h"
+
+#include <climits>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <set>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "store/AtomicFile.h"
+#include "store/PercentEncoding.h"
+#include "support/ChildProcesses.h"
+#include "support/TempHome.h"
+
+namespace {
+class RecordStore : public ::testing::Test {
+protected:
+    TempHome home;
+    LFileStoreListBase list{home.Path(), "Tasks"};
+
+    std::string FileOf(const std::string& name) { return ReadFileBytes(list.RecordPath(name)); }
+    void WriteRecordFile(const std::string& fileName, const std::string& content) {
+        ASSERT_TRUE(WriteFileBytes(list.Folder() + "/" + fileName, content));
+    }
+    std::vector<std::string> WalkNames() {
+        std::vector<std::string> names;
+        LDataStoreRecord record;
+        for (LFileStoreIteratorBase walk(list, record); !walk.AtEnd(); walk.Next()) names.push_back(record.Name());
+        return names;
+    }
+};
+
+}  // namespace
+
+TEST(PercentEncoding, EncodesAndDecodesLeniently) {
+    EXPECT_EQ(PercentEncode("A&B=C"), "A%26B%3DC");
+    EXPECT_EQ(PercentEncode("a-_.!~ %/>\xc3\xa9"), "a-_.!~%20%25%2F%3E%C3%A9");
+    const std::pair<std::string, std::string> decoded[] = {
+        {"a+b", "a b"},     {"%4a%4A", "JJ"},       {"x%4", "x"},         {"x%", "x"},
+        {"%zz%41", "A"},    {"%g1", "\x01"},        {"x%00y", "xy"},      {"%C3%A9", "\xc3\xa9"},
+        {std::string("a\0b", 3), std::string("a\0b", 3)},
+    };
+    for (const auto& [text, expected] : decoded) EXPECT_EQ(PercentDecode(text), expected) << text;
+    // Cutting encoded text never splits an escape.
+    EXPECT_EQ(CutEncoded("ab%26cd", 3), "ab");
+    EXPECT_EQ(CutEncoded("ab%26cd", 4), "ab");
+    EXPECT_EQ(CutEncoded("ab%26cd", 5), "ab%26");
+}
+
+TEST(RecordContent, LenientReading) {
+    const std::pair<std::string, std::vector<std::pair<std::string, std::string>>> cases[] = {
+        {"x=1&&=2&y", {{"x", "1"}, {"y", ""}}},
+        {"a=1=2&b", {{"a", "1=2"}, {"b", ""}}},
+        {"n%3D=v%26&m=%3", {{"n=", "v&"}, {"m", ""}}},
+        {std::string("k=a\0b&z=%00", 11), {{"k", std::string("a\0b", 3)}, {"z", ""}}},
+        {std::string(70, 'L') + "=long", {{std::string(63, 'L'), "long"}}},
+        {"", {}},
+        {"&&&=", {}},
+    };
+    for (const auto& [content, expected] : cases) {
+        std::vector<LRecordField> fields = ParseRecordContent(content);
+        ASSERT_EQ(fields.size(), expected.size()) << content;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            EXPECT_EQ(fields[i].name, expected[i].first);
+            EXPECT_EQ(fields[i].value, expected[i].second);
+        }
+    }
+}
+
+TEST_F(RecordStore, NameAndValuesSurviveEncoding) {
+    std::string awkward = "a&b=c%d\r\nnext line +plus";
+    {
+        LDataStoreRecord record;
+        record.CreateNamed(list, "A&B=C");
+        record.SetText("Notes", awkward);
+        record.SetText("Name", "Design review");
+        EXPECT_TRUE(record.Commit());
+    }
+    EXPECT_EQ(access((list.Folder() + "/A%26B%3DC.dat").c_str(), F_OK), 0);
+    EXPECT_EQ(FileOf("A&B=C"), "Notes=a%26b%3Dc%25d%0D%0Anext%20line%20%2Bplus&Name=Design%20review");
+    EXPECT_EQ(WalkNames(), std::vector<std::string>{"A&B=C"});
+
+    LDataStoreRecord record;
+    ASSERT_TRUE(record.Open(list, "A&B=C"));
+    EXPECT_EQ(record.GetTextAll("Notes", ""), awkward);
+    EXPECT_EQ(record.StoredName(), "A&B=C");
+}
+
+TEST_F(RecordStore, ReadersOfTypedFields) {
+    WriteRecordFile("1.dat",
+                    "i=%20-12abc&big=99999999999&neg=-99999999999&empty=&b0=0&b2=2&"
+                    "m=%09%20-42x&mbig=99999999999999999999&mneg=-99999999999999999999&nodigit=abc&long=" +
+                        std::string(300, 'x'));
+    LDataStoreRecord record;
+    ASSERT_TRUE(record.Open(list, "1"));
+    EXPECT_EQ(record.GetInt("i", 5), -12);
+    EXPECT_EQ(record.GetInt("big", 5), INT_MAX);
+    EXPECT_EQ(record.GetInt("neg", 5), INT_MIN);
+    EXPECT_EQ(record.GetInt("empty", 5), 0);
+    EXPECT_EQ(record.GetInt("absent", 5), 5);
+    EXPECT_FALSE(record.GetBool("b0", true));
+    EXPECT_TRUE(record.GetBool("b2", false));
+    EXPECT_TRUE(record.GetBool("absent", true));
+    EXPECT_EQ(record.GetInt64("m", 7), -42);
+    EXPECT_EQ(record.GetInt64("mbig", 7), INT64_MAX);
+    EXPECT_EQ(record.GetInt64("mneg", 7), -INT64_MAX);
+    EXPECT_EQ(record.GetInt64("empty", 7), 7);
+    EXPECT_EQ(record.GetInt64("nodigit", 7), 0);
+    EXPECT_EQ(record.GetText("long", "").size(), 259u);
+    EXPECT_EQ(record.GetTextAll("long", "").size(), 300u);
+}
+
+TEST_F(RecordStore, SettersMarkOnlyRealChanges) {
+    LDataStoreRecord record;
+    record.CreateNamed(list, "Acme");
+    record.SetInt64("HourlyRate", 5000000000LL);
+    EXPECT_TRUE(record.IsDirty());
+    EXPECT_TRUE(record.Commit());
+    EXPECT_FALSE(record.IsDirty());
+    record.SetText("HourlyRate", "5000000000");
+    EXPECT_FALSE(record.IsDirty());
+    record.SetInt("Count", -3);
+    record.SetText(std::string(80, 'F'), "cut");
+    EXPECT_TRUE(record.Commit());
+    EXPECT_EQ(FileOf("Acme"), "HourlyRate=5000000000&Count=-3&" + std::string(63, 'F') + "=cut");
+}
+
+TEST_F(RecordStore, OpeningVariants) {
+    LDataStoreRecord record;
+    EXPECT_FALSE(record.Open(list, "missing"));
+    EXPECT_FALSE(record.IsBound());
+    record.SetText("x", "1");  // unbound: never written
+    EXPECT_TRUE(record.Commit());
+    EXPECT_FALSE(list.Exists("missing"));
+
+    record.OpenOrCreate(list, "Options");
+    EXPECT_TRUE(record.IsBound());
+    EXPECT_EQ(record.StoredName(), "");
+    record.SetText("Init", "1");
+    record.Reset();  // saves
+    EXPECT_EQ(FileOf("Options"), "Init=1");
+
+    record.OpenOrCreate(list, "Options");
+    EXPECT_EQ(record.StoredName(), "Options");
+    EXPECT_EQ(record.GetText("Init", ""), "1");
+
+    record.CreateNamed(list, "");
+    EXPECT_FALSE(record.IsBound());
+
+    list.Delete("Options");
+    list.Delete("Options");  // already gone: no error
+    EXPECT_FALSE(list.Exists("Options"));
+}
+
+TEST_F(RecordStore, NewRecordsAreNumberedFromTheLowestFreeNumber) {
+    auto saveNew = [&] {
+        LDataStoreRecord record;
+        record.CreateNew(list);
+        record.SetText("Name", "t");
+        EXPECT_TRUE(record.Commit());
+        return record.Name();
+    };
+    EXPECT_EQ(saveNew(), "1");
+    EXPECT_EQ(saveNew(), "2");
+    EXPECT_EQ(saveNew(), "3");
+    list.Delete("2");
+    EXPECT_EQ(saveNew(), "2");
+    list.Delete("1");
+    EXPECT_EQ(saveNew(), "1");
+    EXPECT_EQ(saveNew(), "4");
+}
+
+TEST_F(RecordStore, DestructionSavesChangedRecords) {
+    {
+        LDataStoreRecord record;
+        record.CreateNew(list);
+        record.SetText("Name", "kept");
+    }
+    EXPECT_EQ(FileOf("1"), "Name=kept");
+}
+
+TEST_F(RecordStore, RenameMovesTheFileUnlessTheNewNameIsTaken) {
+    LDataStoreRecord other;
+    other.CreateNamed(list, "Taken");
+    other.SetText("HourlyRate", "1");
+    other.Commit();
+
+    LDataStoreRecord record;
+    record.CreateNamed(list, "Acme");
+    record.SetText("HourlyRate", "100");
+    record.Commit();
+    record.SetName("ACME");
+    EXPECT_TRUE(record.Commit());
+    EXPECT_FALSE(list.Exists("Acme"));
+    EXPECT_EQ(FileOf("ACME"), "HourlyRate=100");
+    EXPECT_EQ(record.StoredName(), "ACME");
+
+    record.SetName("Taken");
+    record.SetText("HourlyRate", "200");
+    EXPECT_TRUE(record.Commit());
+    EXPECT_EQ(FileOf("ACME"), "HourlyRate=200");
+    EXPECT_EQ(FileOf("Taken"), "HourlyRate=1");
+    EXPECT_EQ(record.StoredName(), "ACME");
+}
+
+TEST_F(RecordStore, WalkVisitsOnlyRecordFilesAndSavesChangesOnMovingOn) {
+    WriteRecordFile("1.dat", "Name=one");
+    WriteRecordFile("2.dat", "Name=two");
+    WriteRecordFile("notes.txt", "x=1");
+    WriteRecordFile(".hidden.dat", "x=1");
+    WriteRecordFile("3.DAT", "x=1");  // found by the pattern, but has no file under ".dat": skipped
+    ASSERT_EQ(mkdir((list.Folder() + "/__MACOSX").c_str(), 0777), 0);
+    ASSERT_EQ(mkdir((list.Folder() + "/folder.dat").c_str(), 0777), 0);  // cannot be read: skipped
+
+    std::vector<std::string> names = WalkNames();
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), (std::set<std::string>{"1", "2"}));
+    EXPECT_EQ(names.size(), 2u);
+
+    {
+        LDataStoreRecord record;
+        for (LFileStoreIteratorBase walk(list, record); !walk.AtEnd(); walk.Next())
+            record.SetText("Seen", record.GetText("Name", "") + "!");
+    }
+    EXPECT_EQ(FileOf("1"), "Name=one&Seen=one!");
+    EXPECT_EQ(FileOf("2"), "Name=two&Seen=two!");
+    // Saving replaces files during the walk; still each record exactly once.
+    EXPECT_EQ(WalkNames().size(), 2u);
+}
+
+TEST_F(RecordStore, LongNamesStayWithinPathLimitsAndAreFoundAgain) {
+    std::string name(300, 'n');
+    std::string wide;
+    for (int i = 0; i < 100; ++i) wide += "\xc3\xa9";  // 200 bytes, 600 encoded
+    for (const std::string& recordName : {name, wide}) {
+        LDataStoreRecord record;
+        record.CreateNamed(list, recordName);
+        record.SetText("v", "1");
+        ASSERT_TRUE(record.Commit()) << recordName.size();
+        std::string path = list.RecordPath(recordName);
+        EXPECT_LE(path.size(), 259u);
+        EXPECT_EQ(path.substr(path.size() - 4), ".dat");
+        LDataStoreRecord again;
+        EXPECT_TRUE(again.Open(list, recordName));
+        EXPECT_EQ(again.GetText("v", ""), "1");
+    }
+    // The walk finds both (under their cut names) and can load them.
+    EXPECT_EQ(WalkNames().size(), 2u);
+}
+
+TEST_F(RecordStore, DamagedAndUnreadableFilesNeverCrashAndAreNotOverwritten) {
+    WriteRecordFile("1.dat", std::string("a=%4\0\0&\0=x&b=%", 15));
+    LDataStoreRecord record;
+    ASSERT_TRUE(record.Open(list, "1"));
+    EXPECT_EQ(record.GetText("a", "d"), std::string("@\0", 2));  // "%4" takes the NUL as its second digit
+    EXPECT_EQ(record.GetText("b", "d"), "");
+
+    // A sparse 100 MB file is more than a record may hold: not loaded, and a
+    // save does not replace it with the in-memory fields alone.
+    ASSERT_EQ(truncate(list.RecordPath("1").c_str(), 100 << 20), 0);
+    EXPECT_FALSE(record.Open(list, "1"));
+    record.OpenOrCreate(list, "1");
+    record.SetText("c", "1");
+    EXPECT_FALSE(record.Commit());
+    record.Reset();
+    struct stat info;
+    ASSERT_EQ(stat(list.RecordPath("1").c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, 100 << 20);
+
+    // A list whose folder is a plain file: nothing opens or saves, no crash.
+    // (Tests run as root, so permission bits cannot make a folder unreadable.)
+    ASSERT_TRUE(WriteFileBytes(home.Path() + "/NotAFolder", "x"));
+    LFileStoreListBase broken(home.Path(), "NotAFolder");
+    EXPECT_FALSE(record.Open(broken, "x"));
+    record.CreateNew(broken);
+    record.SetText("x", "1");
+    EXPECT_FALSE(record.Commit());
+    record.CreateNamed(broken, "named");
+    record.SetText("x", "1");
+    EXPECT_FALSE(record.Commit());
+    record.Reset();
+    LDataStoreRecord walked;
+    LFileStoreIteratorBase walk(broken, walked);
+    EXPECT_TRUE(walk.AtEnd());
+}
+
+// Another process writes field B after this one loaded the record; saving
+// field A keeps both.
+TEST_F(RecordStore, SaveMergesChangesOfAnotherProcess) {
+    WriteRecordFile("7.dat", "A=old&B=old&C=keep");
+    LDataStoreRecord record;
+    ASSERT_TRUE(record.Open(list, "7"));
+    record.SetText("A", "mine");
+
+    ASSERT_TRUE(RunInChildProcesses(1, [&](int) {
+        LDataStoreRecord theirs;
+        theirs.Open(list, "7");
+        theirs.SetText("B", "theirs");
+        theirs.SetText("D", "added");
+        return theirs.Commit() ? 0 : 1;
+    }));
+
+    EXPECT_TRUE(record.Commit());
+    EXPECT_EQ(FileOf("7"), "A=mine&B=theirs&C=keep&D=added");
+    EXPECT_EQ(record.GetText("B", ""), "theirs");
+}
+
+// A second process holds the record's lock, then replaces the file and lets
+// go. The waiting saver must notice that it locked a file that was renamed
+// away, lock the new one and merge its content.
+TEST_F(RecordStore, WaitingSaverFollowsAFileReplacedWhileItWaited) {
+    WriteRecordFile("5.dat", "A=0&B=0");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::string path = list.RecordPath("5");
+        int fd = OpenAndLockCurrent(path, O_RDWR, 0, LockKind::Exclusive, kRecordLockBudgetMs);
+        char c = 1;
+        (void)!write(ready[1], &c, 1);
+        usleep(400 * 1000);
+        ReplaceFileAtomically(path, "A=0&B=theirs", 0666);
+        close(fd);
+        _exit(0);
+    }
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+
+    LDataStoreRecord record;
+    record.CreateNamed(list, "5");
+    record.SetText("A", "mine");
+    EXPECT_TRUE(record.Commit());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(FileOf("5"), "A=mine&B=theirs");
+}
+
+TEST_F(RecordStore, NewRecordsFromSeveralProcessesGetDistinctNumbers) {
+    constexpr int kProcesses = 4, kEach = 10;
+    EXPECT_TRUE(RunInChildProcesses(kProcesses, [&](int process) {
+        for (int i = 0; i < kEach; ++i) {
+            LDataStoreRecord record;
+            record.CreateNew(list);
+            record.SetText("By", std::to_string(process) + "/" + std::to_string(i));
+            if (!record.Commit()) return 1;
+        }
+        return 0;
+    }));
+    std::set<std::string> authors;
+    for (int n = 1; n <= kProcesses * kEach; ++n) {
+        LDataStoreRecord record;
+        ASSERT_TRUE(record.Open(list, std::to_string(n))) << n;
+        authors.insert(record.GetText("By", ""));
+    }
+    EXPECT_EQ(authors.size(), static_cast<size_t>(kProcesses * kEach));
+    EXPECT_FALSE(list.Exists(std::to_string(kProcesses * kEach + 1)));
+}
