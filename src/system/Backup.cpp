@@ -1,6 +1,6 @@
 #include "system/Backup.h"
 
-#include "system/PosixFile.h"
+#include "store/AtomicFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -125,7 +125,7 @@ private:
                 ok = got == 0;
                 break;
             }
-            ok = WriteAll(out, buffer, static_cast<size_t>(got));
+            ok = WriteAll(out, std::string_view(buffer, static_cast<size_t>(got)));
         }
         int savedErrno = errno;
         if (out >= 0 && close(out) != 0) ok = false;
@@ -165,7 +165,7 @@ bool WriteBackupMarker(const std::string& dataFolder) {
     std::string path = dataFolder + "/" + kBackupMarkerName;
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return false;
-    bool ok = WriteAll(fd, " ", 1);
+    bool ok = WriteAll(fd, " ");
     return close(fd) == 0 && ok;
 }
 

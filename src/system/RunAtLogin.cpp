@@ -1,12 +1,12 @@
 #include "system/RunAtLogin.h"
 
-#include "system/PosixFile.h"
+#include "store/AtomicFile.h"
+#include "store/DataLocations.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -18,12 +18,9 @@ namespace {
 
 const char* const kEntryName = "com.orvanesoft.stintwise.desktop";
 
-std::string ConfigHome() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && config[0] == '/') return config;
-    const char* home = std::getenv("HOME");
-    return std::string(home ? home : "") + "/.config";
-}
+// The XDG configuration folder ($XDG_CONFIG_HOME, default ~/.config), which
+// also holds the settings folder.
+std::string ConfigHome() { return fs::path(SettingsFolder()).parent_path().string(); }
 
 // A desktop entry "string" value: backslash, tab and line breaks escaped (the
 // values written here never start with a space).
@@ -132,20 +129,6 @@ std::string EntryText(const std::string& programPath) {
            "Terminal=false\n";
 }
 
-// Writes the whole file under a temporary name and renames it into place, so
-// a desktop session reading it never sees half an entry.
-bool WriteFileAtomically(const std::string& path, const std::string& text, mode_t mode) {
-    std::string temporary = path + ".XXXXXX";
-    int fd = mkstemp(temporary.data());
-    if (fd < 0) return false;
-    bool written = fchmod(fd, mode) == 0 && WriteAll(fd, text.data(), text.size());
-    written = fsync(fd) == 0 && written;
-    written = close(fd) == 0 && written;
-    if (written && rename(temporary.c_str(), path.c_str()) == 0) return true;
-    unlink(temporary.c_str());
-    return false;
-}
-
 bool IsMemberOfGroup(const char* name) {
     const group* entry = getgrnam(name);
     if (!entry) return false;
@@ -175,13 +158,9 @@ bool IsRunAtLoginInstalled(const std::string& programPath) {
 
 bool InstallRunAtLogin(const std::string& programPath) {
     if (IsRunAtLoginInstalled(programPath)) return true;
-    std::string folder = ConfigHome() + "/autostart";
-    std::error_code error;
-    if (!fs::is_directory(folder, error)) {
-        fs::create_directories(folder, error);
-        chmod(folder.c_str(), 0700);
-    }
-    WriteFileAtomically(RunAtLoginEntryPath(), EntryText(programPath), 0644);
+    // Replaced by rename, so a desktop session never reads half an entry.
+    MakeFolders(ConfigHome() + "/autostart", 0700);
+    ReplaceFileAtomically(RunAtLoginEntryPath(), EntryText(programPath), 0644);
     return IsRunAtLoginInstalled(programPath);
 }
 
