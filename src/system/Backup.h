@@ -35,8 +35,9 @@ bool IsBackupFolder(const std::string& folder);
 // "Stintwise-Backup-YYYY-MM-DD" with the local date of when.
 std::string BackupFolderName(std::time_t when);
 
-// Where the folder chooser starts when nothing was chosen before: /media/<login
-// name> when it is a folder (where removable drives appear), else /mnt.
+// The default of the settings "Backup/NetworkFolder" and "Backup/Drive":
+// /media/<login name> (LoginName()) when it is a folder (where removable drives
+// appear), else /mnt.
 std::string DefaultBackupPlace(const std::string& loginName);
 
 // The two choices of the dialog, with their values of the setting "Backup/Option".

@@ -51,8 +51,8 @@ public:
 // backup's, offers to adopt another user's time sheets and reports the end.
 // The current data is kept aside (see LRestoreSafeguard) until the copy has
 // succeeded: a copy that fails or is cancelled puts it back exactly as it was.
-// userFolderName is the current user's time sheet folder name (the login name
-// as the time sheet files name it). Returns true when the data was replaced;
+// userFolderName is the current user's time sheet folder name: the last part
+// of TimeSheetFolderOfUser(LoginName()) (store/DataLocations.h). Returns true when the data was replaced;
 // the main window reloads its data afterwards in every case.
 bool RestoreData(const std::string& dataFolder, const std::string& userFolderName, LRestoreInterface& ui);
 
