@@ -10,8 +10,8 @@
 // One task record as read from its file, with the defaults of absent fields.
 struct TaskInfo {
     std::string id;
-    std::string name;      // "Name" (absent: "Untitled Task")
-    std::string fullName;  // "FullName" (absent: "Untitled Task")
+    std::string name = kUntitledTask;      // "Name"
+    std::string fullName = kUntitledTask;  // "FullName"
     std::string parent;    // "ParentTask" (empty for a base task)
     std::string account;   // "Account"
     bool complete = false;
