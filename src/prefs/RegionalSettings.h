@@ -19,6 +19,13 @@ struct RegionalSettings {
     bool firstStart = false;            // the locale defaults were just written
 };
 
+class LDataStoreRecord;
+
+// The first-run values of the "Options" record from the C library locale:
+// decimal, thousands and currency symbols, currency digits, "PaperSize"
+// (Legal in the US and Canada, else A4) and "Init" = "1". Not saved here.
+void SeedRegionalDefaults(LDataStoreRecord& options);
+
 // Fills the settings from the "Options" record in settings.optionsLocation.
 // On the first start ("Init" absent or 0) it first seeds the record from the C
 // library locale: decimal, thousands and currency symbols, currency digits,
