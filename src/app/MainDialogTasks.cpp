@@ -23,12 +23,6 @@ std::string Trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-bool NameOrder(const TaskInfo* a, const TaskInfo* b) {
-    const int byName = strcasecmp(a->name.c_str(), b->name.c_str());
-    if (byName != 0) return byName < 0;
-    return a->id.size() != b->id.size() ? a->id.size() < b->id.size() : a->id < b->id;
-}
-
 }  // namespace
 
 // ---- account drop-downs
@@ -88,7 +82,7 @@ void MainDialog::RefreshTaskTree(std::optional<std::string> taskToSelect) {
     std::function<void(const std::string&, LTreeItem)> insertChildren = [&](const std::string& parentId,
                                                                            LTreeItem parentItem) {
         std::vector<const TaskInfo*> children = ChildTasks(tasks, parentId);
-        std::sort(children.begin(), children.end(), NameOrder);
+        SortByName(children);
         for (const TaskInfo* task : children) {
             if (!TaskBelongsToAccount(*task, account) || inserted.count(task->id)) continue;
             if (task->complete && !showCompleted) continue;
@@ -270,7 +264,7 @@ bool MainDialog::OnEndLabelEdit(LTreeView&, LTreeItem item, const std::string& n
     LDataStoreRecord task;
     bool renamed = false;
     if (!name.empty() && task.Open(store_.tasks, taskId) && name != task.GetText(kFieldName, kUntitledTask)) {
-        SetTaskName(store_, task, newText);
+        SetTaskName(store_, task, name);
         renamed = true;
         UpdateDateControls();
         RefreshDayList();

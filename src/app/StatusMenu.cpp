@@ -2,7 +2,9 @@
 
 #include "app/MainCommands.h"
 
+#include <algorithm>
 #include <set>
+#include <strings.h>
 
 bool TaskBelongsToAccount(const TaskInfo& task, const std::string& chosenAccount) {
     return task.account == chosenAccount || (chosenAccount == kDefaultAccount && task.account.empty());
@@ -14,6 +16,12 @@ std::vector<const TaskInfo*> ChildTasks(const TaskIndex& tasks, const std::strin
     for (const TaskInfo& task : tasks.Tasks())
         if (task.parent.empty()) baseTasks.push_back(&task);
     return baseTasks;
+}
+
+void SortByName(std::vector<const TaskInfo*>& tasks) {
+    std::stable_sort(tasks.begin(), tasks.end(), [](const TaskInfo* a, const TaskInfo* b) {
+        return strcasecmp(a->name.c_str(), b->name.c_str()) < 0;
+    });
 }
 
 std::string PlainMenuLabel(const std::string& text) {
@@ -39,6 +47,7 @@ public:
             if (!task->complete && !task->closed && TaskBelongsToAccount(*task, account_) &&
                 visiting_.count(task->id) == 0)
                 offered.push_back(task);
+        SortByName(offered);
         return offered;
     }
 

@@ -17,6 +17,9 @@ bool TaskBelongsToAccount(const TaskInfo& task, const std::string& chosenAccount
 // The sub tasks of a task, or the base tasks for an empty parent ID, in folder order.
 std::vector<const TaskInfo*> ChildTasks(const TaskIndex& tasks, const std::string& parentId);
 
+// Sorts tasks as the tree and the menu show them: by name, letter case ignored.
+void SortByName(std::vector<const TaskInfo*>& tasks);
+
 // A menu label showing the text as it is ("&" doubled).
 std::string PlainMenuLabel(const std::string& text);
 
