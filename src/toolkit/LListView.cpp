@@ -1,0 +1,228 @@
+#include "toolkit/LListView.h"
+
+#include "store/SettingsStore.h"
+#include "toolkit/LQtText.h"
+#include "toolkit/LWindow.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <strings.h>
+
+namespace {
+
+// Rows compare through their list's sorter.
+class LListRow : public QTreeWidgetItem {
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    bool operator<(const QTreeWidgetItem& other) const override {
+        auto* list = static_cast<const LListView*>(treeWidget());
+        return list->RowLessThan(*this, other);
+    }
+};
+
+const LListViewSorter& DefaultSorter() {
+    static const LListViewSorter sorter;
+    return sorter;
+}
+
+Qt::Alignment ToQtAlignment(LAlign align) {
+    switch (align) {
+        case LAlign::Center: return Qt::AlignHCenter | Qt::AlignVCenter;
+        case LAlign::Right: return Qt::AlignRight | Qt::AlignVCenter;
+        case LAlign::Left: break;
+    }
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+std::string ColumnWidthKey(int column) { return "ColumnWidth" + std::to_string(column); }
+
+}  // namespace
+
+int64_t CellNumber(const std::string& text) {
+    size_t i = text.find_first_not_of(' ');
+    if (i == std::string::npos) return 0;
+    bool negative = false;
+    if (text[i] == '-') negative = true;
+    if (text[i] == '-' || text[i] == '+') ++i;
+    uint64_t value = 0;  // unsigned: an absurdly long digit run wraps instead of overflowing
+    for (; i < text.size(); ++i)
+        if (text[i] >= '0' && text[i] <= '9') value = value * 10 + uint64_t(text[i] - '0');
+    const int64_t signedValue = int64_t(value);
+    return negative ? -signedValue : signedValue;
+}
+
+int LListViewSorter::CompareCells(LColumnKind kind, const std::string& a, const std::string& b) const {
+    if (kind == LColumnKind::Text) return strcasecmp(a.c_str(), b.c_str());
+    const int64_t x = CellNumber(a), y = CellNumber(b);
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+int64_t LListViewSorterMoneyAndTime::ValueOf(LColumnKind kind, const std::string& text) const {
+    auto parser = parsers_.find(kind);
+    int64_t value = 0;
+    if (parser != parsers_.end() && parser->second && parser->second(text, &value)) return value;
+    return CellNumber(text);
+}
+
+int LListViewSorterMoneyAndTime::CompareCells(LColumnKind kind, const std::string& a, const std::string& b) const {
+    if (kind == LColumnKind::Text || kind == LColumnKind::Number) return LListViewSorter::CompareCells(kind, a, b);
+    const int64_t x = ValueOf(kind, a), y = ValueOf(kind, b);
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+LListView::LListView(LWindow& owner, int id, bool multiSelect)
+    : owner_(owner), id_(id), sorter_(&DefaultSorter()) {
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    setHeaderLabels({});
+    setColumnCount(0);
+    header()->setSectionsClickable(true);
+    header()->setSortIndicatorShown(true);
+    header()->setSortIndicator(0, Qt::AscendingOrder);
+    header()->setStretchLastSection(false);
+    QObject::connect(header(), &QHeaderView::sectionClicked, [this](int column) { HeadingClicked(column); });
+    ConnectItemViewCommands(*this, owner_, &commands_);
+}
+
+void LListView::AddColumn(const std::string& heading, int widthInCharacters, LColumnKind kind, LAlign align) {
+    const int column = columnCount();
+    setColumnCount(column + 1);
+    QTreeWidgetItem* head = headerItem();
+    head->setText(column, ToQt(heading));
+    head->setTextAlignment(column, ToQtAlignment(align));
+    kinds_.push_back(kind);
+    aligns_.push_back(align);
+    const int padding = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin) + 8;
+    setColumnWidth(column, widthInCharacters * fontMetrics().averageCharWidth() + padding);
+}
+
+int LListView::AddRow(const std::vector<std::string>& cells, int64_t data) {
+    auto* row = new LListRow();
+    for (int column = 0; column < columnCount(); ++column) {
+        if (size_t(column) < cells.size()) row->setText(column, ToQt(cells[column]));
+        row->setTextAlignment(column, ToQtAlignment(aligns_[column]));
+    }
+    row->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(data));
+    addTopLevelItem(row);
+    viewport()->update();
+    return topLevelItemCount() - 1;
+}
+
+void LListView::DeleteRow(int row) { delete takeTopLevelItem(row); }
+
+void LListView::DeleteAllRows() {
+    clear();
+    viewport()->update();
+}
+
+std::string LListView::GetCellText(int row, int column) const {
+    QTreeWidgetItem* item = Row(row);
+    return item ? FromQt(item->text(column)) : std::string();
+}
+
+void LListView::SetCellText(int row, int column, const std::string& text) {
+    if (QTreeWidgetItem* item = Row(row)) item->setText(column, ToQt(text));
+}
+
+int64_t LListView::GetRowData(int row) const {
+    QTreeWidgetItem* item = Row(row);
+    return item ? item->data(0, Qt::UserRole).toLongLong() : 0;
+}
+
+int LListView::FindRowByData(int64_t data) const {
+    for (int row = 0; row < GetRowCount(); ++row)
+        if (GetRowData(row) == data) return row;
+    return -1;
+}
+
+void LListView::SelectRow(int row, bool on) {
+    QTreeWidgetItem* item = Row(row);
+    if (!item) return;
+    if (on) {
+        setCurrentItem(item, 0, selectionMode() == SingleSelection ? QItemSelectionModel::ClearAndSelect
+                                                                   : QItemSelectionModel::Select);
+        scrollToItem(item);
+    } else {
+        item->setSelected(false);
+    }
+}
+
+bool LListView::IsRowSelected(int row) const {
+    QTreeWidgetItem* item = Row(row);
+    return item && item->isSelected();
+}
+
+std::vector<int> LListView::GetSelectedRows() const {
+    std::vector<int> rows;
+    for (int row = 0; row < GetRowCount(); ++row)
+        if (Row(row)->isSelected()) rows.push_back(row);
+    return rows;
+}
+
+int LListView::GetSelectedCount() const { return int(GetSelectedRows().size()); }
+
+int LListView::GetFirstSelectedRow() const {
+    for (int row = 0; row < GetRowCount(); ++row)
+        if (Row(row)->isSelected()) return row;
+    return -1;
+}
+
+void LListView::SetSortColumn(int column, bool ascending) {
+    sortColumn_ = column;
+    sortAscending_ = ascending;
+    header()->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void LListView::Sort() {
+    if (sortColumn_ >= 0 && sortColumn_ < columnCount())
+        sortItems(sortColumn_, sortAscending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void LListView::HeadingClicked(int column) {
+    SetSortColumn(column, column == sortColumn_ ? !sortAscending_ : true);
+    Sort();
+}
+
+bool LListView::RowLessThan(const QTreeWidgetItem& a, const QTreeWidgetItem& b) const {
+    const int column = sortColumn_;
+    const LColumnKind kind = size_t(column) < kinds_.size() ? kinds_[column] : LColumnKind::Text;
+    return sorter_->CompareCells(kind, FromQt(a.text(column)), FromQt(b.text(column))) < 0;
+}
+
+void LListView::SetEmptyPicture(const QPixmap& picture, const std::string& text) {
+    emptyPicture_ = picture;
+    emptyText_ = ToQt(text);
+    viewport()->update();
+}
+
+void LListView::paintEvent(QPaintEvent* event) {
+    QTreeWidget::paintEvent(event);
+    if (topLevelItemCount() > 0 || (emptyPicture_.isNull() && emptyText_.isEmpty())) return;
+    QPainter painter(viewport());
+    const QRect area = viewport()->rect();
+    const QSize pictureSize = emptyPicture_.deviceIndependentSize().toSize();
+    const int textHeight = emptyText_.isEmpty() ? 0 : fontMetrics().height() + 8;
+    const int top = area.center().y() - (pictureSize.height() + textHeight) / 2;
+    if (!emptyPicture_.isNull()) painter.drawPixmap(area.center().x() - pictureSize.width() / 2, top, emptyPicture_);
+    if (!emptyText_.isEmpty()) {
+        painter.setPen(palette().color(QPalette::PlaceholderText));
+        painter.drawText(QRect(area.left(), top + pictureSize.height() + 8, area.width(), textHeight),
+                         Qt::AlignHCenter | Qt::AlignTop, emptyText_);
+    }
+}
+
+void LListView::SaveColumnWidths() const {
+    if (settingsName_.empty()) return;
+    for (int column = 0; column < columnCount(); ++column)
+        SetIntSetting(settingsName_, ColumnWidthKey(column), columnWidth(column));
+}
+
+void LListView::RestoreColumnWidths() {
+    if (settingsName_.empty()) return;
+    for (int column = 0; column < columnCount(); ++column) {
+        const int width = GetIntSetting(settingsName_, ColumnWidthKey(column), 0);
+        if (width > 0) setColumnWidth(column, width);
+    }
+}

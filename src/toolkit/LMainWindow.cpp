@@ -1,0 +1,75 @@
+#include "toolkit/LMainWindow.h"
+
+#include "toolkit/LQtText.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+LMainWindow::LMainWindow(const std::string& title, const std::string& placementName, LWindow* parent) {
+    auto* window = new QMainWindow(parent ? parent->Widget() : nullptr);
+    if (parent) window->setWindowFlag(Qt::Window);
+    window->setWindowTitle(ToQt(title));
+    auto* controlArea = new QWidget(window);
+    window->setCentralWidget(controlArea);
+    window->setStatusBar(new QStatusBar(window));
+    Attach(window, controlArea);
+    SetPlacementName(placementName);
+}
+
+QMainWindow* LMainWindow::MainWindow() const { return static_cast<QMainWindow*>(Widget()); }
+
+void LMainWindow::SetMenuBar(const std::vector<LMenuItem>& items) {
+    QMenuBar* bar = MainWindow()->menuBar();
+    bar->clear();
+    for (auto it = actions_.begin(); it != actions_.end();)
+        it = it->second->parent() == toolbar_ ? std::next(it) : actions_.erase(it);
+    LMenuActions made;
+    AddMenuItems(*bar, items, *this, &made);
+    for (const auto& [command, action] : made) AddAction(command, action);
+}
+
+void LMainWindow::SetToolbar(const std::vector<LToolbarItem>& items) {
+    if (!toolbar_) {
+        toolbar_ = MainWindow()->addToolBar(QStringLiteral("Toolbar"));
+        toolbar_->setObjectName(QStringLiteral("toolbar"));
+        toolbar_->setMovable(false);
+        toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    }
+    toolbar_->clear();
+    for (const LToolbarItem& item : items) {
+        if (item.command == 0) {
+            toolbar_->addSeparator();
+            continue;
+        }
+        auto* action = new QAction(item.icon, ToQt(item.label), toolbar_);
+        action->setData(item.command);
+        action->setToolTip(ToQt(item.help));
+        action->setStatusTip(ToQt(item.help));
+        ApplyCommandState(*action, *this);
+        toolbar_->addAction(action);
+        AddAction(item.command, action);
+    }
+}
+
+void LMainWindow::AddAction(int command, QAction* action) {
+    actions_.emplace(command, action);
+    QObject::connect(action, &QAction::triggered, [this, command] { OnCommand(command); });
+}
+
+void LMainWindow::SetStatusText(const std::string& text) { MainWindow()->statusBar()->showMessage(ToQtDisplay(text)); }
+
+std::string LMainWindow::GetStatusText() const { return FromQt(MainWindow()->statusBar()->currentMessage()); }
+
+void LMainWindow::TriggerCommand(int command) {
+    auto found = actions_.find(command);
+    if (found != actions_.end() && found->second->isEnabled()) found->second->trigger();
+}
+
+void LMainWindow::CommandStateChanged(int command) {
+    auto [first, last] = actions_.equal_range(command);
+    for (auto it = first; it != last; ++it) ApplyCommandState(*it->second, *this);
+}

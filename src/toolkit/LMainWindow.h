@@ -1,0 +1,47 @@
+#pragma once
+
+// LMainWindow: a frame window with a menu bar, a toolbar, a status bar and
+// controls by identifier in its middle (see LWindow.h). Also the form of tool
+// windows with menus run modally (the account list: DoModal / EndModal).
+//
+//     class MainDialog : public LMainWindow {
+//         MainDialog() : LMainWindow("Stintwise Time Sheet", "MainWindow") {
+//             AddControls({...});
+//             SetMenuBar(kMainMenu);       // LMenuItem table, LMenu.h
+//             SetToolbar(kToolbar);        // LToolbarItem table
+//         }
+//         void OnCommand(int id) override;  // menus, toolbar, buttons, list/tree notifications
+//     };
+//     dialog.Show();
+//
+// Command states (EnableCommand, CheckCommand) apply to every menu item and
+// toolbar button of that command at once.
+#include "toolkit/LMenuBuilder.h"
+#include "toolkit/LWindow.h"
+
+class QMainWindow;
+class QToolBar;
+
+class LMainWindow : public LWindow {
+public:
+    // The position is kept under placementName (may be empty: not kept).
+    LMainWindow(const std::string& title, const std::string& placementName, LWindow* parent = nullptr);
+
+    void SetMenuBar(const std::vector<LMenuItem>& items);
+    void SetToolbar(const std::vector<LToolbarItem>& items);
+    void SetStatusText(const std::string& text);
+    std::string GetStatusText() const;
+
+    // The user (or a test) chooses a command as from its menu item: nothing when it is disabled.
+    void TriggerCommand(int command);
+
+protected:
+    QMainWindow* MainWindow() const;
+
+private:
+    void CommandStateChanged(int command) override;
+    void AddAction(int command, QAction* action);
+
+    LMenuActions actions_;
+    QToolBar* toolbar_ = nullptr;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+// LProgressDialog: the window of a long operation (LProcessInterface,
+// store/LProcessInterface.h): two status lines, a bar and Cancel (Escape
+// too). The operation runs on this thread; IsCancelled and Sleep handle
+// pending events, so the window repaints and Cancel is seen.
+//
+// LProcessDialog<T> runs a process object modally and keeps its result:
+//
+//     class LFTReportProcessCSV {
+//     public:
+//         int Run(LProcessInterface& ui);   // 0 done, 1 cancelled, 2 failed (error shown via ui.ShowError)
+//     };
+//     LFTReportProcessCSV process(...);
+//     LProcessDialog<LFTReportProcessCSV> dialog(&window, "Export", process);
+//     int result = dialog.Run();
+#include "store/LProcessInterface.h"
+#include "toolkit/LDialog.h"
+
+class LProgressDialog : public LDialog, public LProcessInterface {
+public:
+    LProgressDialog(LWindow* parent, const std::string& title);
+
+    // Shows the window modally (input to other windows is blocked) without a
+    // loop of its own: the operation runs between Begin and End.
+    void BeginModalRun();
+    void EndModalRun();
+
+    bool IsCancelled() override;
+    void Sleep(int milliseconds) override;
+    void ShowError(const std::string& message) override;
+    void SetStatusText(const std::string& text, int line = 0) override;
+    void SetProgress(double fraction) override;
+    void BeginProgress() override;
+    void EndProgress() override;
+
+    bool OnCancel() override;  // notes the wish; the operation ends the run
+
+    // Control identifiers of the window.
+    enum { kStatusLine0 = 101, kStatusLine1 = 102, kProgressBar = 103 };
+
+private:
+    bool cancelled_ = false;
+};
+
+template <class Process>
+class LProcessDialog : public LProgressDialog {
+public:
+    LProcessDialog(LWindow* parent, const std::string& title, Process& process)
+        : LProgressDialog(parent, title), process_(process) {}
+
+    int Run() {
+        BeginModalRun();
+        result_ = process_.Run(*this);
+        EndModalRun();
+        return result_;
+    }
+    int Result() const { return result_; }
+
+private:
+    Process& process_;
+    int result_ = 2;
+};

@@ -1,0 +1,61 @@
+#include "toolkit/LWindowPlacement.h"
+
+#include "store/SettingsStore.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <algorithm>
+
+namespace {
+
+// How much of the window's top strip must be on a screen for the user to grab it.
+constexpr int kGrabWidth = 60;
+constexpr int kGrabHeight = 20;
+
+QList<QRect> AvailableScreenAreas() {
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens()) areas.append(screen->availableGeometry());
+    return areas;
+}
+
+}  // namespace
+
+QRect KeepOnScreen(const QRect& window, const QList<QRect>& screens) {
+    if (screens.isEmpty()) return window;
+    const QRect topStrip(window.left(), window.top(), window.width(), kGrabHeight);
+    for (const QRect& screen : screens) {
+        const QRect visible = topStrip.intersected(screen);
+        if (visible.width() >= std::min(kGrabWidth, window.width()) && visible.height() > 0) return window;
+    }
+    const QRect& screen = screens.first();
+    QRect moved(window.topLeft(), window.size().boundedTo(screen.size()));
+    moved.moveLeft(std::clamp(moved.left(), screen.left(), screen.right() + 1 - moved.width()));
+    moved.moveTop(std::clamp(moved.top(), screen.top(), screen.bottom() + 1 - moved.height()));
+    return moved;
+}
+
+void SaveWindowPlacement(const QWidget& window, const std::string& name) {
+    const bool maximized = window.isMaximized();
+    const QRect normal = maximized ? window.normalGeometry() : QRect(window.pos(), window.size());
+    SetIntSetting(name, "X", normal.x());
+    SetIntSetting(name, "Y", normal.y());
+    SetIntSetting(name, "Width", normal.width());
+    SetIntSetting(name, "Height", normal.height());
+    SetFlagSetting(name, "Maximized", maximized);
+}
+
+bool RestoreWindowPlacement(QWidget& window, const std::string& name) {
+    const int width = GetIntSetting(name, "Width", 0);
+    const int height = GetIntSetting(name, "Height", 0);
+    bool hasX = false, hasY = false;
+    GetSetting(name, "X", "", &hasX);
+    GetSetting(name, "Y", "", &hasY);
+    if (width <= 0 || height <= 0 || !hasX || !hasY) return false;
+    const QSize size = QSize(width, height).expandedTo(window.minimumSizeHint());
+    const QRect wanted(QPoint(GetIntSetting(name, "X", 0), GetIntSetting(name, "Y", 0)), size);
+    const QRect placed = KeepOnScreen(wanted, AvailableScreenAreas());
+    window.resize(placed.size());
+    window.move(placed.topLeft());
+    return GetFlagSetting(name, "Maximized", false);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+// Window position and size kept in the settings under the window's name:
+// "X", "Y" (frame position), "Width", "Height" (inner size), "Maximized".
+// LWindow does this itself for windows given a placement name; these are the
+// pieces, for windows made another way.
+#include <QList>
+#include <QRect>
+#include <string>
+
+class QWidget;
+
+void SaveWindowPlacement(const QWidget& window, const std::string& name);
+// Applies the saved position and size, kept on screen. Returns the saved
+// "Maximized" flag (the caller shows the window maximised); false and no
+// change when nothing is saved.
+bool RestoreWindowPlacement(QWidget& window, const std::string& name);
+
+// A window rectangle moved (and shrunk if need be) onto a screen when too
+// little of its top edge lies on any of the given screen areas to grab it.
+QRect KeepOnScreen(const QRect& window, const QList<QRect>& screens);

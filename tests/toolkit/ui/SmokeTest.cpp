@@ -1,0 +1,5 @@
+#include "toolkit/LDialog.h"
+
+#include <gtest/gtest.h>
+
+TEST(Smoke, Builds) { SUCCEED(); }
