@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "store/AtomicFile.h"
+#include "store/TimeSheetFile.h"
 
 namespace {
 constexpr const char* kDomain = "com.orvanesoft.stintwise";
@@ -82,13 +83,7 @@ std::string ApplicationDataFolder() {
 }
 
 std::string TimeSheetFolderOfUser(const std::string& loginName) {
-    std::string cleaned;
-    for (char c : loginName) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte < 32 || std::string_view("\"*/:<>?\\|").find(c) != std::string_view::npos) continue;
-        cleaned += c;
-    }
-    return JoinPath(JoinPath(ApplicationDataFolder(), "TimeSheets"), Cut(cleaned, kMaxPathBytes));
+    return JoinPath(JoinPath(ApplicationDataFolder(), "TimeSheets"), TimeSheetUserFolderName(loginName));
 }
 
 std::string SharedFolder() { return JoinPath(ApplicationDataFolder(), "Shared"); }

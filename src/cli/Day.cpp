@@ -1,0 +1,59 @@
+// stint day: the time sheet of one day of the login user, with End, Rate and
+// Cost as the main window's day list computes them.
+#include <cstdio>
+
+#include "cli/CliCommand.h"
+#include "cli/JsonWriter.h"
+#include "store/DayRows.h"
+#include "store/EntryTime.h"
+#include "store/LClock.h"
+
+namespace {
+bool IsDate(const std::string& text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+    for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (text[i] < '0' || text[i] > '9') return false;
+    return true;
+}
+
+int ShowDay(const CliCommand& command, const CliArgs& args) {
+    const std::string date = args.positional.empty() ? DateText(LClock::Now()) : args.positional[0];
+    if (!IsDate(date)) return UsageError(command, "the date must be written YYYY-MM-DD");
+    const DataStore store = OpenProgramDataStore();
+    JsonWriter json;
+    json.BeginArray();
+    for (const DayRow& row : BuildDayRows(store, date, "")) {
+        const TimeSheetEntry& entry = row.entry;
+        if (!args.json) {
+            std::printf("%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", row.taskFullName.c_str(), entry.start.c_str(),
+                        row.end.c_str(), row.durationText.c_str(), entry.notes.c_str(), row.rateText.c_str(),
+                        row.costText.c_str(), row.account.c_str());
+            continue;
+        }
+        json.BeginObject()
+            .Field("date", entry.date)
+            .Field("user", entry.user)
+            .Field("task", entry.task)
+            .Field("task_full_name", row.taskFullName)
+            .Field("account", row.account)
+            .Field("start", entry.start)
+            .Field("end", row.end)
+            .Field("duration", entry.duration)
+            .Field("duration_text", row.durationText)
+            .Field("notes", entry.notes)
+            .Field("rate", row.rate)
+            .Field("cost", row.cost)
+            .Field("cost_text", row.costText)
+            .EndObject();
+    }
+    if (args.json) std::puts(json.EndArray().Text().c_str());
+    return kCliDone;
+}
+
+const CliRegistration registration({
+    {{"day"}, "[YYYY-MM-DD]",
+     "List the entries of a day (default today) with end, duration, rate and cost (JSON: date, user, task, "
+     "task_full_name, account, start, end, duration, duration_text, notes, rate, cost, cost_text).",
+     0, 1, {}, {}, ShowDay},
+});
+}  // namespace

@@ -1,0 +1,62 @@
+#include <clocale>
+#include <climits>
+
+#include "prefs/RegionalSettings.h"
+#include "store/DataStore.h"
+#include "store/LRecordStore.h"
+
+namespace {
+constexpr std::size_t kMaxSeededSymbolBytes = 5;
+constexpr std::size_t kMaxSymbolBytes = 10;
+
+// At most maxBytes of UTF-8 text, never ending inside a character.
+std::string CutUtf8(std::string text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) return text;
+    std::size_t end = maxBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end);
+}
+
+std::string LocaleText(const char* value, const char* fallback) {
+    return CutUtf8(value && *value ? value : fallback, kMaxSeededSymbolBytes);
+}
+
+// The territory of a locale name such as "en_US.UTF-8" ("US"); "US" when the
+// name has none ("C", "C.UTF-8", "POSIX").
+std::string CountryCode(const std::string& localeName) {
+    std::size_t underscore = localeName.find('_');
+    if (underscore == std::string::npos) return "US";
+    std::size_t end = localeName.find_first_of(".@", underscore);
+    std::string country = localeName.substr(underscore + 1, end == std::string::npos ? end : end - underscore - 1);
+    return country.empty() ? "US" : country;
+}
+
+void SeedFromLocale(LDataStoreRecord& options) {
+    const lconv* locale = localeconv();
+    const char* name = setlocale(LC_MONETARY, nullptr);
+    const std::string country = CountryCode(name ? name : "");
+    const int digits = locale->frac_digits == CHAR_MAX ? 2 : locale->frac_digits;
+    options.SetText("CurrencySymbol", LocaleText(locale->currency_symbol, "$"));
+    options.SetInt("CurrencyOrder", 0);
+    options.SetInt("CurrencyDigits", digits);
+    options.SetText("DecimalSymbol", LocaleText(locale->decimal_point, "."));
+    options.SetText("ThousandsSymbol", LocaleText(locale->thousands_sep, ","));
+    options.SetInt("PaperSize", country == "US" || country == "CA" ? 2 : 0);
+    options.SetText("Init", "1");
+}
+}  // namespace
+
+void LoadRegionalSettings(RegionalSettings& settings) {
+    LDataStoreRecord options;
+    options.OpenOrCreate(LFileStoreListBase(settings.optionsLocation, "Options"), kOptionsRecord);
+    if (!options.GetBool("Init", false)) {
+        SeedFromLocale(options);
+        options.Commit();
+        settings.firstStart = true;
+    }
+    settings.decimalSymbol = options.GetText("DecimalSymbol", ".").substr(0, kMaxSymbolBytes);
+    settings.thousandsSymbol = options.GetText("ThousandsSymbol", ",").substr(0, kMaxSymbolBytes);
+    settings.currencySymbol = options.GetText("CurrencySymbol", "$").substr(0, kMaxSymbolBytes);
+    settings.currencyOrder = options.GetInt("CurrencyOrder", 0);
+    settings.currencyDigits = options.GetInt("CurrencyDigits", 2);
+}

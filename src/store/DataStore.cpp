@@ -1,0 +1,22 @@
+#include "store/DataStore.h"
+
+#include "store/DataLocations.h"
+
+DataStore MakeDataStore(const std::string& dataFolder, const std::string& cacheFolder, const std::string& user) {
+    DataStore store;
+    store.dataFolder = dataFolder;
+    store.accounts = LFileStoreListBase(dataFolder, "Accounts");
+    store.tasks = LFileStoreListBase(dataFolder, "Tasks");
+    store.options = LFileStoreListBase(dataFolder, "Options");
+    store.timeSheets = {JoinPath(dataFolder, "TimeSheets"), cacheFolder};
+    store.user = user;
+    store.regional.optionsLocation = dataFolder;
+    return store;
+}
+
+DataStore OpenProgramDataStore() {
+    DataStore store = MakeDataStore(ApplicationDataFolder(), CacheFolder(), LoginName());
+    store.regional.dateOrder = DateOrderFromLocale();
+    LoadRegionalSettings(store.regional);
+    return store;
+}

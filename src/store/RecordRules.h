@@ -1,0 +1,70 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "store/DataStore.h"
+#include "store/Money.h"
+
+// The rules and messages of editing accounts and tasks, shared by the account
+// and task dialogs and the command line. Each check returns the refusal (the
+// field it is about and the message the user sees) or nothing when the input
+// passes. Checks run in the dialogs' order and stop at the first refusal.
+
+enum class RecordField { Name, Rate, Account, Notes };
+
+struct Refusal {
+    RecordField field;
+    std::string message;
+    std::string title;  // only where the message has its own title
+};
+using RuleResult = std::optional<Refusal>;
+
+// Account name: not empty, no "&".
+RuleResult CheckAccountName(std::string_view name);
+// Task name: not empty, no "&".
+RuleResult CheckTaskName(std::string_view name);
+// Rate text: has a digit, holds only digits and spaces once every "-", "+",
+// currency, decimal and thousands symbol is taken out, is below 10,000,000.00
+// and not negative. Sets *rate to the parsed amount when it passes.
+RuleResult CheckRateText(const RegionalSettings& settings, std::string_view text, Money* rate);
+
+// The account dialog's OK: checks name and rate, then for an edited account
+// (heldName not empty) renames it when the name changed (its tasks follow),
+// for a new one creates it, and writes the rate. heldName becomes the name.
+RuleResult SaveAccount(const DataStore& store, std::string& heldName, const std::string& name,
+                       std::string_view rateText);
+
+// What deleting an account does with its tasks.
+enum class AccountTasks { MoveToDefault, Delete };
+// Deletes the account (never "Unallocated", whose tasks stay), moving its
+// tasks to "Unallocated" or deleting them with their entries. Returns whether
+// the running task was deleted.
+bool DeleteAccount(const DataStore& store, const std::string& name, AccountTasks tasks);
+
+// What the task dialog edits.
+struct TaskProperties {
+    std::string name;
+    std::string account;
+    bool useAccountRate = true;
+    std::string rateText;
+    bool complete = false;
+    bool closed = false;
+    std::string notes;
+};
+
+// Another task (not taskId) of the same account with exactly this name.
+RuleResult CheckTaskNameIsFree(const DataStore& store, const std::string& taskId, const std::string& name,
+                               const std::string& account);
+// The task dialog's checks before anything is written: name, account chosen,
+// name free in the account, rate text. Sets *rate.
+RuleResult CheckTaskProperties(const DataStore& store, const std::string& taskId, const TaskProperties& properties,
+                               Money* rate);
+// The task dialog's writes after the checks passed: name (full names follow),
+// marks, rate choice, account and rate, then the notes (refused above 1024
+// bytes, with the other values already stored) and carrying the account down.
+RuleResult WriteTaskProperties(const DataStore& store, LDataStoreRecord& task, const TaskProperties& properties,
+                               Money rate);
+
+inline constexpr std::size_t kMaxTaskNotesBytes = 1024;

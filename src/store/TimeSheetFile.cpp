@@ -1,0 +1,264 @@
+#include "store/TimeSheetFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "store/AtomicFile.h"
+#include "store/DataLocations.h"
+#include "store/FileLock.h"
+
+namespace {
+constexpr int kDayFileLockBudgetMs = 5000;
+
+std::string CutText(std::string_view text) { return std::string(text.substr(0, kMaxEntryTextBytes)); }
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+int32_t ParseDuration(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > INT32_MAX) return negative ? INT32_MIN : INT32_MAX;
+    }
+    return static_cast<int32_t>(negative ? -value : value);
+}
+
+void AppendQuoted(std::string& line, std::string_view text) {
+    line += '"';
+    for (char c : text.substr(0, kMaxEntryTextBytes)) {
+        if (c == '"')
+            line += "\"\"";
+        else
+            line += IsBlank(c) ? ' ' : c;
+    }
+    line += '"';
+}
+
+// Reads one field starting at `at` and moves `at` past the comma that ends it.
+std::string NextField(std::string_view line, std::size_t& at) {
+    while (at < line.size() && IsBlank(line[at])) ++at;
+    std::string value;
+    if (at < line.size() && line[at] == '"') {
+        ++at;
+        for (;;) {
+            std::size_t quote = line.find('"', at);
+            value.append(line.substr(at, quote == std::string_view::npos ? std::string_view::npos : quote - at));
+            if (quote == std::string_view::npos) {
+                at = line.size();
+                break;
+            }
+            at = quote + 1;
+            if (at < line.size() && line[at] == '"') {
+                value += '"';
+                ++at;
+                continue;
+            }
+            break;
+        }
+        std::size_t comma = line.find(',', at);
+        at = comma == std::string_view::npos ? line.size() : comma + 1;
+    } else {
+        std::size_t comma = line.find(',', at);
+        std::size_t end = comma == std::string_view::npos ? line.size() : comma;
+        value.assign(line.substr(at, end - at));
+        while (!value.empty() && IsBlank(value.back())) value.pop_back();
+        at = comma == std::string_view::npos ? line.size() : comma + 1;
+    }
+    return value;
+}
+
+std::string ParentFolder(const std::string& path) { return path.substr(0, path.rfind('/')); }
+
+// Opens the day file with its lock (after the budget without it). A rewrite
+// renames a new file over the day file; a process that waited for the lock of
+// the old one opens the path again instead of writing to a file that is gone.
+int OpenDayFile(const std::string& path, int flags, LockKind kind) {
+    return OpenAndLockCurrent(path, flags, 0666, kind, kDayFileLockBudgetMs);
+}
+
+bool EntryMatchesLine(const TimeSheetEntry& stored, const TimeSheetEntry& line) {
+    return line.date == stored.date && line.user == stored.user && line.task == stored.task &&
+           line.start == stored.start && line.duration == stored.duration && line.notes == stored.notes;
+}
+
+// Appends a byte range of the source to out.
+bool CopyRange(int source, uint64_t begin, uint64_t end, std::string& out) {
+    char block[32768];
+    while (begin < end) {
+        std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(end - begin, sizeof block));
+        ssize_t n = pread(source, block, want, static_cast<off_t>(begin));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        out.append(block, static_cast<std::size_t>(n));
+        begin += static_cast<uint64_t>(n);
+    }
+    return true;
+}
+
+// The day file's lines except the first one equal to the entry, each ended by
+// LF and copied whole (also beyond the reader's line limit). Sets `removed`
+// when a line was left out.
+bool ContentWithout(int dayFile, const std::string& cacheFolder, const TimeSheetEntry& stored, std::string& content,
+                    bool& removed) {
+    LTextLineFile lines;
+    lines.Attach(dayFile, cacheFolder);
+    LTextLineFile::Line line;
+    removed = false;
+    while (lines.NextLine(line)) {
+        if (!removed && EntryMatchesLine(stored, ParseEntryLine(line.text))) {
+            removed = true;
+            continue;
+        }
+        if (!CopyRange(lines.Source(), line.sourceBegin, line.sourceEnd, content)) return false;
+        content += '\n';
+    }
+    return true;
+}
+}  // namespace
+
+std::string TimeSheetUserFolderName(std::string_view user) {
+    std::string name;
+    for (char c : user) {
+        if (static_cast<unsigned char>(c) < 32 || std::strchr("\"*/:<>?\\|", c)) continue;
+        name += c;
+    }
+    return CutText(name);
+}
+
+std::string DayFilePath(const TimeSheetFolders& folders, std::string_view user, std::string_view date) {
+    std::string name = TimeSheetUserFolderName(user);
+    if (name.empty() || date.empty()) return {};
+    return JoinPath(JoinPath(folders.root, name), std::string(date) + ".csv");
+}
+
+std::string FormatEntryLine(const TimeSheetEntry& entry) {
+    std::string line;
+    for (const std::string* text : {&entry.date, &entry.user, &entry.task, &entry.start}) {
+        AppendQuoted(line, *text);
+        line += ',';
+    }
+    line += std::to_string(entry.duration);
+    line += ',';
+    AppendQuoted(line, entry.notes);
+    line += "\r\n";
+    return line;
+}
+
+TimeSheetEntry ParseEntryLine(std::string_view line) {
+    line = line.substr(0, LTextLineFile::kMaxLineBytes);
+    std::size_t at = 0;
+    TimeSheetEntry entry;
+    entry.date = CutText(NextField(line, at));
+    entry.user = CutText(NextField(line, at));
+    entry.task = CutText(NextField(line, at));
+    entry.start = CutText(NextField(line, at));
+    entry.duration = ParseDuration(NextField(line, at));
+    entry.notes = CutText(NextField(line, at));
+    return entry;
+}
+
+TimeSheetEntry EntryAsStored(const TimeSheetEntry& entry) {
+    std::string line = FormatEntryLine(entry);
+    line.resize(line.size() - 2);
+    return ParseEntryLine(line);
+}
+
+bool AppendEntry(const TimeSheetFolders& folders, const TimeSheetEntry& entry) {
+    std::string path = DayFilePath(folders, entry.user, entry.date);
+    if (path.empty()) return false;
+    MakeFolders(ParentFolder(path), 0777);
+    bool existed = access(path.c_str(), F_OK) == 0;
+    int fd = OpenDayFile(path, O_RDWR | O_CREAT, LockKind::Exclusive);
+    if (fd < 0) return false;
+    std::string line = FormatEntryLine(entry);
+    // A last line that another program left without a line end would
+    // otherwise run into the new one.
+    off_t size = lseek(fd, 0, SEEK_END);
+    char last = '\n';
+    if (size > 0 && pread(fd, &last, 1, size - 1) == 1 && last != '\n' && last != '\r') line.insert(0, "\r\n");
+    bool written = WriteAll(fd, line) && fsync(fd) == 0;
+    close(fd);
+    if (!existed) SyncFolderOf(path);
+    return written;
+}
+
+bool DeleteEntry(const TimeSheetFolders& folders, const TimeSheetEntry& entry) {
+    std::string path = DayFilePath(folders, entry.user, entry.date);
+    if (path.empty()) return false;
+    MakeFolders(ParentFolder(path), 0777);
+    int dayFile = OpenDayFile(path, O_RDWR | O_CREAT, LockKind::Exclusive);
+    if (dayFile < 0) return false;
+    // The new content is renamed over the day file while the lock is held, so
+    // a kill at any moment leaves either the old or the new file.
+    std::string content;
+    bool removed = false;
+    bool ok = ContentWithout(dayFile, folders.cache, EntryAsStored(entry), content, removed) &&
+              ReplaceFileAtomically(path, content, 0666);
+    close(dayFile);
+    return ok && removed;
+}
+
+LFTDayReader::~LFTDayReader() { Close(); }
+
+void LFTDayReader::Close() {
+    lines_.Detach();
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+}
+
+void LFTDayReader::ReadDay(const TimeSheetFolders& folders, std::string_view user, std::string_view date) {
+    Close();
+    std::string path = DayFilePath(folders, user, date);
+    if (path.empty()) return;
+    fd_ = OpenDayFile(path, O_RDONLY, LockKind::Shared);
+    if (fd_ >= 0) lines_.Attach(fd_, folders.cache);
+}
+
+bool LFTDayReader::NextEntry(TimeSheetEntry& entry) {
+    if (fd_ < 0) return false;
+    LTextLineFile::Line line;
+    if (!lines_.NextLine(line)) {
+        Close();
+        return false;
+    }
+    entry = ParseEntryLine(line.text);
+    return true;
+}
+
+std::vector<TimeSheetEntry> ReadDayEntries(const TimeSheetFolders& folders, std::string_view user,
+                                           std::string_view date) {
+    std::vector<TimeSheetEntry> entries;
+    LFTDayReader reader;
+    reader.ReadDay(folders, user, date);
+    TimeSheetEntry entry;
+    while (reader.NextEntry(entry)) entries.push_back(entry);
+    return entries;
+}
+
+namespace {
+// The user's folder, or a name no folder has when the user gives none.
+std::string UserFolder(const TimeSheetFolders& folders, std::string_view user) {
+    std::string name = TimeSheetUserFolderName(user);
+    return name.empty() ? std::string() : JoinPath(folders.root, name);
+}
+}  // namespace
+
+LFTTimeSheetIterator::LFTTimeSheetIterator(const TimeSheetFolders& folders, std::string_view user)
+    : LFile::FolderIterator(UserFolder(folders, user), "*.csv") {}
+
+bool LFTTimeSheetIterator::NextDay(std::string& day) {
+    if (Folder().empty()) return false;
+    std::string name;
+    if (!Next(name)) return false;
+    day = name.substr(0, name.rfind('.'));
+    return true;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/LFile.h"
+#include "store/LTextLineFile.h"
+#include "store/TimeSheetEntry.h"
+
+// Time sheet entries live in comma-separated day files, one per user and day:
+// <time sheet folder>/<user>/<date>.csv. Every operation takes the folders it
+// works in, so the program passes the data locations and tests pass their own.
+struct TimeSheetFolders {
+    std::string root;   // the "TimeSheets" folder of the application data folder
+    std::string cache;  // the program's cache folder (UTF-16 conversions)
+};
+
+// The user's folder name: the login name without bytes below 32 and without
+// " * / : < > ? \ |, cut to 259 bytes. Empty for an empty or all-removed name.
+std::string TimeSheetUserFolderName(std::string_view user);
+// The day file of a user and date; empty when the user gives no folder.
+std::string DayFilePath(const TimeSheetFolders& folders, std::string_view user, std::string_view date);
+
+// One line in the written form: every text field quoted (quotes doubled, bytes
+// up to 32 as spaces, cut to 259 bytes), Duration as "%d", CR LF at the end.
+std::string FormatEntryLine(const TimeSheetEntry& entry);
+// Splits one line (without its line end) by the lenient reading rules.
+TimeSheetEntry ParseEntryLine(std::string_view line);
+// The entry as it reads back after being written (what FormatEntryLine keeps).
+TimeSheetEntry EntryAsStored(const TimeSheetEntry& entry);
+
+// Adds the entry to the end of its day file, creating folders and file when
+// missing. Nothing happens (false) for an empty Date or User. True when every
+// byte of the line reached the disk.
+bool AppendEntry(const TimeSheetFolders& folders, const TimeSheetEntry& entry);
+
+// Removes the first line of the entry's day file that equals the entry in all
+// six values; every other line is kept (with LF line ends). The file is
+// replaced as a whole (written beside it, synced, renamed over it), so a
+// process killed at any moment leaves either the old or the new file. Returns
+// true when a line was removed.
+bool DeleteEntry(const TimeSheetFolders& folders, const TimeSheetEntry& entry);
+
+// Reads one day of one user: ReadDay opens the file (a missing file gives no
+// entries), NextEntry hands out the entries in file order.
+class LFTDayReader {
+public:
+    LFTDayReader() = default;
+    ~LFTDayReader();
+    LFTDayReader(const LFTDayReader&) = delete;
+    LFTDayReader& operator=(const LFTDayReader&) = delete;
+
+    void ReadDay(const TimeSheetFolders& folders, std::string_view user, std::string_view date);
+    bool NextEntry(TimeSheetEntry& entry);
+
+private:
+    void Close();
+    int fd_ = -1;
+    LTextLineFile lines_;
+};
+
+// Every entry of one day file, in file order.
+std::vector<TimeSheetEntry> ReadDayEntries(const TimeSheetFolders& folders, std::string_view user,
+                                           std::string_view date);
+
+// The days of a user that have a day file: "*.csv" in the user's folder
+// (letter case ignored; names beginning with "." and "__MACOSX" skipped), in
+// file-system order, each given as the file name without its extension.
+class LFTTimeSheetIterator : public LFile::FolderIterator {
+public:
+    LFTTimeSheetIterator(const TimeSheetFolders& folders, std::string_view user);
+    bool NextDay(std::string& day);
+};
