@@ -1,0 +1,152 @@
+// stint start/stop/status and task mark/delete: the running task, shared with
+// the main window through the settings.
+
+#include <cstdio>
+
+#include "cli/CliCommand.h"
+#include "cli/CliQuestioner.h"
+#include "cli/JsonWriter.h"
+#include "prefs/RegionalSettings.h"
+#include "store/EntryTime.h"
+#include "store/LClock.h"
+#include "store/TaskMarks.h"
+#include "store/TrackingData.h"
+
+namespace {
+
+const char* const kClosedOrCompleteBalloon = "You can't start closed or complete task. Select another one.";
+
+// The program's data, the tracker over it and the way this command answers questions.
+struct TrackerSession {
+    explicit TrackerSession(const CliArgs& args)
+        : store(OpenProgramDataStore()), data(store), questioner(args), tracker(data, questioner, store.user) {}
+    DataStore store;
+    LDataStoreTracking data;
+    LCommandQuestioner questioner;
+    LActiveTask tracker;
+};
+
+int NoSuchTask(const std::string& taskId) { return Refuse("There is no task " + taskId + "."); }
+
+// Prints the current task and its running period.
+int PrintStatus(TrackerSession& session, bool json) {
+    const std::string taskId = session.tracker.CurrentTask();
+    const std::optional<LRunningPeriod> running = session.tracker.RunningPeriod();
+    const std::string fullName = taskId.empty() ? std::string() : session.data.ReadTask(taskId).fullName;
+    std::string start, elapsed;
+    if (running) {
+        start = DateText(running->start) + " " + TimeOfDayText(running->start);
+        elapsed = FormatDuration(LClock::Now() - running->start);
+    }
+    if (json) {
+        JsonWriter out;
+        out.BeginObject()
+            .Field("current_task", taskId)
+            .Field("full_name", fullName)
+            .Field("active", running.has_value())
+            .Field("start", start)
+            .Field("elapsed", elapsed)
+            .EndObject();
+        std::printf("%s\n", out.Text().c_str());
+    } else if (taskId.empty()) {
+        std::printf("No current task.\n");
+    } else if (running) {
+        std::printf("Active: %s (task %s)\nStarted: %s\nElapsed: %s\n", fullName.c_str(), taskId.c_str(),
+                    start.c_str(), elapsed.c_str());
+    } else {
+        std::printf("Inactive: %s (task %s)\n", fullName.c_str(), taskId.c_str());
+    }
+    return kCliDone;
+}
+
+int Start(const CliCommand&, const CliArgs& args) {
+    TrackerSession session(args);
+    if (!args.positional.empty()) {
+        const std::string& taskId = args.positional[0];
+        if (!session.data.ReadTask(taskId).exists) return NoSuchTask(taskId);
+        if (!session.tracker.MakeCurrentTask(taskId)) return Refuse(kClosedOrCompleteBalloon);
+    }
+    switch (session.tracker.StartCurrentTask()) {
+        case LStartOutcome::NoCurrentTask: return Refuse(kNoCurrentTaskBalloon);
+        case LStartOutcome::ClosedOrComplete: return Refuse(kClosedOrCompleteBalloon);
+        case LStartOutcome::Started:
+        case LStartOutcome::AlreadyRunning: break;
+    }
+    return PrintStatus(session, args.json);
+}
+
+int Stop(const CliCommand&, const CliArgs& args) {
+    TrackerSession session(args);
+    const LStopResult stop = session.tracker.StopActiveTask(0);
+    if (stop.outcome == LStopOutcome::Declined) return kCliRefused;
+    if (stop.outcome == LStopOutcome::WriteFailed) return Refuse(TerminalText(RecordFailedText(stop.entry)));
+    if (args.json) {
+        JsonWriter out;
+        out.BeginObject().Field("recorded", stop.Recorded());
+        if (stop.Recorded()) {
+            out.Field("date", stop.entry.date)
+                .Field("task", stop.entry.task)
+                .Field("start", stop.entry.start)
+                .Field("duration", stop.entry.duration);
+        }
+        std::printf("%s\n", out.EndObject().Text().c_str());
+    } else if (stop.Recorded()) {
+        std::printf("Recorded %s %s %s on task %s.\n", stop.entry.date.c_str(), stop.entry.start.c_str(),
+                    FormatDuration(stop.entry.duration).c_str(), stop.entry.task.c_str());
+    } else {
+        std::printf(stop.outcome == LStopOutcome::NotRunning ? "No task is running.\n" : "Stopped; nothing to record.\n");
+    }
+    return kCliDone;
+}
+
+int Status(const CliCommand&, const CliArgs& args) {
+    TrackerSession session(args);
+    return PrintStatus(session, args.json);
+}
+
+int MarkTask(const CliCommand& command, const CliArgs& args) {
+    const std::string& taskId = args.positional[0];
+    const std::string& mark = args.positional[1];
+    const std::string& value = args.positional[2];
+    if ((mark != "complete" && mark != "closed") || (value != "on" && value != "off"))
+        return UsageError(command, "expected ID (complete|closed) (on|off)");
+    TrackerSession session(args);
+    if (!SetMarkOnSubtree(session.store, session.tracker, mark == "complete" ? kFieldComplete : kFieldClosed, taskId,
+                          value == "on"))
+        return NoSuchTask(taskId);
+    return PrintStatus(session, args.json);
+}
+
+int DeleteTaskCommand(const CliCommand&, const CliArgs& args) {
+    const std::string& taskId = args.positional[0];
+    TrackerSession session(args);
+    const LTrackedTask task = session.data.ReadTask(taskId);
+    if (!task.exists) return NoSuchTask(taskId);
+    if (session.questioner.Ask("Confirm Delete", "Are you sure you want to delete the task " + task.fullName + "?",
+                               {"Delete", "Cancel"}) != 0)
+        return kCliRefused;
+    DeleteTaskFromWindow(session.store, session.tracker, taskId);
+    return PrintStatus(session, args.json);
+}
+
+const CliRegistration kTrackingCommands({
+    {{"start"}, "[ID]",
+     "Make task ID current (recording a period running on another task) and start it; without ID start the "
+     "current task.",
+     0, 1, {}, {}, Start},
+    {{"stop"}, "[--yes|--no]",
+     "Stop the running period and record it; a period of more than a day is recorded only when confirmed.", 0, 0,
+     {}, {"yes", "no"}, Stop},
+    {{"status"}, "",
+     "The current task and its running period (JSON: current_task, full_name, active, start as local "
+     "\"YYYY-MM-DD HH:MM:SS\", elapsed; empty texts when none).",
+     0, 0, {}, {}, Status},
+    {{"task", "mark"}, "ID (complete|closed) (on|off)",
+     "Set or clear the mark on the task and every task below it; a running period among them is recorded first.",
+     3, 3, {}, {}, MarkTask},
+    {{"task", "delete"}, "ID [--yes|--no]",
+     "Delete the task, every task below it and all your entries on them, after confirmation.", 1, 1, {},
+     {"yes", "no"}, DeleteTaskCommand},
+});
+
+}  // namespace

@@ -1,0 +1,238 @@
+#include "store/ActiveTask.h"
+
+#include <climits>
+#include <cstdio>
+#include <utility>
+
+#include "prefs/RegionalSettings.h"
+#include "store/EntryTime.h"
+#include "store/LClock.h"
+#include "store/SettingsStore.h"
+
+const char* const kNoCurrentTaskBalloon =
+    "Click on task to select it as a current task or double click to start immediately.";
+const char* const kVeryLongTaskTitle = "Very Long Task";
+const char* const kVeryLongTaskQuestion = "The current task has lasted more than a day. Do you want to record it?";
+const char* const kNoTaskStatusText = "Inactive:\r\nDouble click on task to start it";
+const char* const kRunningRowEnd = "Currently Active...";
+
+namespace {
+const char* const kSection = "Settings";
+const char* const kCurrentTask = "CurrentTask";
+const char* const kTaskActive = "TaskActive";
+const char* const kTaskStart = "TaskStart";
+
+std::string CurrentTaskId() { return GetSetting(kSection, kCurrentTask, ""); }
+bool TaskActive() { return GetFlagSetting(kSection, kTaskActive, false); }
+std::time_t TaskStart() { return GetIntSetting(kSection, kTaskStart, 0); }
+
+TimeSheetEntry EntryStartingAt(std::time_t start, const std::string& user, const std::string& taskId,
+                               long long duration) {
+    TimeSheetEntry entry;
+    entry.date = DateText(start);
+    entry.user = user;
+    entry.task = taskId;
+    entry.start = TimeOfDayText(start);
+    entry.duration = static_cast<int32_t>(duration > INT32_MAX ? INT32_MAX : duration);
+    return entry;
+}
+}  // namespace
+
+std::string ActiveStatusText(const std::string& fullName, std::time_t start) {
+    return "Active:\r\n" + fullName + "\r\nStarted: " + TimeOfDayText(start);
+}
+
+std::string InactiveStatusText(const std::string& fullName) { return "Inactive:\r\n" + fullName; }
+
+std::string StatusNotificationText(bool taskActive, const std::optional<std::string>& currentFullName) {
+    if (!currentFullName) return "Stintwise Inactive";
+    return (taskActive ? "Stintwise Active:\r\n" : "Stintwise Inactive:\r\n") + *currentFullName;
+}
+
+std::string RecordFailedText(const TimeSheetEntry& entry) {
+    return "The period could not be written to the time sheet:\r\n" + entry.date + " " + entry.start + ", " +
+           FormatDuration(entry.duration) + "\r\nPlease add it with New Entry.";
+}
+
+LActiveTask::LActiveTask(LTrackingData& data, LQuestioner& questioner, std::string loginName)
+    : data_(data), questioner_(questioner), loginName_(std::move(loginName)) {
+    constexpr std::size_t kMaxLoginNameBytes = 259;
+    if (loginName_.size() > kMaxLoginNameBytes) loginName_.resize(kMaxLoginNameBytes);
+    RememberSettings();
+    FollowSettings();
+}
+
+void LActiveTask::OnCreate(bool startupResumeTask) {
+    if (!startupResumeTask) SetSetting(kSection, kCurrentTask, "");
+    RememberSettings();
+}
+
+bool LActiveTask::OnOpen(bool startupResumeTask) {
+    SetFlagSetting(kSection, kTaskActive, false);
+    runningStart_ = 0;
+    activeFullName_.clear();
+    const std::string taskId = CurrentTaskId();
+    RememberSettings();
+    if (taskId.empty()) {
+        statusText_ = kNoTaskStatusText;
+        return false;
+    }
+    statusText_ = InactiveStatusText(data_.ReadTask(taskId).fullName);
+    if (!startupResumeTask) return false;
+    StartCurrentTask();
+    return true;
+}
+
+LStartOutcome LActiveTask::StartCurrentTask() {
+    if (TaskActive()) return LStartOutcome::AlreadyRunning;
+    const std::string taskId = CurrentTaskId();
+    if (taskId.empty()) return LStartOutcome::NoCurrentTask;
+    const LTrackedTask task = data_.ReadTask(taskId);
+    if (task.closed || task.complete) return LStartOutcome::ClosedOrComplete;
+
+    const std::time_t start = LClock::Now();
+    runningStart_ = start;
+    SetFlagSetting(kSection, kTaskActive, true);
+    SetIntSetting(kSection, kTaskStart, static_cast<int>(start));
+    activeFullName_ = task.fullName;
+    SetSetting(kSection, kCurrentTask, taskId);
+    statusText_ = ActiveStatusText(activeFullName_, start);
+    RememberSettings();
+    return LStartOutcome::Started;
+}
+
+LStopResult LActiveTask::StopActiveTask(long long idleSeconds) {
+    LStopResult result = StopAndRecord(idleSeconds);
+    RememberSettings();
+    return result;
+}
+
+LStopResult LActiveTask::StopAndRecord(long long idleSeconds) {
+    LStopResult result;
+    runningStart_ = 0;
+    if (!TaskActive()) {
+        result.outcome = LStopOutcome::NotRunning;
+        result.activitySeen = idleSeconds == 0;
+        return result;
+    }
+    SetFlagSetting(kSection, kTaskActive, false);
+
+    // Whatever follows, nothing runs any more: the display says so.
+    result.stoppedDisplay = true;
+    activeFullName_.clear();
+    const std::string taskId = CurrentTaskId();
+    if (taskId.empty()) {
+        statusText_ = kNoTaskStatusText;
+        result.outcome = LStopOutcome::NoCurrentTask;
+        return result;
+    }
+    statusText_ = InactiveStatusText(data_.ReadTask(taskId).fullName);
+
+    const std::time_t taskStart = TaskStart();
+    if (taskStart == 0) {
+        result.outcome = LStopOutcome::NoStart;
+        return result;
+    }
+    const std::time_t end = LClock::Now() - idleSeconds;
+    const long long duration = static_cast<long long>(end) - taskStart;
+    if (duration > 86400 &&
+        questioner_.Ask(kVeryLongTaskTitle, kVeryLongTaskQuestion, {"Record", "No"}) != 0) {
+        result.outcome = LStopOutcome::Declined;
+        return result;
+    }
+    if (taskStart < end) {
+        result.entry = EntryStartingAt(taskStart, loginName_, taskId, duration);
+        result.outcome = data_.AppendEntry(result.entry) ? LStopOutcome::Recorded : LStopOutcome::WriteFailed;
+    } else {
+        result.outcome = LStopOutcome::TooShort;
+    }
+    result.activitySeen = idleSeconds == 0;
+    return result;
+}
+
+bool LActiveTask::MakeCurrentTask(const std::string& taskId, LStopResult* stopped) {
+    if (taskId == CurrentTaskId()) return true;
+    const LTrackedTask task = data_.ReadTask(taskId);
+    if (task.closed || task.complete) return false;
+    LStopResult result = StopActiveTask(0);
+    if (stopped) *stopped = result;
+    SetSetting(kSection, kCurrentTask, taskId);
+    RememberSettings();
+    return true;
+}
+
+std::optional<LStopResult> LActiveTask::ReleaseCurrentTask(const std::string& taskId) {
+    if (taskId != CurrentTaskId()) return std::nullopt;
+    LStopResult result = StopActiveTask(0);
+    SetSetting(kSection, kCurrentTask, "");
+    statusText_ = kNoTaskStatusText;
+    RememberSettings();
+    return result;
+}
+
+std::string LActiveTask::CurrentTask() const { return CurrentTaskId(); }
+
+std::optional<LRunningPeriod> LActiveTask::RunningPeriod() const {
+    if (!TaskActive()) return std::nullopt;
+    const std::time_t taskStart = TaskStart();
+    const std::string taskId = CurrentTaskId();
+    if (taskStart == 0 || taskId.empty()) return std::nullopt;
+    return LRunningPeriod{taskStart, activeFullName_.empty() ? data_.ReadTask(taskId).fullName : activeFullName_};
+}
+
+bool LActiveTask::GetRunningEntry(TimeSheetEntry& entry) const {
+    const std::optional<LRunningPeriod> running = RunningPeriod();
+    if (!running) return false;
+    const std::string notes = entry.notes;
+    entry = EntryStartingAt(running->start, loginName_, CurrentTaskId(),
+                            static_cast<long long>(LClock::Now()) - running->start);
+    entry.notes = notes;
+    return true;
+}
+
+std::optional<LRunningRow> LActiveTask::RunningRow(const std::string& displayedDay,
+                                                   const std::string& accountFilter) {
+    if (!TaskActive() || runningStart_ <= 0) return std::nullopt;
+    const std::string taskId = CurrentTaskId();
+    if (taskId.empty()) return std::nullopt;
+    const LTrackedTask task = data_.ReadTask(taskId);
+    if (!task.exists) return std::nullopt;
+    const bool everyAccount = !accountFilter.empty() && accountFilter[0] == ' ';
+    if (!everyAccount && task.account != accountFilter) return std::nullopt;
+    if (DateText(runningStart_) != displayedDay) return std::nullopt;
+    return LRunningRow{taskId, activeFullName_, TimeOfDayText(runningStart_), task.account};
+}
+
+bool LActiveTask::IsActiveTask(const std::optional<std::string>& selectedFullName) const {
+    return selectedFullName && !activeFullName_.empty() && *selectedFullName == activeFullName_;
+}
+
+std::string LActiveTask::ElapsedDisplay() const {
+    return runningStart_ > 0 ? FormatDuration(static_cast<long long>(LClock::Now()) - runningStart_) : std::string();
+}
+
+LActiveTask::Snapshot LActiveTask::ReadSnapshot() {
+    return {CurrentTaskId(), GetSetting(kSection, kTaskActive, ""), GetSetting(kSection, kTaskStart, "")};
+}
+
+bool LActiveTask::PollOutsideChange() {
+    Snapshot now = ReadSnapshot();
+    if (now == seen_) return false;
+    seen_ = std::move(now);
+    FollowSettings();
+    return true;
+}
+
+void LActiveTask::FollowSettings() {
+    const std::string taskId = CurrentTaskId();
+    const std::time_t taskStart = TaskStart();
+    if (TaskActive() && taskStart != 0 && !taskId.empty()) {
+        runningStart_ = taskStart;
+        activeFullName_ = data_.ReadTask(taskId).fullName;
+        statusText_ = ActiveStatusText(activeFullName_, taskStart);
+        return;
+    }
+    runningStart_ = 0;
+    activeFullName_.clear();
+    statusText_ = taskId.empty() ? std::string(kNoTaskStatusText) : InactiveStatusText(data_.ReadTask(taskId).fullName);
+}

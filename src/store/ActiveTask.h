@@ -1,0 +1,158 @@
+#pragma once
+
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include "store/LQuestioner.h"
+#include "store/TimeSheetEntry.h"
+
+// The current task and its running period. The running period lives only in
+// the settings ("Settings"/"CurrentTask", "TaskActive", "TaskStart"), which
+// every operation reads afresh, so the main window and any number of `stint`
+// runs share it. The object keeps only what drives the window's display: the
+// running start, the active full name and the status text.
+
+// What the tracker needs of a task record (a missing record reads as these defaults).
+struct LTrackedTask {
+    bool exists = false;
+    std::string account;
+    std::string fullName = "Untitled Task";
+    bool closed = false;
+    bool complete = false;
+};
+
+class LTrackingData {
+public:
+    virtual ~LTrackingData() = default;
+    virtual LTrackedTask ReadTask(const std::string& taskId) = 0;
+    // Adds the entry to its day file; true when it reached the disk.
+    virtual bool AppendEntry(const TimeSheetEntry& entry) = 0;
+};
+
+enum class LStartOutcome {
+    Started,
+    AlreadyRunning,        // a period runs: nothing changes
+    NoCurrentTask,         // show kNoCurrentTaskBalloon at the task tree
+    ClosedOrComplete,      // refused without a message
+};
+
+enum class LStopOutcome {
+    NotRunning,     // "TaskActive" was not set
+    NoCurrentTask,  // the running state is cleared, nothing to record
+    NoStart,        // "TaskStart" was 0: the running state is cleared, nothing recorded
+    Declined,       // a period of more than a day that the user chose not to record
+    TooShort,       // less than one second: nothing recorded
+    Recorded,       // `entry` was added to its day file
+    WriteFailed,    // `entry` could not be written (show RecordFailedText)
+};
+
+struct LStopResult {
+    LStopOutcome outcome = LStopOutcome::NotRunning;
+    TimeSheetEntry entry;       // Recorded, WriteFailed: the period as an entry
+    bool stoppedDisplay = false;  // the display elements went to the stopped state
+    // The idle monitor's activity-seen flag is to be set (a stop by the user re-arms the idle stop).
+    bool activitySeen = false;
+
+    bool Recorded() const { return outcome == LStopOutcome::Recorded; }
+};
+
+// Texts shown by the main window and printed by `stint`.
+extern const char* const kNoCurrentTaskBalloon;
+extern const char* const kVeryLongTaskTitle;
+extern const char* const kVeryLongTaskQuestion;
+extern const char* const kNoTaskStatusText;
+std::string ActiveStatusText(const std::string& fullName, std::time_t start);
+std::string InactiveStatusText(const std::string& fullName);
+// The desktop notification after a start-up resume and after activity returns.
+std::string StatusNotificationText(bool taskActive, const std::optional<std::string>& currentFullName);
+std::string RecordFailedText(const TimeSheetEntry& entry);
+
+// The running period: its start and the active full name.
+struct LRunningPeriod {
+    std::time_t start = 0;
+    std::string fullName;
+};
+
+// The day list's row for the running period (its Rate and Account come from the task).
+extern const char* const kRunningRowEnd;  // the End cell: "Currently Active..."
+struct LRunningRow {
+    std::string taskId;
+    std::string fullName;  // the Task cell: the active full name
+    std::string start;     // the Start cell: the running start's time of day
+    std::string account;
+};
+
+class LActiveTask {
+public:
+    LActiveTask(LTrackingData& data, LQuestioner& questioner, std::string loginName);
+
+    // Construction of the main window: without "StartupResumeTask" the
+    // program starts with no current task.
+    void OnCreate(bool startupResumeTask);
+    // Opening of the main window: a period left running by an earlier run is
+    // dropped without an entry; with "StartupResumeTask" the current task
+    // starts again. True when it was resumed (post the status notification).
+    bool OnOpen(bool startupResumeTask);
+    // Shut-down: a running period is recorded (asking about more than a day).
+    LStopResult OnShutDown() { return StopActiveTask(0); }
+
+    LStartOutcome StartCurrentTask();
+    // Closes the running period, ending `idleSeconds` before now, and records it.
+    LStopResult StopActiveTask(long long idleSeconds);
+    // Makes the task current, first stopping and recording a period on
+    // another task (its result in *stopped). False when the task is closed or
+    // complete (nothing changes); true also when it already was current.
+    bool MakeCurrentTask(const std::string& taskId, LStopResult* stopped = nullptr);
+    // When the task is the current one: stop it and clear the current task
+    // (the stop's result); nothing otherwise. Called before a task is marked
+    // complete or closed, and before it is deleted.
+    std::optional<LStopResult> ReleaseCurrentTask(const std::string& taskId);
+    // The running period as the settings hold it now.
+    std::optional<LRunningPeriod> RunningPeriod() const;
+    // The running period as an unsaved entry (Duration up to now); `notes` stay as given.
+    bool GetRunningEntry(TimeSheetEntry& entry) const;
+
+    // The running row of the day list when the running period started on the
+    // displayed day and its task exists and passes the account filter (the
+    // drop-down's text: one beginning with a space lets every account pass).
+    std::optional<LRunningRow> RunningRow(const std::string& displayedDay, const std::string& accountFilter);
+
+    // Whether the task selected in the tree (by its full name) is the active one.
+    bool IsActiveTask(const std::optional<std::string>& selectedFullName) const;
+
+    // Checks whether another process changed the running state since this
+    // object last read or wrote it; when so, the display state follows it and
+    // the result is true (refresh the window). Cheap enough for a one-second tick.
+    bool PollOutsideChange();
+
+    // The current task's ID as the settings hold it now; empty when none.
+    std::string CurrentTask() const;
+
+    // Display state.
+    std::time_t RunningStart() const { return runningStart_; }
+    bool IsRunning() const { return runningStart_ > 0; }
+    const std::string& ActiveFullName() const { return activeFullName_; }
+    const std::string& StatusText() const { return statusText_; }
+    const std::string& LoginName() const { return loginName_; }
+    // The elapsed-time display now; empty when nothing runs.
+    std::string ElapsedDisplay() const;
+
+private:
+    struct Snapshot {
+        std::string currentTask, taskActive, taskStart;
+        bool operator==(const Snapshot&) const = default;
+    };
+    static Snapshot ReadSnapshot();
+    void RememberSettings() { seen_ = ReadSnapshot(); }
+    void FollowSettings();
+    LStopResult StopAndRecord(long long idleSeconds);
+
+    LTrackingData& data_;
+    LQuestioner& questioner_;
+    std::string loginName_;
+    std::time_t runningStart_ = 0;
+    std::string activeFullName_;
+    std::string statusText_ = kNoTaskStatusText;
+    Snapshot seen_;
+};

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <ctime>
+#include <string>
+
+// Local calendar days and times of day as entries hold them.
+struct LCalendarDate {
+    int year = 0;
+    int month = 1;
+    int day = 1;
+    bool operator==(const LCalendarDate&) const = default;
+};
+
+// The instant of a local date at a time of day (seconds since midnight; values
+// beyond a day roll over), daylight saving decided by the system.
+std::time_t LocalInstant(const LCalendarDate& date, int secondsOfDay);
+LCalendarDate LocalDateOf(std::time_t instant);
+int LocalSecondsOfDay(std::time_t instant);
+
+std::string DateText(const LCalendarDate& date);  // "%.4d-%.2d-%.2d"
+
+// The rules of time sheet entries that both the entry dialog and the command
+// line apply: how the duration field is read and written, and how two periods
+// overlap. Plain values in, plain values out.
+
+// Identifiers of the entry dialog's controls. A balloon names the control it
+// belongs to (which also gets the focus); an overlap adjustment names the time
+// control it moves.
+enum LEntryControl : int {
+    kEntryTaskList = 104,
+    kEntryDate = 105,
+    kEntryPeriodMode = 108,
+    kEntryStartTime = 109,
+    kEntryEndTime = 111,
+    kEntryDurationMode = 113,
+    kEntryDurationField = 114,
+    kEntryNotes = 120,
+};
+
+// How a new period meets an existing one.
+enum LOverlapCode : int {
+    kNoOverlap = 0,
+    kOverlapRunsInto = 1,     // the new period runs into the existing one (its end is inside)
+    kOverlapRunsFrom = 2,     // the existing period runs into the new one (its start is inside)
+    kOverlapInside = -1,      // the new period lies inside the existing one
+    kOverlapCovers = -2,      // the new period covers the existing one
+};
+
+// Absolute rule, for the running period: new [t1, e1) against existing [t2, e2).
+LOverlapCode OverlapOfInstants(std::time_t t1, std::time_t e1, std::time_t t2, std::time_t e2);
+
+// Time-of-day rule, for stored entries of the same day: starts in seconds since
+// midnight, ends are (start + duration) modulo 86400.
+LOverlapCode OverlapOfTimesOfDay(int newStart, int newDuration, int storedStart, int storedDuration);
+
+// (start + duration) modulo 86400, never negative.
+int EndTimeOfDay(int startSeconds, long long durationSeconds);
+
+// Reading the duration field ("h:mm"). On success *seconds holds the duration
+// and the message is empty; otherwise the message is the balloon text for the
+// duration field.
+struct LDurationReading {
+    bool ok = false;
+    int seconds = 0;
+    std::string message;
+};
+LDurationReading ReadDurationField(const std::string& text);
+
+// The duration field's text for a duration: whole minutes as "h:mm" (1:05, 12:30, 0:00).
+std::string DurationFieldText(int seconds);
+
+// Bytes of notes an entry may hold.
+constexpr std::size_t kMaxEntryNotesBytes = 259;

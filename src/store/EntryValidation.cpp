@@ -1,0 +1,161 @@
+#include "store/EntryValidation.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "prefs/RegionalSettings.h"
+#include "store/EntryTime.h"
+#include "store/LClock.h"
+
+LEntryOpening OpenEntryForm(const TimeSheetEntry& entry, bool newMode, std::time_t now) {
+    LEntryOpening opening;
+    LEntryForm& form = opening.form;
+    form.periodMode = !entry.start.empty();
+
+    const std::time_t startInstant =
+        EntryStartTime(entry.date, entry.start.empty() ? TimeOfDayText(now - entry.duration) : entry.start);
+    form.date = LocalDateOf(startInstant);
+    form.startSeconds = LocalSecondsOfDay(startInstant);
+    form.endSeconds = LocalSecondsOfDay(std::min<std::time_t>(now, startInstant + entry.duration));
+
+    if (!entry.task.empty() && entry.task.find_first_not_of("0123456789") == std::string::npos)
+        form.taskId = static_cast<unsigned>(std::strtoul(entry.task.c_str(), nullptr, 10));
+
+    opening.opened = entry;
+    if (newMode) opening.opened.duration = 0;
+    form.durationText = DurationFieldText(opening.opened.duration);
+    form.notes = entry.notes;
+    return opening;
+}
+
+namespace {
+
+LEntryVerdict Message(LEntryRefusal refusal, const std::string& title, const std::string& text) {
+    LEntryVerdict verdict;
+    verdict.kind = LEntryVerdictKind::Message;
+    verdict.refusal = refusal;
+    verdict.title = title;
+    verdict.text = text;
+    verdict.buttons = {"OK"};
+    return verdict;
+}
+
+LEntryVerdict Balloon(LEntryRefusal refusal, int control, const std::string& title, const std::string& text) {
+    LEntryVerdict verdict;
+    verdict.kind = LEntryVerdictKind::Balloon;
+    verdict.refusal = refusal;
+    verdict.control = control;
+    verdict.title = title;
+    verdict.text = text;
+    return verdict;
+}
+
+LEntryVerdict OvernightQuestion() {
+    LEntryVerdict verdict;
+    verdict.kind = LEntryVerdictKind::Question;
+    verdict.refusal = LEntryRefusal::OvernightNotConfirmed;
+    verdict.title = "Create Overnight Task?";
+    verdict.text = "Please confirm you are creating a task that spans multiple days.";
+    verdict.buttons = {"Create", "NO!"};
+    return verdict;
+}
+
+std::optional<LEntryVerdict> CheckRunningOverlap(const TimeSheetEntry& entry, const LCalendarDate& date,
+                                                 int startSeconds, LEntryCheckData& data) {
+    const std::optional<LRunningPeriod> running = data.RunningPeriod();
+    if (!running) return std::nullopt;
+    const std::time_t t1 = LocalInstant(date, startSeconds);
+    const std::time_t e1 = t1 + entry.duration;
+    if (OverlapOfInstants(t1, e1, running->start, LClock::Now()) == kNoOverlap) return std::nullopt;
+    return Message(LEntryRefusal::OverlapsRunning, "Period overlaps",
+                   "An entered period overlaps with the currently active task:\r\n\"" + running->fullName +
+                       "\"\r\nStarted: " + TimeOfDayText(running->start) +
+                       "\r\nPlease check period's start/end.");
+}
+
+// The first stored period of the day that the new one overlaps. The entry
+// being edited is passed over once (it is about to be replaced), so an
+// overlap with any other period behind it is still found.
+std::optional<LEntryVerdict> CheckStoredOverlap(const TimeSheetEntry& entry, const TimeSheetEntry& opened,
+                                                LEntryCheckData& data) {
+    const int newStart = static_cast<int>(HmsSeconds(entry.start));
+    bool editedPassed = false;
+    for (const TimeSheetEntry& stored : data.ReadDay(entry.user, entry.date)) {
+        if (stored.start.empty()) continue;
+        if (!editedPassed && stored == opened) {
+            editedPassed = true;
+            continue;
+        }
+        const int storedStart = static_cast<int>(HmsSeconds(stored.start));
+        const LOverlapCode code = OverlapOfTimesOfDay(newStart, entry.duration, storedStart, stored.duration);
+        if (code == kNoOverlap) continue;
+        const int storedEnd = EndTimeOfDay(storedStart, stored.duration);
+        LEntryVerdict verdict = Message(LEntryRefusal::OverlapsStored, "Period overlaps",
+                                        "An entered period overlaps with period of task:\r\n\"" +
+                                            data.TaskLabel(stored.task) + "\"\r\nPeriod: " + stored.start + " - " +
+                                            FormatClockTime(storedEnd) + "\r\nPlease check period's start/end.");
+        if (code == kOverlapRunsInto) {
+            verdict.adjustControl = kEntryEndTime;
+            verdict.adjustSeconds = storedStart;
+        } else if (code == kOverlapRunsFrom) {
+            verdict.adjustControl = kEntryStartTime;
+            verdict.adjustSeconds = storedEnd;
+        }
+        return verdict;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+LEntryVerdict CheckEntryForm(const LEntryForm& form, const TimeSheetEntry& opened, LEntryCheckData& data,
+                             bool overnightConfirmed) {
+    const std::time_t now = LClock::Now();
+    if (LocalInstant(form.date, 0) > now)
+        return Message(LEntryRefusal::FutureDate, "Invalid Date Entry", "The date must not be in the future");
+    if (!form.taskId) return Message(LEntryRefusal::NoTask, "Please Select a Task", "You should select a task");
+
+    TimeSheetEntry entry = opened;
+    entry.date = DateText(form.date);
+    entry.task = std::to_string(*form.taskId);
+    if (form.periodMode) {
+        int duration = form.endSeconds - form.startSeconds;
+        entry.start = FormatClockTime(form.startSeconds);
+        if (LocalInstant(form.date, form.startSeconds) > now || LocalInstant(form.date, form.endSeconds) > now)
+            return Message(LEntryRefusal::FutureTime, "Future Entries Detected",
+                           "The start and/or end time cannot be beyond the current date/time");
+        if (duration < 0) {
+            duration += 86400;
+            if (!overnightConfirmed) return OvernightQuestion();
+        }
+        entry.duration = duration;
+    } else {
+        entry.start.clear();
+        const LDurationReading reading = ReadDurationField(form.durationText);
+        if (!reading.ok) return Balloon(LEntryRefusal::DurationField, kEntryDurationField, "", reading.message);
+        // An untouched field keeps the seconds the entry had.
+        entry.duration = reading.seconds / 60 == opened.duration / 60 ? opened.duration : reading.seconds;
+    }
+
+    if (form.notes.size() > kMaxEntryNotesBytes)
+        return Balloon(LEntryRefusal::NotesTooLong, kEntryNotes, "Size longer than allowed",
+                       "The size of the notes is more than 259 bytes.");
+    entry.notes = form.notes;
+
+    if (!entry.start.empty()) {
+        if (auto verdict = CheckRunningOverlap(entry, form.date, form.startSeconds, data)) return *verdict;
+        if (auto verdict = CheckStoredOverlap(entry, opened, data)) return *verdict;
+    }
+
+    LEntryVerdict accepted;
+    accepted.entry = entry;
+    return accepted;
+}
+
+LEntryVerdict CheckEntryFormAsking(const LEntryForm& form, const TimeSheetEntry& opened, LEntryCheckData& data,
+                                   LQuestioner& questioner) {
+    LEntryVerdict verdict = CheckEntryForm(form, opened, data, false);
+    if (verdict.kind != LEntryVerdictKind::Question) return verdict;
+    if (questioner.Ask(verdict.title, verdict.text, verdict.buttons) != 0) return verdict;
+    return CheckEntryForm(form, opened, data, true);
+}

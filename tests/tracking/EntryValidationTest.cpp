@@ -1,0 +1,258 @@
+#include "store/EntryValidation.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+
+#include "store/LClock.h"
+#include "store/TimeSheetFile.h"
+#include "support/TempHome.h"
+
+namespace {
+
+// The checks' view of the data: real day files in a temporary home, task
+// labels and the running period as the test sets them.
+struct CheckData : LEntryCheckData {
+    TimeSheetFolders folders;
+    std::map<std::string, std::string> labels;
+    std::optional<LRunningPeriod> running;
+
+    std::optional<LRunningPeriod> RunningPeriod() override { return running; }
+    std::vector<TimeSheetEntry> ReadDay(const std::string& user, const std::string& date) override {
+        return ReadDayEntries(folders, user, date);
+    }
+    std::string TaskLabel(const std::string& taskId) override { return labels[taskId]; }
+};
+
+struct ScriptedQuestioner : LQuestioner {
+    std::vector<std::size_t> answers;
+    std::vector<std::string> asked;
+    std::size_t Ask(const std::string& title, const std::string&, const std::vector<std::string>&) override {
+        asked.push_back(title);
+        std::size_t answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    }
+};
+
+constexpr std::time_t kNow = 1710162000;  // 2024-03-11 13:00:00 UTC (tests run with TZ=UTC)
+constexpr int kHour = 3600;
+
+struct EntryChecks : ::testing::Test {
+    TempHome home;
+    CheckData data;
+    TimeSheetEntry opened{"2024-03-11", "tester", "7", "", 0, ""};
+
+    EntryChecks() {
+        LClock::SetForTesting(kNow);
+        data.folders = {home.DataFolder() + "/TimeSheets", home.CacheHome() + "/com.orvanesoft.stintwise"};
+        std::filesystem::create_directories(home.DataFolder());
+        std::filesystem::create_directories(data.folders.cache);
+        data.labels = {{"3", "Acme>Design"}, {"7", "Acme>Build"}};
+    }
+    ~EntryChecks() override { LClock::UseSystemClock(); }
+
+    static LEntryForm Period(int start, int end, LCalendarDate date = {2024, 3, 11}) {
+        LEntryForm form;
+        form.date = date;
+        form.taskId = 7;
+        form.periodMode = true;
+        form.startSeconds = start;
+        form.endSeconds = end;
+        return form;
+    }
+    static LEntryForm Duration(const std::string& text) {
+        LEntryForm form = Period(0, 0);
+        form.periodMode = false;
+        form.durationText = text;
+        return form;
+    }
+    void Store(const std::string& task, const std::string& start, int duration, const std::string& notes = "") {
+        ASSERT_TRUE(AppendEntry(data.folders, {"2024-03-11", "tester", task, start, duration, notes}));
+    }
+    LEntryVerdict Check(const LEntryForm& form, bool overnightConfirmed = false) {
+        return CheckEntryForm(form, opened, data, overnightConfirmed);
+    }
+};
+
+}  // namespace
+
+TEST_F(EntryChecks, RefusalsInTheirFixedOrder) {
+    struct Case {
+        const char* what;
+        LEntryForm form;
+        LEntryRefusal refusal;
+        LEntryVerdictKind kind;
+        int control;
+        const char* title;
+        const char* text;
+    };
+    LEntryForm tomorrowWithoutTask = Period(9 * kHour, 10 * kHour, {2024, 3, 12});
+    tomorrowWithoutTask.taskId.reset();
+    LEntryForm noTaskLaterToday = Period(14 * kHour, 15 * kHour);
+    noTaskLaterToday.taskId.reset();
+    LEntryForm futureAndLongNotes = Period(12 * kHour, 14 * kHour);
+    futureAndLongNotes.notes = std::string(300, 'n');
+    LEntryForm badDurationAndLongNotes = Duration("1:99");
+    badDurationAndLongNotes.notes = std::string(300, 'n');
+    LEntryForm longNotes = Duration("1:00");
+    longNotes.notes = std::string(260, 'n');
+
+    const Case cases[] = {
+        {"tomorrow, no task", tomorrowWithoutTask, LEntryRefusal::FutureDate, LEntryVerdictKind::Message, 0,
+         "Invalid Date Entry", "The date must not be in the future"},
+        {"no task, end later than now", noTaskLaterToday, LEntryRefusal::NoTask, LEntryVerdictKind::Message, 0,
+         "Please Select a Task", "You should select a task"},
+        {"end later than now, long notes", futureAndLongNotes, LEntryRefusal::FutureTime,
+         LEntryVerdictKind::Message, 0, "Future Entries Detected",
+         "The start and/or end time cannot be beyond the current date/time"},
+        {"overnight", Period(22 * kHour, 1 * kHour, {2024, 3, 10}), LEntryRefusal::OvernightNotConfirmed,
+         LEntryVerdictKind::Question, 0, "Create Overnight Task?",
+         "Please confirm you are creating a task that spans multiple days."},
+        {"bad minutes, long notes", badDurationAndLongNotes, LEntryRefusal::DurationField,
+         LEntryVerdictKind::Balloon, kEntryDurationField, "",
+         "Wrong number of minutes! The number of minutes must be between 0 and 60 inclusive."},
+        {"260 bytes of notes", longNotes, LEntryRefusal::NotesTooLong, LEntryVerdictKind::Balloon, kEntryNotes,
+         "Size longer than allowed", "The size of the notes is more than 259 bytes."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LEntryVerdict verdict = Check(c.form);
+        EXPECT_EQ(verdict.refusal, c.refusal);
+        EXPECT_EQ(verdict.kind, c.kind);
+        EXPECT_EQ(verdict.control, c.control);
+        EXPECT_EQ(verdict.title, c.title);
+        EXPECT_EQ(verdict.text, c.text);
+    }
+}
+
+TEST_F(EntryChecks, AcceptsAPeriodAndADuration) {
+    LEntryForm form = Period(9 * kHour, 10 * kHour + 1800);
+    form.notes = std::string(259, 'n');
+    LEntryVerdict verdict = Check(form);
+    ASSERT_TRUE(verdict.Accepted()) << verdict.text;
+    EXPECT_EQ(verdict.entry, (TimeSheetEntry{"2024-03-11", "tester", "7", "09:00:00", 5400, std::string(259, 'n')}));
+
+    // A period that ends exactly now is not in the future.
+    EXPECT_TRUE(Check(Period(12 * kHour, 13 * kHour)).Accepted());
+
+    verdict = Check(Duration("2:15"));
+    ASSERT_TRUE(verdict.Accepted());
+    EXPECT_EQ(verdict.entry, (TimeSheetEntry{"2024-03-11", "tester", "7", "", 8100, ""}));
+}
+
+TEST_F(EntryChecks, OvernightPeriodNeedsConfirmation) {
+    const LEntryForm form = Period(22 * kHour, 1 * kHour, {2024, 3, 9});
+    LEntryVerdict verdict = Check(form, true);
+    ASSERT_TRUE(verdict.Accepted());
+    EXPECT_EQ(verdict.entry.start, "22:00:00");
+    EXPECT_EQ(verdict.entry.duration, 10800);
+    EXPECT_EQ(verdict.entry.date, "2024-03-09");
+
+    ScriptedQuestioner questioner;
+    questioner.answers = {1};  // "NO!"
+    verdict = CheckEntryFormAsking(form, opened, data, questioner);
+    EXPECT_EQ(verdict.kind, LEntryVerdictKind::Question);
+    EXPECT_EQ(verdict.buttons, (std::vector<std::string>{"Create", "NO!"}));
+    questioner.answers = {0};  // "Create"
+    EXPECT_TRUE(CheckEntryFormAsking(form, opened, data, questioner).Accepted());
+    EXPECT_EQ(questioner.asked, (std::vector<std::string>{"Create Overnight Task?", "Create Overnight Task?"}));
+}
+
+TEST_F(EntryChecks, UntouchedDurationKeepsItsSeconds) {
+    opened.duration = 3640;  // 1:00:40
+    EXPECT_EQ(Check(Duration("1:00")).entry.duration, 3640);
+    EXPECT_EQ(Check(Duration("1:01")).entry.duration, 3660);
+    EXPECT_EQ(Check(Duration("0:60")).entry.duration, 3640);
+}
+
+TEST_F(EntryChecks, OverlapWithAStoredPeriodMovesTheControl) {
+    Store("1", "06:00:00", 0);           // no length: overlaps nothing
+    Store("9", "", 7200);                // duration only: passed over
+    Store("3", "10:00:00", 3600);
+
+    LEntryVerdict verdict = Check(Period(9 * kHour + 1800, 10 * kHour + 1800));
+    EXPECT_EQ(verdict.refusal, LEntryRefusal::OverlapsStored);
+    EXPECT_EQ(verdict.title, "Period overlaps");
+    EXPECT_EQ(verdict.text,
+              "An entered period overlaps with period of task:\r\n\"Acme>Design\"\r\nPeriod: 10:00:00 - 11:00:00\r\n"
+              "Please check period's start/end.");
+    EXPECT_EQ(verdict.adjustControl, kEntryEndTime);
+    EXPECT_EQ(verdict.adjustSeconds, 10 * kHour);
+
+    verdict = Check(Period(10 * kHour + 1800, 11 * kHour + 1800));
+    EXPECT_EQ(verdict.adjustControl, kEntryStartTime);
+    EXPECT_EQ(verdict.adjustSeconds, 11 * kHour);
+
+    verdict = Check(Period(10 * kHour + 600, 10 * kHour + 1200));  // inside: nothing moves
+    EXPECT_EQ(verdict.refusal, LEntryRefusal::OverlapsStored);
+    EXPECT_EQ(verdict.adjustControl, 0);
+
+    EXPECT_TRUE(Check(Duration("5:00")).Accepted()) << "duration entries are not checked for overlaps";
+    EXPECT_TRUE(Check(Period(11 * kHour, 12 * kHour)).Accepted());
+}
+
+TEST_F(EntryChecks, EditedPeriodDoesNotOverlapItself) {
+    Store("7", "10:00:00", 3600, "draft");
+    Store("3", "10:45:00", 1800);
+    opened = {"2024-03-11", "tester", "7", "10:00:00", 3600, "draft"};
+
+    LEntryForm unchanged = Period(10 * kHour, 11 * kHour);
+    unchanged.notes = "draft";
+    // The old version of the entry is passed over; the period behind it still counts.
+    LEntryVerdict verdict = Check(unchanged);
+    EXPECT_EQ(verdict.refusal, LEntryRefusal::OverlapsStored);
+    EXPECT_NE(verdict.text.find("10:45:00 - 11:15:00"), std::string::npos);
+
+    LEntryForm shorter = unchanged;
+    shorter.endSeconds = 10 * kHour + 1800;
+    EXPECT_TRUE(Check(shorter).Accepted());
+
+    // A second, equal line is another period: it does overlap.
+    Store("7", "10:00:00", 3600, "draft");
+    EXPECT_EQ(Check(shorter).refusal, LEntryRefusal::OverlapsStored);
+}
+
+TEST_F(EntryChecks, OverlapWithTheRunningPeriod) {
+    data.running = LRunningPeriod{kNow - 2 * kHour, "Acme>Support"};  // since 11:00
+    Store("3", "11:30:00", 600);  // would be found too, but the running period comes first
+
+    LEntryVerdict verdict = Check(Period(10 * kHour, 11 * kHour + 1800));
+    EXPECT_EQ(verdict.refusal, LEntryRefusal::OverlapsRunning);
+    EXPECT_EQ(verdict.text,
+              "An entered period overlaps with the currently active task:\r\n\"Acme>Support\"\r\nStarted: 11:00:00\r\n"
+              "Please check period's start/end.");
+    EXPECT_EQ(verdict.adjustControl, 0);
+
+    EXPECT_TRUE(Check(Period(10 * kHour, 11 * kHour)).Accepted());
+    EXPECT_TRUE(Check(Duration("3:00")).Accepted());
+}
+
+TEST_F(EntryChecks, OpeningFillsTheControls) {
+    // A stored period.
+    LEntryOpening opening = OpenEntryForm({"2024-03-10", "tester", "3", "23:30:00", 5400, "late"}, false, kNow);
+    EXPECT_TRUE(opening.form.periodMode);
+    EXPECT_EQ(opening.form.date, (LCalendarDate{2024, 3, 10}));
+    EXPECT_EQ(opening.form.startSeconds, 23 * kHour + 1800);
+    EXPECT_EQ(opening.form.endSeconds, 1 * kHour);
+    EXPECT_EQ(opening.form.durationText, "1:30");
+    EXPECT_EQ(opening.form.taskId, 3u);
+    EXPECT_EQ(opening.form.notes, "late");
+    EXPECT_EQ(opening.opened.duration, 5400);
+
+    // A new entry proposed at "8:00 AM" for 20 minutes: the duration field starts at 0:00.
+    opening = OpenEntryForm({"2024-03-11", "tester", "7", "8:00 AM", 1200, ""}, true, kNow);
+    EXPECT_EQ(opening.form.startSeconds, 8 * kHour);
+    EXPECT_EQ(opening.form.endSeconds, 8 * kHour + 1200);
+    EXPECT_EQ(opening.form.durationText, "0:00");
+    EXPECT_EQ(opening.opened.duration, 0);
+
+    // A duration-only entry: the period shown ends now; an end beyond now is held at now.
+    opening = OpenEntryForm({"2024-03-11", "tester", "7", "", 3640, ""}, false, kNow);
+    EXPECT_FALSE(opening.form.periodMode);
+    EXPECT_EQ(opening.form.startSeconds, 13 * kHour - 3640);
+    EXPECT_EQ(opening.form.endSeconds, 13 * kHour);
+    EXPECT_EQ(opening.form.durationText, "1:00");
+    opening = OpenEntryForm({"2024-03-11", "tester", "7", "12:30:00", 7200, ""}, false, kNow);
+    EXPECT_EQ(opening.form.endSeconds, 13 * kHour);
+}

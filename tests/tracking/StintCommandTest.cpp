@@ -1,0 +1,218 @@
+// `stint` run as a real second process on a temporary home.
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "store/ActiveTask.h"
+#include "store/DataLocations.h"
+#include "store/EntryTime.h"
+#include "store/LRecordStore.h"
+#include "store/SettingsStore.h"
+#include "store/TrackingData.h"
+#include "support/TempHome.h"
+
+namespace {
+
+struct StintRun {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+struct NoQuestions : LQuestioner {
+    std::size_t Ask(const std::string& title, const std::string&, const std::vector<std::string>&) override {
+        ADD_FAILURE() << "unexpected question " << title;
+        return 1;
+    }
+};
+
+struct StintCommands : ::testing::Test {
+    TempHome home;
+    std::string dayFolder = home.DataFolder() + "/TimeSheets/tester";
+
+    StintCommands() {
+        AddTask("1", "Build", "Acme");
+        AddTask("2", "Shelved", "Acme", "Closed");
+        AddTask("3", "Finished", "Acme", "Complete");
+    }
+    static void AddTask(const std::string& id, const std::string& name, const std::string& account,
+                        const std::string& mark = "") {
+        LDataStoreRecord task;
+        task.CreateNamed(LFileStoreListBase(ApplicationDataFolder(), "Tasks"), id);
+        task.SetText("Name", name);
+        task.SetText("FullName", name);
+        task.SetText("Account", account);
+        if (!mark.empty()) task.SetText(mark, "1");
+        ASSERT_TRUE(task.Commit());
+    }
+    StintRun Stint(const std::string& arguments) {
+        const std::string out = home.Path() + "/out", err = home.Path() + "/err";
+        const int code = RunCommand(std::string(SW_BINARY_DIR) + "/stint " + arguments + " >'" + out + "' 2>'" + err +
+                                    "' </dev/null");
+        return {code, ReadFileBytes(out), ReadFileBytes(err)};
+    }
+    std::string Day(const std::string& date) { return ReadFileBytes(dayFolder + "/" + date + ".csv"); }
+};
+
+}  // namespace
+
+TEST_F(StintCommands, WindowNoticesAStartAndStopInAnotherProcess) {
+    const DataStore store = OpenProgramDataStore();
+    LDataStoreTracking data(store);
+    NoQuestions questioner;
+    LActiveTask window(data, questioner, "tester");
+    window.OnOpen(false);
+    EXPECT_FALSE(window.PollOutsideChange());
+
+    StintRun start = Stint("start 1 --json");
+    ASSERT_EQ(start.code, 0) << start.err;
+    EXPECT_NE(start.out.find("\"current_task\":\"1\",\"full_name\":\"Build\",\"active\":true"), std::string::npos)
+        << start.out;
+    EXPECT_TRUE(window.PollOutsideChange());
+    EXPECT_TRUE(window.IsRunning());
+    EXPECT_EQ(window.ActiveFullName(), "Build");
+    EXPECT_EQ(window.StatusText().rfind("Active:\r\nBuild\r\nStarted: ", 0), 0u);
+    EXPECT_FALSE(window.PollOutsideChange());
+
+    // Back-date the start so that the stop has a period to record.
+    SetIntSetting("Settings", "TaskStart", GetIntSetting("Settings", "TaskStart", 0) - 90);
+    EXPECT_TRUE(window.PollOutsideChange());
+    StintRun stop = Stint("stop --json");
+    ASSERT_EQ(stop.code, 0) << stop.err;
+    EXPECT_NE(stop.out.find("\"recorded\":true"), std::string::npos) << stop.out;
+    EXPECT_TRUE(window.PollOutsideChange());
+    EXPECT_FALSE(window.IsRunning());
+    EXPECT_EQ(window.StatusText(), "Inactive:\r\nBuild");
+
+    StintRun status = Stint("status --json");
+    EXPECT_EQ(status.out, "{\"current_task\":\"1\",\"full_name\":\"Build\",\"active\":false,\"start\":\"\",\"elapsed\":\"\"}\n");
+}
+
+TEST_F(StintCommands, StartRefusals) {
+    struct Case {
+        const char* arguments;
+        int code;
+        const char* err;
+    } cases[] = {
+        {"start", 1, "Click on task to select it as a current task or double click to start immediately.\n"},
+        {"start 2", 1, "You can't start closed or complete task. Select another one.\n"},
+        {"start 3", 1, "You can't start closed or complete task. Select another one.\n"},
+        {"start 9", 1, "There is no task 9.\n"},
+        {"start 1 2", 2, nullptr},
+        {"start --fast", 2, nullptr},
+        {"stop", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        StintRun run = Stint(c.arguments);
+        EXPECT_EQ(run.code, c.code);
+        if (c.err) {
+            EXPECT_EQ(run.err, c.err);
+        }
+    }
+    EXPECT_EQ(GetSetting("Settings", "TaskActive", ""), "");
+}
+
+TEST_F(StintCommands, EntryAddRunsTheDialogChecks) {
+    struct Case {
+        const char* arguments;
+        int code;
+        const char* err;  // start of stderr
+    } cases[] = {
+        {"entry add --task 1 --date 2024-03-11 --start 09:00 --end 10:00 --notes 'a, \"b\"'", 0, ""},
+        {"entry add --task 1 --date 2024-03-11 --start 09:30 --end 10:30", 1,
+         "Period overlaps: An entered period overlaps with period of task:\n\"Acme>Build\"\nPeriod: 09:00:00 - 10:00:00\n"},
+        {"entry add --task 1 --date 2024-03-10 --start 22:00 --end 01:00", 1,
+         "Create Overnight Task?: Please confirm you are creating a task that spans multiple days.\n(answer with --yes or --no)\n"},
+        {"entry add --task 1 --date 2024-03-10 --start 22:00 --end 01:00 --no", 1, ""},
+        {"entry add --task 1 --date 2024-03-10 --start 22:00 --end 01:00 --yes", 0, ""},
+        {"entry add --task 1 --date 2024-03-10 --duration 1:075", 1,
+         "Wrong number of minutes! The number of minutes must be between 0 and 60 inclusive.\n"},
+        {"entry add --task 3 --date 2024-03-10 --duration 1:00", 1, "Please Select a Task: You should select a task\n"},
+        {"entry add --task 2 --date 2024-03-10 --duration 1:00", 1, "Please Select a Task: You should select a task\n"},
+        {"entry add --task 1 --date 2999-01-01 --duration 1:00", 1, "Invalid Date Entry: The date must not be in the future\n"},
+        {"entry add --task 1 --date 2024-03-12 --duration 1:60", 0, ""},
+        {"entry add --task 1 --date 2024-03-10", 2, "stint entry add: give --start and --end, or --duration\n"},
+        {"entry add --task 1 --date 2024-3-10x --duration 1:00", 2, "stint entry add: --date YYYY-MM-DD is needed\n"},
+        {"entry add --task 1 --date 2024-03-10 --start 9 --end 10:00", 2, "stint entry add: --start needs HH:MM[:SS]\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        StintRun run = Stint(c.arguments);
+        EXPECT_EQ(run.code, c.code);
+        EXPECT_EQ(run.err.substr(0, std::string(c.err).size()), c.err);
+    }
+    EXPECT_EQ(Day("2024-03-11"), "\"2024-03-11\",\"tester\",\"1\",\"09:00:00\",3600,\"a, \"\"b\"\"\"\r\n");
+    EXPECT_EQ(Day("2024-03-10"), "\"2024-03-10\",\"tester\",\"1\",\"22:00:00\",10800,\"\"\r\n");
+    EXPECT_EQ(Day("2024-03-12"), "\"2024-03-12\",\"tester\",\"1\",\"\",7200,\"\"\r\n");
+    EXPECT_EQ(GetSetting("Settings", "LastEntryDuration", ""), "7200");
+
+    StintRun help = Stint("entry add --help");
+    EXPECT_EQ(help.code, 0);
+    EXPECT_EQ(help.out.rfind("usage: stint entry add", 0), 0u);
+}
+
+TEST_F(StintCommands, EntryEditAndDeleteNameAnEntryByItsValues) {
+    ASSERT_EQ(Stint("entry add --task 1 --date 2024-03-11 --start 09:00 --end 10:00 --notes n").code, 0);
+    ASSERT_EQ(Stint("entry add --task 1 --date 2024-03-11 --start 11:00 --end 12:00").code, 0);
+    const std::string first = "--date 2024-03-11 --task 1 --start 09:00:00 --duration 1:00:00 --notes n";
+
+    // Moving its end into the next period is refused; the file is untouched.
+    StintRun overlap = Stint("entry edit " + first + " --set-end 11:30");
+    EXPECT_EQ(overlap.code, 1);
+    EXPECT_EQ(overlap.err.rfind("Period overlaps:", 0), 0u);
+    // Unchanged: no overlap with itself, nothing rewritten.
+    EXPECT_EQ(Stint("entry edit " + first).code, 0);
+
+    StintRun edit = Stint("entry edit " + first + " --set-end 09:45 --set-notes done --json");
+    ASSERT_EQ(edit.code, 0) << edit.err;
+    EXPECT_EQ(edit.out,
+              "{\"date\":\"2024-03-11\",\"user\":\"tester\",\"task\":\"1\",\"start\":\"09:00:00\",\"duration\":2700,"
+              "\"notes\":\"done\"}\n");
+    EXPECT_EQ(Stint("entry edit " + first).code, 1) << "the old values name nothing now";
+
+    EXPECT_EQ(Stint("entry delete --date 2024-03-11 --task 1 --start 09:00:00 --duration 2700").code, 1)
+        << "the notes are one of the six values";
+    EXPECT_EQ(Stint("entry delete --date 2024-03-11 --task 1 --start 09:00:00 --duration 2700 --notes done").code, 0);
+    EXPECT_EQ(Day("2024-03-11"), "\"2024-03-11\",\"tester\",\"1\",\"11:00:00\",3600,\"\"\n");
+    EXPECT_EQ(Stint("entry delete --date 2024-03-11 --task 1").code, 2);
+}
+
+TEST_F(StintCommands, MarkingAndDeletingReleaseTheRunningTask) {
+    AddTask("4", "Sub", "Acme");
+    {
+        LDataStoreRecord sub;
+        sub.Open(LFileStoreListBase(ApplicationDataFolder(), "Tasks"), "4");
+        sub.SetText("ParentTask", "1");
+        sub.SetText("FullName", "Build>Sub");
+        ASSERT_TRUE(sub.Commit());
+    }
+    ASSERT_EQ(Stint("start 4").code, 0);
+    SetIntSetting("Settings", "TaskStart", GetIntSetting("Settings", "TaskStart", 0) - 60);
+
+    // Closing the base task closes the running sub task: its period is recorded, no current task remains.
+    StintRun mark = Stint("task mark 1 closed on --json");
+    ASSERT_EQ(mark.code, 0) << mark.err;
+    EXPECT_EQ(mark.out, "{\"current_task\":\"\",\"full_name\":\"\",\"active\":false,\"start\":\"\",\"elapsed\":\"\"}\n");
+    LDataStoreRecord record;
+    ASSERT_TRUE(record.Open(LFileStoreListBase(ApplicationDataFolder(), "Tasks"), "4"));
+    EXPECT_EQ(record.GetText("Closed", ""), "1");
+    const std::string today = Day(DateText(std::time(nullptr)));
+    EXPECT_NE(today.find("\"tester\",\"4\","), std::string::npos) << today;
+    EXPECT_EQ(Stint("start 4").code, 1);
+    EXPECT_EQ(Stint("task mark 1 closed off").code, 0);
+    EXPECT_EQ(Stint("task mark 9 closed off").code, 1);
+    EXPECT_EQ(Stint("task mark 1 finished on").code, 2);
+
+    // Deleting needs confirmation; it removes the subtree and its entries.
+    ASSERT_EQ(Stint("start 4").code, 0);
+    EXPECT_EQ(Stint("task delete 1").code, 1);
+    EXPECT_EQ(Stint("task delete 1 --no").code, 1);
+    EXPECT_TRUE(std::filesystem::exists(home.DataFolder() + "/Tasks/4.dat"));
+    ASSERT_EQ(Stint("task delete 1 --yes").code, 0);
+    EXPECT_FALSE(std::filesystem::exists(home.DataFolder() + "/Tasks/1.dat"));
+    EXPECT_FALSE(std::filesystem::exists(home.DataFolder() + "/Tasks/4.dat"));
+    EXPECT_EQ(GetSetting("Settings", "CurrentTask", ""), "");
+    EXPECT_EQ(GetSetting("Settings", "TaskActive", ""), "0");
+    for (const auto& day : std::filesystem::directory_iterator(dayFolder))
+        EXPECT_EQ(ReadFileBytes(day.path().string()).find("\"tester\",\"4\","), std::string::npos);
+}
