@@ -31,7 +31,9 @@ std::string CountryCode(const std::string& localeName) {
     return country.empty() ? "US" : country;
 }
 
-void SeedFromLocale(LDataStoreRecord& options) {
+}  // namespace
+
+void SeedRegionalDefaults(LDataStoreRecord& options) {
     const lconv* locale = localeconv();
     const char* name = setlocale(LC_MONETARY, nullptr);
     const std::string country = CountryCode(name ? name : "");
@@ -42,15 +44,14 @@ void SeedFromLocale(LDataStoreRecord& options) {
     options.SetText("DecimalSymbol", LocaleText(locale->decimal_point, "."));
     options.SetText("ThousandsSymbol", LocaleText(locale->thousands_sep, ","));
     options.SetInt("PaperSize", country == "US" || country == "CA" ? 2 : 0);
-    options.SetText("Init", "1");
 }
-}  // namespace
 
 void LoadRegionalSettings(RegionalSettings& settings) {
     LDataStoreRecord options;
     options.OpenOrCreate(LFileStoreListBase(settings.optionsLocation, "Options"), kOptionsRecord);
     if (!options.GetBool("Init", false)) {
-        SeedFromLocale(options);
+        SeedRegionalDefaults(options);
+        options.SetText("Init", "1");
         options.Commit();
         settings.firstStart = true;
     }

@@ -25,6 +25,10 @@ struct RegionalSettings {
 // "PaperSize" (Legal in the US and Canada, else A4) and "Init" = "1", and sets
 // settings.firstStart.
 void LoadRegionalSettings(RegionalSettings& settings);
+// The first-start regional values of the "Options" record, from the C library
+// locale (the seeding LoadRegionalSettings does; "Init" is left to the caller).
+class LDataStoreRecord;
+void SeedRegionalDefaults(LDataStoreRecord& options);
 
 // Money as text: sign, symbol (order 0), whole part with at most two thousands
 // symbols, decimal symbol and `currencyDigits` fraction digits, symbol

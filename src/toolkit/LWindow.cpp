@@ -72,6 +72,17 @@ bool StretchesAcross(LControlKind kind) {
     }
 }
 
+// Tab leaves a date or time field, as in every other control, instead of
+// walking its day/month/year sections (the arrow keys do that).
+template <class Edit>
+class LeaveOnTab : public Edit {
+public:
+    using Edit::Edit;
+
+protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+
 QString DateFormat() {
     QString format = QLocale().dateFormat(QLocale::ShortFormat);
     if (!format.contains(QLatin1String("yyyy"))) format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
@@ -155,13 +166,13 @@ QWidget* LWindow::CreateWidget(const LControlDecl& decl) {
         case LControlKind::Button: return new QPushButton(caption, parent);
         case LControlKind::DropDown: return new QComboBox(parent);
         case LControlKind::Date: {
-            auto* date = new QDateEdit(parent);
+            auto* date = new LeaveOnTab<QDateEdit>(parent);
             date->setCalendarPopup(true);
             date->setDisplayFormat(DateFormat());
             return date;
         }
         case LControlKind::Time: {
-            auto* time = new QTimeEdit(parent);
+            auto* time = new LeaveOnTab<QTimeEdit>(parent);
             time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
             return time;
         }
@@ -240,6 +251,13 @@ void LWindow::RegisterControl(int id, QWidget* widget, LControlKind kind) {
 }
 
 QGridLayout* LWindow::Grid(int group) const { return group ? At(group).grid : grid_; }
+
+std::vector<QGridLayout*> LWindow::AllGrids() const {
+    std::vector<QGridLayout*> grids{grid_};
+    for (const auto& [id, control] : controls_)
+        if (control.grid) grids.push_back(control.grid);
+    return grids;
+}
 
 std::string LWindow::GetItemText(int id) const {
     QWidget* w = At(id).widget;
@@ -500,7 +518,6 @@ void LWindow::Show() {
     PrepareToShow();
     if (showMaximized_) top_->showMaximized();
     else top_->show();
-    top_->raise();
     top_->activateWindow();
 }
 
@@ -604,6 +621,11 @@ void LWindow::FinishLayout() {
             grid->setRowStretch(lastRow, 1);
             for (int row = c.decl.row; row <= lastRow; ++row) rowIsTall[{grid, row}] = true;
         }
+    }
+    for (QGridLayout* grid : AllGrids()) {
+        bool anyColumnStretches = false;
+        for (int column = 0; column < grid->columnCount(); ++column) anyColumnStretches |= grid->columnStretch(column) > 0;
+        if (!anyColumnStretches) grid->setColumnStretch(grid->columnCount(), 1);  // natural widths, at the left
     }
     bool anyRowStretches = false;
     for (int row = 0; row < grid_->rowCount(); ++row) anyRowStretches |= grid_->rowStretch(row) > 0;

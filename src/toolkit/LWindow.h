@@ -79,6 +79,7 @@ public:
     int GetItemId(const QWidget* widget) const;  // 0 when not a control of this window
 
     // Text of labels, fields, buttons, check boxes, groups; a drop-down's chosen text; a number.
+    // Line ends in multi-line fields read back as "\n".
     std::string GetItemText(int id) const;
     void SetItemText(int id, const std::string& text);
     void SetItemPlaceholder(int id, const std::string& text);  // grey text in an empty field
@@ -202,6 +203,7 @@ private:
     QWidget* CreateWidget(const LControlDecl& decl);
     void ConnectNotifications(int id, QWidget* widget, LControlKind kind);
     void FinishLayout();
+    std::vector<QGridLayout*> AllGrids() const;
     void RestoreState();
     void FocusFirstControl();
     // The top widget is asked to close (title bar, Close()); true lets it close.
