@@ -44,7 +44,6 @@ void SeedRegionalDefaults(LDataStoreRecord& options) {
     options.SetText("DecimalSymbol", LocaleText(locale->decimal_point, "."));
     options.SetText("ThousandsSymbol", LocaleText(locale->thousands_sep, ","));
     options.SetInt("PaperSize", country == "US" || country == "CA" ? 2 : 0);
-    options.SetText("Init", "1");
 }
 
 void LoadRegionalSettings(RegionalSettings& settings) {
@@ -52,6 +51,7 @@ void LoadRegionalSettings(RegionalSettings& settings) {
     options.OpenOrCreate(LFileStoreListBase(settings.optionsLocation, "Options"), kOptionsRecord);
     if (!options.GetBool("Init", false)) {
         SeedRegionalDefaults(options);
+        options.SetText("Init", "1");
         options.Commit();
         settings.firstStart = true;
     }

@@ -19,19 +19,16 @@ struct RegionalSettings {
     bool firstStart = false;            // the locale defaults were just written
 };
 
-class LDataStoreRecord;
-
-// The first-run values of the "Options" record from the C library locale:
-// decimal, thousands and currency symbols, currency digits, "PaperSize"
-// (Legal in the US and Canada, else A4) and "Init" = "1". Not saved here.
-void SeedRegionalDefaults(LDataStoreRecord& options);
-
 // Fills the settings from the "Options" record in settings.optionsLocation.
 // On the first start ("Init" absent or 0) it first seeds the record from the C
 // library locale: decimal, thousands and currency symbols, currency digits,
 // "PaperSize" (Legal in the US and Canada, else A4) and "Init" = "1", and sets
 // settings.firstStart.
 void LoadRegionalSettings(RegionalSettings& settings);
+// The first-start regional values of the "Options" record, from the C library
+// locale (the seeding LoadRegionalSettings does; "Init" is left to the caller).
+class LDataStoreRecord;
+void SeedRegionalDefaults(LDataStoreRecord& options);
 
 // Money as text: sign, symbol (order 0), whole part with at most two thousands
 // symbols, decimal symbol and `currencyDigits` fraction digits, symbol

@@ -15,18 +15,25 @@ TaskInfo TaskInfoFromRecord(const LDataStoreRecord& task) {
     info.useAccountRate = task.GetBool(kFieldUseAccountHourlyRate, true);
     info.rate = task.GetInt64(kFieldHourlyRate, 0);
     info.hasOwnRate = !task.GetTextAll(kFieldHourlyRate, "").empty();
+    info.notes = task.GetTextAll(kFieldNotes, "");
     return info;
 }
 
 TaskIndex TaskIndex::Read(const DataStore& store) {
-    TaskIndex index;
+    std::vector<TaskInfo> tasks;
     LDataStoreRecord record;
-    for (LFileStoreIteratorBase walk(store.tasks, record); !walk.AtEnd(); walk.Next()) {
-        index.byId_[record.Name()] = index.tasks_.size();
-        index.tasks_.push_back(TaskInfoFromRecord(record));
-    }
-    for (std::size_t i = 0; i < index.tasks_.size(); ++i)
+    for (LFileStoreIteratorBase walk(store.tasks, record); !walk.AtEnd(); walk.Next())
+        tasks.push_back(TaskInfoFromRecord(record));
+    return FromTasks(std::move(tasks));
+}
+
+TaskIndex TaskIndex::FromTasks(std::vector<TaskInfo> tasks) {
+    TaskIndex index;
+    index.tasks_ = std::move(tasks);
+    for (std::size_t i = 0; i < index.tasks_.size(); ++i) {
+        index.byId_[index.tasks_[i].id] = i;
         if (!index.tasks_[i].parent.empty()) index.children_[index.tasks_[i].parent].push_back(i);
+    }
     return index;
 }
 

@@ -19,6 +19,7 @@ struct TaskInfo {
     bool useAccountRate = true;  // "UseAccountHourlyRate" (absent: 1)
     Money rate = 0;              // "HourlyRate" (absent: 0)
     bool hasOwnRate = false;     // "HourlyRate" is present
+    std::string notes;           // "Notes"
 };
 
 TaskInfo TaskInfoFromRecord(const LDataStoreRecord& task);
@@ -30,6 +31,8 @@ TaskInfo TaskInfoFromRecord(const LDataStoreRecord& task);
 class TaskIndex {
 public:
     static TaskIndex Read(const DataStore& store);
+    // An index over tasks already read, given in folder order.
+    static TaskIndex FromTasks(std::vector<TaskInfo> tasks);
 
     const std::vector<TaskInfo>& Tasks() const { return tasks_; }
     const TaskInfo* Find(const std::string& id) const;

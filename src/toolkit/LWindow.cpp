@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QTimeEdit>
 #include <cstdio>
@@ -70,6 +71,17 @@ bool StretchesAcross(LControlKind kind) {
             return false;
     }
 }
+
+// Tab leaves a date or time field, as in every other control, instead of
+// walking its day/month/year sections (the arrow keys do that).
+template <class Edit>
+class LeaveOnTab : public Edit {
+public:
+    using Edit::Edit;
+
+protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
 
 QString DateFormat() {
     QString format = QLocale().dateFormat(QLocale::ShortFormat);
@@ -154,13 +166,13 @@ QWidget* LWindow::CreateWidget(const LControlDecl& decl) {
         case LControlKind::Button: return new QPushButton(caption, parent);
         case LControlKind::DropDown: return new QComboBox(parent);
         case LControlKind::Date: {
-            auto* date = new QDateEdit(parent);
+            auto* date = new LeaveOnTab<QDateEdit>(parent);
             date->setCalendarPopup(true);
             date->setDisplayFormat(DateFormat());
             return date;
         }
         case LControlKind::Time: {
-            auto* time = new QTimeEdit(parent);
+            auto* time = new LeaveOnTab<QTimeEdit>(parent);
             time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
             return time;
         }
@@ -217,6 +229,10 @@ const LWindow::Control& LWindow::At(int id) const {
     return kMissing;
 }
 
+void LWindow::SetColumnStretch(int column, int stretch, int group) { Grid(group)->setColumnStretch(column, stretch); }
+
+void LWindow::SetRowStretch(int row, int stretch, int group) { Grid(group)->setRowStretch(row, stretch); }
+
 bool LWindow::HasItem(int id) const { return controls_.count(id) != 0; }
 
 QWidget* LWindow::GetItem(int id) const { return At(id).widget; }
@@ -235,6 +251,13 @@ void LWindow::RegisterControl(int id, QWidget* widget, LControlKind kind) {
 }
 
 QGridLayout* LWindow::Grid(int group) const { return group ? At(group).grid : grid_; }
+
+std::vector<QGridLayout*> LWindow::AllGrids() const {
+    std::vector<QGridLayout*> grids{grid_};
+    for (const auto& [id, control] : controls_)
+        if (control.grid) grids.push_back(control.grid);
+    return grids;
+}
 
 std::string LWindow::GetItemText(int id) const {
     QWidget* w = At(id).widget;
@@ -264,6 +287,10 @@ void LWindow::SetItemPlaceholder(int id, const std::string& text) {
     QWidget* w = At(id).widget;
     if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->setPlaceholderText(ToQt(text));
     else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) plain->setPlaceholderText(ToQt(text));
+}
+
+void LWindow::SetItemToolTip(int id, const std::string& text) {
+    if (QWidget* w = At(id).widget) w->setToolTip(ToQt(text));
 }
 
 void LWindow::EnableItem(int id, bool on) {
@@ -451,6 +478,29 @@ void LWindow::ShowBalloon(int id, const std::string& text, const std::string& ti
     LPrompter::Current().Balloon(*this, id, title, text);
 }
 
+// ---- help
+
+namespace {
+LWindow::HelpViewer& InstalledHelpViewer() {
+    static LWindow::HelpViewer viewer;
+    return viewer;
+}
+}  // namespace
+
+void LWindow::SetHelpViewer(HelpViewer viewer) { InstalledHelpViewer() = std::move(viewer); }
+
+void LWindow::SetHelpTopic(const std::string& topic) {
+    helpTopic_ = topic;
+    if (helpKeyMade_ || !top_) return;
+    helpKeyMade_ = true;
+    auto* key = new QShortcut(QKeySequence::HelpContents, top_);
+    QObject::connect(key, &QShortcut::activated, [this] { OpenHelp(); });
+}
+
+void LWindow::OpenHelp() const {
+    if (InstalledHelpViewer() && !helpTopic_.empty()) InstalledHelpViewer()(helpTopic_);
+}
+
 // ---- the window
 
 void LWindow::SetTitle(const std::string& title) {
@@ -468,7 +518,6 @@ void LWindow::Show() {
     PrepareToShow();
     if (showMaximized_) top_->showMaximized();
     else top_->show();
-    top_->raise();
     top_->activateWindow();
 }
 
@@ -572,6 +621,11 @@ void LWindow::FinishLayout() {
             grid->setRowStretch(lastRow, 1);
             for (int row = c.decl.row; row <= lastRow; ++row) rowIsTall[{grid, row}] = true;
         }
+    }
+    for (QGridLayout* grid : AllGrids()) {
+        bool anyColumnStretches = false;
+        for (int column = 0; column < grid->columnCount(); ++column) anyColumnStretches |= grid->columnStretch(column) > 0;
+        if (!anyColumnStretches) grid->setColumnStretch(grid->columnCount(), 1);  // natural widths, at the left
     }
     bool anyRowStretches = false;
     for (int row = 0; row < grid_->rowCount(); ++row) anyRowStretches |= grid_->rowStretch(row) > 0;

@@ -19,6 +19,19 @@ QList<QRect> AvailableScreenAreas() {
     return areas;
 }
 
+int DistanceSquared(const QPoint& point, const QRect& area) {
+    const int dx = std::max({area.left() - point.x(), 0, point.x() - area.right()});
+    const int dy = std::max({area.top() - point.y(), 0, point.y() - area.bottom()});
+    return dx * dx + dy * dy;
+}
+
+const QRect& NearestScreen(const QPoint& point, const QList<QRect>& screens) {
+    const QRect* nearest = &screens.first();
+    for (const QRect& screen : screens)
+        if (DistanceSquared(point, screen) < DistanceSquared(point, *nearest)) nearest = &screen;
+    return *nearest;
+}
+
 }  // namespace
 
 QRect KeepOnScreen(const QRect& window, const QList<QRect>& screens) {
@@ -28,7 +41,7 @@ QRect KeepOnScreen(const QRect& window, const QList<QRect>& screens) {
         const QRect visible = topStrip.intersected(screen);
         if (visible.width() >= std::min(kGrabWidth, window.width()) && visible.height() > 0) return window;
     }
-    const QRect& screen = screens.first();
+    const QRect& screen = NearestScreen(window.center(), screens);
     QRect moved(window.topLeft(), window.size().boundedTo(screen.size()));
     moved.moveLeft(std::clamp(moved.left(), screen.left(), screen.right() + 1 - moved.width()));
     moved.moveTop(std::clamp(moved.top(), screen.top(), screen.bottom() + 1 - moved.height()));

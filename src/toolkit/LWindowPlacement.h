@@ -16,6 +16,7 @@ void SaveWindowPlacement(const QWidget& window, const std::string& name);
 // change when nothing is saved.
 bool RestoreWindowPlacement(QWidget& window, const std::string& name);
 
-// A window rectangle moved (and shrunk if need be) onto a screen when too
-// little of its top edge lies on any of the given screen areas to grab it.
+// A window rectangle moved (and shrunk if need be) onto the nearest screen
+// when too little of its top edge lies on any of the given screen areas for
+// the user to grab it.
 QRect KeepOnScreen(const QRect& window, const QList<QRect>& screens);

@@ -91,11 +91,16 @@ void WindowDriver::PressCancel() {
     else window_.Close();
 }
 
-void WindowDriver::PressKey(int qtKey) {
+void WindowDriver::PressKey(int qtKey, Qt::KeyboardModifiers modifiers) {
+    if (!window_.Widget()->isActiveWindow()) {
+        window_.Widget()->activateWindow();
+        QApplication::processEvents();
+    }
     QWidget* target = window_.Widget()->focusWidget();
     if (!target) target = window_.Widget();
-    QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier);
-    QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier);
+    const QString text = qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z ? QString(QChar(qtKey)).toLower() : QString();
+    QKeyEvent press(QEvent::KeyPress, qtKey, modifiers, text);
+    QKeyEvent release(QEvent::KeyRelease, qtKey, modifiers, text);
     QApplication::sendEvent(target, &press);
     QApplication::sendEvent(target, &release);
 }

@@ -33,7 +33,9 @@ public:
     void Command(int command);                    // a menu or toolbar item (must be enabled)
     bool PressOK();                               // an LDialog's OK; true when the dialog closed
     void PressCancel();
-    void PressKey(int qtKey);                     // to the focused control (Qt::Key_Return, Qt::Key_Escape ...)
+    // A key to the focused control (Qt::Key_Return, Qt::Key_Escape ...); with
+    // Qt::AltModifier a letter works the mnemonics. Shortcuts need the window active.
+    void PressKey(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     bool IsOpen() const { return window_.IsOpen(); }
 
 private:

@@ -1,0 +1,12 @@
+#pragma once
+
+struct EmailMessage;
+class LProcessInterface;
+
+// Hands the message to the local mail tool: "sendmail" on PATH, else
+// /usr/sbin/sendmail, started without a shell as
+//   sendmail -f <sender> -oi -t
+// with the message on its standard input. 0 sent, 1 cancelled (the tool is
+// stopped before it sees the end of the message), 2 failed with the message
+// shown (the tool could not be started, stopped reading or reported failure).
+int SendViaSendmail(LProcessInterface& process, const EmailMessage& message);

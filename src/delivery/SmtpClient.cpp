@@ -1,0 +1,348 @@
+#include "delivery/SmtpClient.h"
+
+#include "delivery/EmailAddress.h"
+#include "delivery/MailExchanger.h"
+#include "delivery/SmtpConnection.h"
+#include "delivery/SmtpEnvironment.h"
+#include "delivery/TlsLibrary.h"
+#include "store/Base64.h"
+#include "store/LProcessInterface.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr size_t kReplyLineLimit = 258;
+constexpr size_t kReplyTextLimit = 259;
+constexpr size_t kAddressLimit = 259;
+constexpr size_t kReplyChunk = 512;
+constexpr int kGoOn = -1;  // a dialogue step that lets the next one follow
+constexpr const char* kNotResponding = "Mail server not responding";
+
+const SmtpTimeLimits& Limits() { return CurrentSmtpEnvironment().limits; }
+
+int Fail(LProcessInterface& process, const std::string& message) {
+    process.ShowError(message);
+    return 2;
+}
+
+template <typename... Values>
+std::string Format(const char* pattern, const Values&... values) {
+    int length = std::snprintf(nullptr, 0, pattern, values...);
+    std::string text(static_cast<size_t>(length > 0 ? length : 0), '\0');
+    std::snprintf(text.data(), text.size() + 1, pattern, values...);
+    return text;
+}
+
+// The leading decimal number of a reply line; 0 when there is none.
+int LeadingNumber(const std::string& line) {
+    int number = 0;
+    for (size_t index = 0; index < line.size() && index < 9 && line[index] >= '0' && line[index] <= '9'; ++index)
+        number = number * 10 + (line[index] - '0');
+    return number;
+}
+
+void AppendReplyText(const char* chunk, size_t length, std::string* text) {
+    size_t start = 0;
+    for (size_t index = 0; index < length; ++index)
+        if (chunk[index] == ':') {
+            start = index + 1;
+            break;
+        }
+    for (size_t index = start; index < length && text->size() < kReplyTextLimit; ++index)
+        if (chunk[index] != '\r') *text += chunk[index];
+}
+
+int ReadReply(LProcessInterface& process, SmtpConnection& connection, int* code, std::string* text,
+              bool* startTlsOffered) {
+    *code = 0;
+    if (text) text->clear();
+    if (startTlsOffered) *startTlsOffered = false;
+    std::string line;
+    char chunk[kReplyChunk];
+    for (;;) {
+        size_t received = 0;
+        if (int result = Receive(process, connection, chunk, sizeof chunk, &received, Limits().replyChunk))
+            return result;
+        if (text) AppendReplyText(chunk, received, text);
+        for (size_t index = 0; index < received; ++index) {
+            if (chunk[index] != '\n') {
+                if (line.size() < kReplyLineLimit) line += chunk[index];
+                continue;
+            }
+            if (startTlsOffered && line.find("STARTTLS") != std::string::npos) *startTlsOffered = true;
+            if (line.size() < 4 || line[3] != '-') {
+                *code = LeadingNumber(line);
+                return 0;
+            }
+            line.clear();
+        }
+    }
+}
+
+void ShowConnecting(LProcessInterface& process, const std::string& recipients) {
+    process.SetStatusText("To: " + recipients, 0);
+    process.SetStatusText("Connecting to server", 1);
+    process.SetProgress(0);
+}
+
+// The SMTP dialogue on a connected socket, from the greeting to QUIT.
+class SmtpDialogue {
+public:
+    SmtpDialogue(LProcessInterface& process, const SmtpSendJob& job, SmtpConnection& connection,
+                 const std::string& serverName, bool viaConfiguredHost)
+        : process_(process), job_(job), connection_(connection), serverName_(serverName),
+          viaConfiguredHost_(viaConfiguredHost),
+          helloCommand_((job.userName.empty() ? "HELO " : "EHLO ") + GetLocalHostName()) {}
+
+    int Run() {
+        process_.SetProgress(0.1);
+        process_.SetStatusText("Connected to server", 1);
+        using Step = int (SmtpDialogue::*)();
+        for (Step step : {&SmtpDialogue::Greeting, &SmtpDialogue::Hello, &SmtpDialogue::Authenticate,
+                          &SmtpDialogue::EnvelopeSender, &SmtpDialogue::Recipients, &SmtpDialogue::Data,
+                          &SmtpDialogue::Message, &SmtpDialogue::Terminate}) {
+            if (int result = (this->*step)(); result != kGoOn) return result;
+        }
+        return 0;
+    }
+
+private:
+    int Send(const std::string& prefix, const std::string& argument = "", const std::string& suffix = "\r\n") {
+        int result = SendCommand(process_, connection_, prefix, argument, suffix);
+        if (result == 2) return Fail(process_, kNotResponding);
+        return result == 1 ? 1 : kGoOn;
+    }
+
+    int Reply(int* code, std::string* text = nullptr, bool* startTlsOffered = nullptr) {
+        int result = ReadReply(process_, connection_, code, text, startTlsOffered);
+        if (result == 2) return Fail(process_, kNotResponding);
+        return result == 1 ? 1 : kGoOn;
+    }
+
+    int Exchange(const std::string& prefix, const std::string& argument, const std::string& suffix, int* code,
+                 std::string* text = nullptr) {
+        if (int result = Send(prefix, argument, suffix); result != kGoOn) return result;
+        return Reply(code, text);
+    }
+    int Exchange(const std::string& command, int* code) { return Exchange(command, "", "\r\n", code); }
+
+    int Greeting() {
+        int code = 0;
+        int result = ReadReply(process_, connection_, &code, nullptr, nullptr);
+        if (result == 1) return 1;
+        if (result != 0 || code != 220) return Fail(process_, kNotResponding);
+        return kGoOn;
+    }
+
+    int Hello() {
+        int code = 0;
+        bool startTlsOffered = false;
+        if (int result = Send(helloCommand_); result != kGoOn) return result;
+        if (int result = Reply(&code, nullptr, job_.useTls ? &startTlsOffered : nullptr); result != kGoOn)
+            return result;
+        if (code == 504)
+            return Fail(process_, Format("Mail host server error (HELO not accepted, error code 504) for destination "
+                                             "email %s - usually this means the email address is not valid.",
+                                             job_.recipients.c_str()));
+        if (code != 250)
+            return Fail(process_, Format("Mail host server error (HELO not accepted): %d emailto: %s", code,
+                                             job_.recipients.c_str()));
+        return job_.useTls && startTlsOffered ? StartEncryption() : kGoOn;
+    }
+
+    int StartEncryption() {
+        int code = 0;
+        if (int result = Exchange("STARTTLS", &code); result != kGoOn) return result;
+        if (code != 220) return kGoOn;
+        std::string reason;
+        int result = StartTls(process_, connection_, serverName_, &reason);
+        if (result == 1) return 1;
+        if (result == 2)
+            return Fail(process_, Format("Unable to make a secure connection to mail server \"%s\": %s.",
+                                             serverName_.c_str(), reason.c_str()));
+        return kGoOn;
+    }
+
+    int SendBase64Line(const std::string& text, int* code) {
+        int result = SendText(process_, connection_, EncodeBase64(text, 76) + "\r\n", Limits().command);
+        if (result == 2) return Fail(process_, kNotResponding);
+        if (result == 1) return 1;
+        return Reply(code);
+    }
+
+    int Authenticate() {
+        if (!viaConfiguredHost_ || job_.userName.empty()) return kGoOn;
+        int code = 0;
+        if (int result = Exchange("AUTH LOGIN", &code); result != kGoOn) return result;
+        if (code == 503) {
+            if (int result = Exchange(helloCommand_, &code); result != kGoOn) return result;
+            if (code == 250)
+                if (int result = Exchange("AUTH LOGIN", &code); result != kGoOn) return result;
+        }
+        if (code == 530)
+            return Fail(process_, "Encryption required for requested Email server. Please check your Email Settings.");
+        if (code != 334) return kGoOn;
+        if (int result = SendBase64Line(job_.userName, &code); result != kGoOn) return result;
+        if (code != 334) return kGoOn;
+        if (int result = SendBase64Line(job_.password, &code); result != kGoOn) return result;
+        if (code != 235) return Fail(process_, "Email authentication username or password not accepted");
+        return kGoOn;
+    }
+
+    int EnvelopeSender() {
+        sender_ = job_.sender;
+        if (sender_.empty()) {
+            std::string domain = job_.host.empty() ? AddressDomain(job_.recipients) : job_.host;
+            if (domain.empty()) return Fail(process_, "Invalid email address to send to");
+            sender_ = "Stintwise@" + domain;
+        }
+        int code = 0;
+        std::string text;
+        if (int result = Exchange("MAIL FROM:<", sender_, ">\r\n", &code, &text); result != kGoOn) return result;
+        if (code != 250)
+            return Fail(process_, Format("Mail host server error (MAIL FROM not accepted). Please check your Email "
+                                             "Settings.%s - (%d - %s)",
+                                             sender_.c_str(), code, text.c_str()));
+        return kGoOn;
+    }
+
+    int Recipients() {
+        int accepted = 0;
+        for (const std::string& address : SplitAddressList(job_.recipients)) {
+            int code = 0;
+            if (int result = Exchange("RCPT TO:<", address.substr(0, kAddressLimit), ">\r\n", &code); result != kGoOn)
+                return result;
+            if (code == 250 || code == 251) ++accepted;
+        }
+        if (accepted > 0) return kGoOn;
+        if (process_.IsCancelled()) return 1;
+        return Fail(process_, "Error while trying to send email. Email address may be wrong or your SMTP server may "
+                                  "require a username or password. Please check address again and see Email Settings.");
+    }
+
+    int Data() {
+        int code = 0;
+        if (int result = Exchange("DATA", &code); result != kGoOn) return result;
+        if (code != 354) return Fail(process_, "Mail host server error (DATA not accepted)");
+        return kGoOn;
+    }
+
+    int Message() {
+        int result = WriteMimeMessage(process_, job_, connection_, sender_);
+        if (result == 2) return Fail(process_, kNotResponding);
+        if (result == 1 || process_.IsCancelled()) return 1;
+        return kGoOn;
+    }
+
+    int Terminate() {
+        int code = 0;
+        if (int result = Exchange("\r\n.", &code); result != kGoOn) return result;
+        if (code == 250) {
+            process_.SetProgress(0.95);
+            process_.SetStatusText("Email sent", 1);
+            // The message is accepted: the goodbye can neither fail nor cancel it.
+            if (SendCommand(process_, connection_, "QUIT\r\n", "", "") == 0) ReadReply(process_, connection_, &code, nullptr, nullptr);
+            return 0;
+        }
+        if (process_.IsCancelled()) return 1;
+        return Fail(process_, TerminatorRefusal(code));
+    }
+
+    std::string TerminatorRefusal(int code) const {
+        const char* recipients = job_.recipients.c_str();
+        const char* host = job_.host.c_str();
+        switch (code) {
+        case 552:
+            return "The email exceeds the size limits set for this account.";
+        case 554:
+            return "The recipient's email server rejected this email because of an unspecified reason.  Try using an "
+                   "SMTP account for sending email to this address.";
+        case 550:
+            return Format("The recipient's email server does not allow email to be received in this manner.  Please use "
+                          "an SMTP account for sending email to this address. emailto: %s mailhost: %s",
+                          recipients, host);
+        default:
+            return Format("Mail host server error (data terminator not accepted) emailto: %s mailhost: %s error: %d",
+                          recipients, host, code);
+        }
+    }
+
+    LProcessInterface& process_;
+    const SmtpSendJob& job_;
+    SmtpConnection& connection_;
+    const std::string serverName_;
+    const bool viaConfiguredHost_;
+    const std::string helloCommand_;
+    std::string sender_;  // the envelope sender in use
+};
+
+std::string HostName(const std::string& hostText) { return hostText.substr(0, hostText.find(':')); }
+
+int ConnectConfiguredHost(LProcessInterface& process, SmtpConnection& connection, const std::string& hostText) {
+    const SmtpEnvironment& environment = CurrentSmtpEnvironment();
+    HostAddress host = MakeHostAddress(hostText, environment.submissionPort);
+    int result = ConnectAddressList(process, connection, host, environment.limits.connectConfiguredHost);
+    if (result == 2 && host.port == environment.submissionPort) {
+        host.port = environment.smtpPort;
+        result = ConnectAddressList(process, connection, host, environment.limits.connectSecondPort);
+    }
+    return result;
+}
+
+// Direct delivery of the job to its one recipient.
+int DeliverToExchanger(LProcessInterface& process, const SmtpSendJob& job) {
+    ShowConnecting(process, job.recipients);
+    std::string domain = AddressDomain(job.recipients);
+    if (domain.empty()) return Fail(process, "Invalid email address to send to");
+    MailExchanger exchanger = LookupMailExchanger(domain);
+    SmtpConnection connection;
+    int connected = ConnectAddress(process, connection, exchanger.address, exchanger.port, Limits().connectDirect);
+    if (connected == 1) return 1;
+    if (connected == 2) {
+        if (job.host.empty()) return Fail(process, Format("Unable to connect to mail server \"%s\".", domain.c_str()));
+        return Fail(process, Format("Unable to connect to either mail server \"%s\" or the mail server at \"%s\".",
+                                    job.host.c_str(), domain.c_str()));
+    }
+    return SmtpDialogue(process, job, connection, exchanger.name, false).Run();
+}
+
+// Direct delivery makes one connection per recipient, one after the other;
+// each message names only its own recipient.
+int DeliverDirect(LProcessInterface& process, const SmtpSendJob& job) {
+    std::vector<std::string> addresses = SplitAddressList(job.recipients);
+    if (addresses.size() <= 1) return DeliverToExchanger(process, job);
+    int worst = 0;
+    for (const std::string& address : addresses) {
+        SmtpSendJob single = job;
+        single.recipients = address;
+        int result = DeliverToExchanger(process, single);
+        if (result == 1) return 1;
+        if (result == 2) worst = 2;
+    }
+    return worst;
+}
+
+}  // namespace
+
+int ReadSmtpReply(LProcessInterface& process, SmtpConnection& connection, int* code, std::string* text) {
+    return ReadReply(process, connection, code, text, nullptr);
+}
+
+int ReadEhloReply(LProcessInterface& process, SmtpConnection& connection, bool* startTlsOffered, int* code) {
+    return ReadReply(process, connection, code, nullptr, startTlsOffered);
+}
+
+int SendViaSmtp(LProcessInterface& process, const SmtpSendJob& job) {
+    if (job.recipients.empty()) return Fail(process, "No recipients listed to receive email.");
+    ShowConnecting(process, job.recipients);
+    if (job.host.empty()) return DeliverDirect(process, job);
+    SmtpConnection connection;
+    int connected = ConnectConfiguredHost(process, connection, job.host);
+    if (connected == 0) return SmtpDialogue(process, job, connection, HostName(job.host), true).Run();
+    if (connected == 1) return 1;
+    if (!job.sendDirectIfDown)
+        return Fail(process, Format("Unable to connect to mail server \"%s\" when sending an email to \"%s\".",
+                                    job.host.c_str(), job.recipients.c_str()));
+    return DeliverDirect(process, job);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "delivery/EmailMessage.h"
+
+#include <string>
+
+class LProcessInterface;
+struct SmtpConnection;
+
+// A message with the server settings it is sent with.
+struct SmtpSendJob : EmailMessage {
+    std::string host;      // "name" or "name:port"; empty: deliver directly
+    std::string userName;  // empty: no authentication
+    std::string password;
+    bool sendDirectIfDown = false;  // deliver directly when the server cannot be reached
+    bool useTls = false;            // STARTTLS when the server offers it
+};
+
+// Delivers the job through its server, or directly to each recipient
+// domain's mail exchanger. Talks to the user only through the process: two
+// status lines, progress, the cancel flag and error messages.
+// 0 sent, 1 cancelled, 2 failed with the message shown.
+int SendViaSmtp(LProcessInterface& process, const SmtpSendJob& job);
+
+// Reads one reply (continuation lines "250-..." are passed over); *code is
+// the number of its last line. With text, the reply text after the first ":"
+// of each received chunk, CR removed, at most 259 bytes. 0, 1 cancelled, 2.
+int ReadSmtpReply(LProcessInterface& process, SmtpConnection& connection, int* code, std::string* text = nullptr);
+// The same, telling whether a line of the reply offers STARTTLS.
+int ReadEhloReply(LProcessInterface& process, SmtpConnection& connection, bool* startTlsOffered, int* code);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "reports/ExportFile.h"
+#include "reports/LFTReportProcessTotals.h"
+
+// Save CSV: a task summary of the period for other programs, with the
+// ancestors of each task as columns, its time and cost, and a total line.
+// Every base task of the period's account is covered, whatever task the
+// period names.
+class LFTReportProcessCSV : public LFTReportProcessTotals {
+public:
+    LFTReportProcessCSV(const ReportData& data, const ReportPeriod& period, std::string outputPath);
+
+    // 0 written, 1 cancelled (nothing left behind), 2 failed (message shown).
+    int Run(LProcessInterface& process);
+
+private:
+    // The header, task and total lines; false when cancelled.
+    bool WriteContent(LProcessInterface& process);
+    // false when cancelled.
+    bool WriteTaskLines(LProcessInterface& process, const std::string& parentId,
+                        std::vector<std::string>& ancestors);
+
+    std::string outputPath_;
+    LExportFile file_;
+    int64_t totalSeconds_ = 0;
+    Money totalMoney_ = 0;
+};
+
+// The proposed file name of Save CSV: account, first day and last day, as in
+// "All2026-03-01_2026-03-31".
+std::string DefaultCsvFileName(const ReportPeriod& period);

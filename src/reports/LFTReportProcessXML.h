@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "reports/ExportFile.h"
+#include "reports/LFTReportProcessTotals.h"
+
+// Invoice export: an XML invoice request for the invoicing program, one item
+// per task with own time in the period (code, hourly rate, hours, notes).
+class LFTReportProcessXML : public LFTReportProcessTotals {
+public:
+    LFTReportProcessXML(const ReportData& data, const ReportPeriod& period, std::string outputPath);
+
+    // 0 written, 1 cancelled (file deleted), 2 failed (message shown).
+    int Run(LProcessInterface& process);
+
+private:
+    // Head, items and tail; false when cancelled.
+    bool WriteContent(LProcessInterface& process);
+    // Every base task when the period's account or task is "All"; otherwise
+    // the first task (at any depth) of the account with the period's task name,
+    // or none when there is no such task any more.
+    std::vector<const TaskInfo*> FirstLevelTasks() const;
+    // false when cancelled.
+    bool WriteItems(LProcessInterface& process, const std::vector<const TaskInfo*>& candidates,
+                    std::vector<std::string>& ancestors);
+    void WriteItem(const TaskInfo& task, int64_t ownSeconds, const std::vector<std::string>& ancestors);
+
+    std::string outputPath_;
+    LExportFile file_;
+};
+
+// "&", "<", ">" and the double quote as entities; everything else as it is.
+std::string EscapeXmlText(const std::string& text);

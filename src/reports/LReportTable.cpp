@@ -1,0 +1,55 @@
+#include "reports/LReportTable.h"
+
+#include <utility>
+
+namespace {
+constexpr std::size_t kMaxTextBytes = 259;
+
+// Cuts to at most kMaxTextBytes without splitting a UTF-8 character.
+std::string CutText(const std::string& text) {
+    if (text.size() <= kMaxTextBytes) return text;
+    std::size_t end = kMaxTextBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end);
+}
+}  // namespace
+
+LReportTable::LReportTable(std::vector<ReportColumn> columns) : columns_(std::move(columns)) {}
+
+std::size_t LReportTable::AddRow(int style, std::vector<std::string> texts) {
+    ReportRow row;
+    row.style = style;
+    row.cells.resize(columns_.size());
+    for (std::size_t i = 0; i < row.cells.size() && i < texts.size(); ++i)
+        row.cells[i].text = std::move(texts[i]);
+    if (keyColumn_ >= 0 && static_cast<std::size_t>(keyColumn_) < row.cells.size())
+        row.keyText = row.cells[keyColumn_].text;
+    rows_.push_back(std::move(row));
+    return rows_.size() - 1;
+}
+
+void LReportTable::SetCellRules(std::size_t row, std::size_t column, int bits) {
+    if (row >= rows_.size() || column >= rows_[row].cells.size()) return;
+    rows_[row].cells[column].rules = bits;
+}
+
+LReportBase::LReportBase(std::vector<ReportColumn> columns) : LReportTable(std::move(columns)) {}
+
+void LReportBase::SetTitle(const std::string& text) {
+    title_ = CutText(text);
+}
+void LReportBase::SetSubtitle(const std::string& text) {
+    subtitle_ = CutText(text);
+}
+void LReportBase::SetAccountLine(const std::string& text) {
+    accountLine_ = CutText(text);
+}
+void LReportBase::SetTaskLine(const std::string& text) {
+    taskLine_ = CutText(text);
+}
+
+void LReportBase::SetSummary(std::size_t index, const std::string& label, const std::string& value) {
+    if (index >= kSummaryPairs) return;
+    summaryLabels_[index] = CutText(label);
+    summaryValues_[index] = CutText(value);
+}

@@ -1,0 +1,75 @@
+#include "reports/LReportTimeSheet.h"
+
+#include "prefs/RegionalSettings.h"
+#include "store/EntryTime.h"
+
+namespace {
+constexpr int kSecondsPerDay = 86400;
+
+CalendarDay NextDay(const CalendarDay& day) {
+    return LocalDay(LocalTimeOf(day, 12, 0, 0) + kSecondsPerDay);
+}
+
+bool NotAfter(const CalendarDay& a, const CalendarDay& b) {
+    if (a.year != b.year) return a.year < b.year;
+    if (a.month != b.month) return a.month < b.month;
+    return a.day <= b.day;
+}
+}  // namespace
+
+std::vector<ReportColumn> TimeSheetReportColumns() {
+    return {{"Date", 12, kAlignLeft, true},      {"Task", 15, kAlignLeft, true},
+            {"Start", 9, kAlignCentre, false},   {"End", 9, kAlignCentre, false},
+            {"Notes", 12, kAlignLeft, true},     {"Account", 10, kAlignLeft, true},
+            {"Duration", 9, kAlignCentre, false}};
+}
+
+LReportTimeSheet::LReportTimeSheet(const ReportData& data, const ReportPeriod& period)
+    : LReportBase(TimeSheetReportColumns()), data_(data), period_(period) {
+    SetTitle("TimeSheet");
+    SetSubtitle("Timesheet for the period: " + FormatShortDate(period.start, data.regional.dateOrder) +
+                " to " + FormatShortDate(period.end, data.regional.dateOrder));
+    SetAccountLine(period.account);
+    SetKeyColumn(1);
+}
+
+void LReportTimeSheet::Build() {
+    int64_t total = 0;
+    int64_t entriesSeen = 0;
+    const CalendarDay last = LocalDay(period_.end);
+    for (CalendarDay day = LocalDay(period_.start); NotAfter(day, last); day = NextDay(day))
+        total += AddDay(DayText(day), entriesSeen);
+    AddTotalRow("Total Time", total);
+    SetEmpty(entriesSeen < 1);
+}
+
+bool LReportTimeSheet::Listed(const TaskInfo& task, const std::string& taskId) const {
+    if (period_.account != "All" && task.account != period_.account) return false;
+    return period_.task == "All" || BaseTaskName(data_, taskId) == period_.task;
+}
+
+int64_t LReportTimeSheet::AddDay(const std::string& date, int64_t& entriesSeen) {
+    LFTDayReader reader;
+    reader.ReadDay(data_.folders, data_.user, date);
+    int64_t dayTotal = 0;
+    TimeSheetEntry entry;
+    while (reader.NextEntry(entry)) {
+        ++entriesSeen;
+        const TaskInfo& task = FindReportTask(data_, entry.task);
+        if (!Listed(task, entry.task)) continue;
+        int64_t newDayTotal = dayTotal + entry.duration;
+        // The date row comes with the day's first entry of positive length.
+        if (dayTotal == 0 && newDayTotal > 0) AddRow(kRowBold, {date});
+        AddRow(kRowNormal, {"", task.fullName, entry.start, EntryEndText(entry.start, entry.duration),
+                            entry.notes, task.account, FormatDuration(entry.duration)});
+        dayTotal = newDayTotal;
+    }
+    if (dayTotal > 0) AddTotalRow("Daily Total (" + date + ")", dayTotal);
+    return dayTotal;
+}
+
+void LReportTimeSheet::AddTotalRow(const std::string& label, int64_t seconds) {
+    std::size_t row = AddRow(kRowBold, {label, "", "", "", "", "", FormatDuration(seconds)});
+    SetCellRules(row, 0, kRuleAbove | kRuleDoubleUnder);
+    SetCellRules(row, 6, kRuleAbove);
+}

@@ -1,0 +1,236 @@
+#include "system/Backup.h"
+
+#include "store/AtomicFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsFolder(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string LastComponent(const std::string& path) {
+    std::string name = fs::path(path).lexically_normal().filename().string();
+    return name.empty() ? fs::path(path).lexically_normal().parent_path().filename().string() : name;
+}
+
+// One copy run: the process to report to and the entries that failed.
+class FolderTreeCopy {
+public:
+    explicit FolderTreeCopy(LProcessInterface& process) : process_(process) {}
+
+    // 0 done, 1 cancelled; failures are counted, not returned.
+    int CopyFolder(const std::string& source, const std::string& destination) {
+        std::vector<std::string> names;
+        if (!ReadNames(source, &names)) {
+            Fail(source, errno);
+            return 0;
+        }
+        std::string folderName = LastComponent(source);
+        process_.SetStatusText(folderName, 1);
+        for (const std::string& name : names) {
+            if (process_.IsCancelled()) return 1;
+            int result = CopyEntry(source + "/" + name, destination + "/" + name);
+            if (result != 0) return result;
+            process_.SetStatusText(folderName, 1);
+        }
+        return 0;
+    }
+
+    int FailureCount() const { return failures_; }
+    std::string FailureMessage() const {
+        return "Could not copy " + std::to_string(failures_) + (failures_ == 1 ? " item" : " items") +
+               ". The first was " + firstFailure_ + ".";
+    }
+    void Fail(const std::string& path, int error) {
+        if (failures_++ == 0) firstFailure_ = "\"" + path + "\" (" + std::strerror(error) + ")";
+    }
+
+private:
+    static bool ReadNames(const std::string& folder, std::vector<std::string>* names) {
+        DIR* dir = opendir(folder.c_str());
+        if (!dir) return false;
+        while (const dirent* entry = readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name != "." && name != "..") names->push_back(name);
+        }
+        closedir(dir);
+        return true;
+    }
+
+    int CopyEntry(const std::string& source, const std::string& destination) {
+        struct stat info {};
+        if (lstat(source.c_str(), &info) != 0) {
+            Fail(source, errno);
+            return 0;
+        }
+        if (S_ISDIR(info.st_mode)) {
+            if (mkdir(destination.c_str(), 0777) != 0 && !(errno == EEXIST && IsFolder(destination))) {
+                Fail(destination, errno);
+                return 0;
+            }
+            return CopyFolder(source, destination);
+        }
+        if (!S_ISLNK(info.st_mode) && !S_ISREG(info.st_mode)) return 0;  // sockets, pipes, devices
+        if (!RemoveExistingFile(destination)) {
+            Fail(destination, errno);
+            return 0;
+        }
+        bool copied = S_ISLNK(info.st_mode) ? CopyLink(source, destination)
+                                            : CopyFile(source, destination, info.st_mode & 07777);
+        if (!copied) Fail(source, errno);
+        return 0;
+    }
+
+    // A file or link of the same name is replaced; a folder of that name stays
+    // (and the copy onto it fails).
+    static bool RemoveExistingFile(const std::string& path) {
+        struct stat info {};
+        if (lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return true;
+        return unlink(path.c_str()) == 0;
+    }
+
+    static bool CopyLink(const std::string& source, const std::string& destination) {
+        std::error_code error;
+        fs::path target = fs::read_symlink(source, error);
+        if (error) {
+            errno = error.value();
+            return false;
+        }
+        return symlink(target.c_str(), destination.c_str()) == 0;
+    }
+
+    static bool CopyFile(const std::string& source, const std::string& destination, mode_t mode) {
+        int in = open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (in < 0) return false;
+        int out = open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        bool ok = out >= 0;
+        char buffer[65536];
+        while (ok) {
+            ssize_t got = read(in, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                ok = got == 0;
+                break;
+            }
+            ok = WriteAll(out, std::string_view(buffer, static_cast<size_t>(got)));
+        }
+        int savedErrno = errno;
+        if (out >= 0 && close(out) != 0) ok = false;
+        close(in);
+        errno = savedErrno;
+        return ok;
+    }
+
+    LProcessInterface& process_;
+    int failures_ = 0;
+    std::string firstFailure_;
+};
+
+// Whether inner is folder or lies inside it (both existing folders).
+bool IsSameOrInside(const std::string& inner, const std::string& folder) {
+    std::error_code error;
+    fs::path a = fs::canonical(inner, error);
+    if (error) return false;
+    fs::path b = fs::canonical(folder, error);
+    if (error) return false;
+    auto [end, unused] = std::mismatch(b.begin(), b.end(), a.begin(), a.end());
+    return end == b.end();
+}
+
+// The copied data reaches the disk before the copy reports success (a restore
+// deletes the data it replaces right after).
+void SyncFileSystemOf(const std::string& folder) {
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    syncfs(fd);
+    close(fd);
+}
+
+}  // namespace
+
+bool WriteBackupMarker(const std::string& dataFolder) {
+    std::string path = dataFolder + "/" + kBackupMarkerName;
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, " ");
+    return close(fd) == 0 && ok;
+}
+
+void DeleteBackupMarker(const std::string& dataFolder) { unlink((dataFolder + "/" + kBackupMarkerName).c_str()); }
+
+bool IsBackupFolder(const std::string& folder) {
+    struct stat info {};
+    return stat((folder + "/" + kBackupMarkerName).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string BackupFolderName(std::time_t when) {
+    std::tm local {};
+    localtime_r(&when, &local);
+    char name[64];
+    std::snprintf(name, sizeof name, "Stintwise-Backup-%.4d-%.2d-%.2d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday);
+    return name;
+}
+
+std::string DefaultBackupPlace(const std::string& loginName) {
+    std::string media = "/media/" + loginName;
+    return !loginName.empty() && IsFolder(media) ? media : "/mnt";
+}
+
+std::string BackupCheckMessage(BackupCheck check) {
+    switch (check) {
+    case BackupCheck::kNoFolder: return "Please select the folder you want to back up to.";
+    case BackupCheck::kNoDrive: return "Please select the drive you want to back up to.";
+    case BackupCheck::kNotWritable: return "Cannot write to the destination folder. Please check you have write access.";
+    case BackupCheck::kOk: break;
+    }
+    return "";
+}
+
+BackupCheck PrepareBackupFolder(BackupChoice choice, const std::string& destination, std::time_t when,
+                                std::string* backupFolder) {
+    if (destination.empty())
+        return choice == BackupChoice::kNetworkFolder ? BackupCheck::kNoFolder : BackupCheck::kNoDrive;
+    std::string testFile = destination + "/" + std::to_string(gettid()) + "__wt";
+    int fd = open(testFile.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return BackupCheck::kNotWritable;
+    close(fd);
+    unlink(testFile.c_str());
+
+    *backupFolder = destination + "/" + BackupFolderName(when);
+    if (mkdir(backupFolder->c_str(), 0777) != 0 && !IsFolder(*backupFolder)) return BackupCheck::kNotWritable;
+    return BackupCheck::kOk;
+}
+
+int ProcessCopyFolderTree(LProcessInterface& process, const std::string& source, const std::string& destination) {
+    process.BeginProgress();
+    process.SetStatusText("Copy folder...", 0);
+    if (!IsFolder(source) || !IsFolder(destination)) {
+        process.ShowError("The folder \"" + (IsFolder(source) ? destination : source) + "\" cannot be found.");
+        return 2;
+    }
+    if (IsSameOrInside(destination, source)) {
+        process.ShowError("The folder \"" + source + "\" cannot be copied into itself.");
+        return 2;
+    }
+    FolderTreeCopy copy(process);
+    int result = copy.CopyFolder(source, destination);
+    if (result != 0) return result;
+    SyncFileSystemOf(destination);
+    if (copy.FailureCount() == 0) return 0;
+    process.ShowError(copy.FailureMessage());
+    return 2;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "store/LProcessInterface.h"
+
+#include <ctime>
+#include <string>
+
+// Backing up the application data folder into dated backup folders, and the
+// copy process that backup and restore share.
+
+// Texts of the backup destination dialog and its progress dialog.
+namespace BackupText {
+inline const char* const kDialogTitle = "Back Up Data";
+inline const char* const kBackUpButton = "Back Up";
+inline const char* const kOptionsGroup = "Backup Options";
+inline const char* const kNetworkChoice = "Back up to a Network Folder";
+inline const char* const kDriveChoice = "Back up to a Removable Drive";
+inline const char* const kSelectFolderButton = "Select Folder";
+inline const char* const kSelectDriveButton = "Select Drive";
+inline const char* const kSelectFolderTitle = "Select Backup Folder";
+inline const char* const kSelectDriveTitle = "Select Backup Drive";
+inline const char* const kProgressTitle = "Back up Files";
+}  // namespace BackupText
+
+// The marker file that makes a folder a backup folder: written (one space)
+// into the data folder just before a backup and deleted just after, so that
+// every backup holds it.
+inline const char* const kBackupMarkerName = "checkappstintwise.dat";
+bool WriteBackupMarker(const std::string& dataFolder);
+void DeleteBackupMarker(const std::string& dataFolder);
+
+// folder directly contains a file named kBackupMarkerName.
+bool IsBackupFolder(const std::string& folder);
+
+// "Stintwise-Backup-YYYY-MM-DD" with the local date of when.
+std::string BackupFolderName(std::time_t when);
+
+// The default of the settings "Backup/NetworkFolder" and "Backup/Drive":
+// /media/<login name> (LoginName()) when it is a folder (where removable drives
+// appear), else /mnt.
+std::string DefaultBackupPlace(const std::string& loginName);
+
+// The two choices of the dialog, with their values of the setting "Backup/Option".
+enum class BackupChoice { kNetworkFolder = 0, kRemovableDrive = 2 };
+
+enum class BackupCheck { kOk, kNoFolder, kNoDrive, kNotWritable };
+
+// The message of a failed check: "Please select the folder you want to back up
+// to." (focus on "Select Folder"), "Please select the drive you want to back up
+// to." (focus on "Select Drive"), "Cannot write to the destination folder.
+// Please check you have write access." (focus on the choice's path field).
+std::string BackupCheckMessage(BackupCheck check);
+
+// What "Back Up" does before copying: checks the chosen destination (not empty;
+// a test file "<thread id>__wt" can be created and deleted in it) and creates
+// the dated backup folder inside it (an existing one is reused). On kOk,
+// *backupFolder is the folder to copy the data folder into (with
+// ProcessCopyFolderTree, in the progress dialog kProgressTitle). Nothing is
+// created when a check fails.
+BackupCheck PrepareBackupFolder(BackupChoice choice, const std::string& destination, std::time_t when,
+                                std::string* backupFolder);
+
+// Copies the contents of source into the existing folder destination: every
+// entry in directory order (hidden ones included), folders recursively,
+// symbolic links as links, plain files with their data and permission bits;
+// an existing file of the same name is replaced. Asks process whether the user
+// cancelled before each entry. Returns 0 when everything was copied (and is
+// on disk), 1 when cancelled, 2 after showing an error through process: the
+// source cannot be read, the destination lies inside the source, or some
+// entries could not be copied (the others are still copied).
+int ProcessCopyFolderTree(LProcessInterface& process, const std::string& source, const std::string& destination);

@@ -1,0 +1,113 @@
+#include "system/Restore.h"
+
+#include "store/LClock.h"
+#include "system/Backup.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Exists(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0;
+}
+
+void RemoveTree(const std::string& path) {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+}
+
+// The folders of "TimeSheets" other than the user's own, in directory order.
+std::vector<std::string> OtherUsersFolders(const std::string& timeSheets, const std::string& userFolderName) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator it(timeSheets, error), end; !error && it != end; it.increment(error)) {
+        std::string name = it->path().filename().string();
+        if (name != userFolderName && it->is_directory(error) && !it->is_symlink(error)) names.push_back(name);
+    }
+    return names;
+}
+
+}  // namespace
+
+std::string TimeSheetOwnerQuestion(const std::string& folderName) {
+    std::string question = RestoreText::kTimeSheetsQuestion;
+    return question.replace(question.find("%s"), 2, folderName);
+}
+
+std::string AdoptTimeSheets(const std::string& dataFolder, const std::string& userFolderName, LRestoreInterface& ui) {
+    if (userFolderName.empty()) return "";  // no user folder to give them to
+    std::string timeSheets = dataFolder + "/TimeSheets";
+    for (const std::string& name : OtherUsersFolders(timeSheets, userFolderName)) {
+        if (!ui.ConfirmTimeSheetOwner(name)) continue;
+        std::string mine = timeSheets + "/" + userFolderName;
+        if (!Exists(mine)) std::rename((timeSheets + "/" + name).c_str(), mine.c_str());
+        return name;
+    }
+    return "";
+}
+
+bool RestoreData(const std::string& dataFolder, const std::string& userFolderName, LRestoreInterface& ui) {
+    std::string backupFolder;
+    if (!ui.ConfirmRestore() || !ui.ChooseBackupFolder(&backupFolder)) return false;
+    if (!IsBackupFolder(backupFolder)) {
+        ui.ShowMessage(RestoreText::kInvalidTitle, RestoreText::kInvalid);
+        return false;
+    }
+    LRestoreSafeguard safeguard(dataFolder);
+    bool restored = safeguard.Begin() && ui.CopyFolderTree(backupFolder, dataFolder) == 0;
+    if (restored) {
+        safeguard.Commit();
+        AdoptTimeSheets(dataFolder, userFolderName, ui);
+        ui.ShowMessage(RestoreText::kSuccessTitle, RestoreText::kSuccess);
+    } else {
+        safeguard.Rollback();
+        ui.ShowMessage(RestoreText::kFailedTitle, RestoreText::kFailed);
+    }
+    DeleteBackupMarker(dataFolder);
+    return restored;
+}
+
+LRestoreSafeguard::LRestoreSafeguard(std::string dataFolder) : dataFolder_(std::move(dataFolder)) {
+    while (!dataFolder_.empty() && dataFolder_.back() == '/') dataFolder_.pop_back();
+}
+
+LRestoreSafeguard::~LRestoreSafeguard() { Rollback(); }
+
+bool LRestoreSafeguard::Begin() {
+    std::string parent = fs::path(dataFolder_).parent_path().string();
+    hadData_ = Exists(dataFolder_);
+    if (hadData_) {
+        // Named by the current time; a later second when that name is taken.
+        for (std::time_t name = LClock::Now();; ++name) {
+            aside_ = parent + "/" + std::to_string(name);
+            if (!Exists(aside_)) break;
+        }
+        if (std::rename(dataFolder_.c_str(), aside_.c_str()) != 0) return false;
+    }
+    active_ = true;
+    if (mkdir(dataFolder_.c_str(), 0777) == 0) return true;
+    Rollback();
+    return false;
+}
+
+void LRestoreSafeguard::Commit() {
+    if (!active_) return;
+    if (hadData_) RemoveTree(aside_);
+    active_ = false;
+}
+
+bool LRestoreSafeguard::Rollback() {
+    if (!active_) return true;
+    RemoveTree(dataFolder_);
+    if (hadData_ && std::rename(aside_.c_str(), dataFolder_.c_str()) != 0) return false;
+    active_ = false;
+    return true;
+}

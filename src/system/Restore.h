@@ -1,0 +1,92 @@
+#pragma once
+
+#include <string>
+
+// Restoring the application data folder from a backup folder (see Backup.h).
+
+// Texts of the restore command.
+namespace RestoreText {
+inline const char* const kConfirmTitle = "Confirm Restore Data";
+inline const char* const kConfirm = "Do you really want to restore the data?  All current information will be lost.";
+inline const char* const kConfirmRestoreButton = "Restore";
+inline const char* const kConfirmNoButton = "No!";
+inline const char* const kChooserTitle = "Restore Folder Name";
+inline const char* const kInvalidTitle = "Invalid backup folder";
+inline const char* const kInvalid = "Selected folder is not a valid Stintwise backup folder!";
+inline const char* const kFailedTitle = "Data Restore Unsuccessful";
+inline const char* const kFailed = "There was an error when restoring the data.";
+inline const char* const kProgressTitle = "Restore Files";
+inline const char* const kTimeSheetsTitle = "Restoring timesheets";
+inline const char* const kTimeSheetsQuestion = "If you want to restore timesheets, please confirm that \"%s\" is you.";
+inline const char* const kTimeSheetsYesButton = "Yes, With Timesheets";
+inline const char* const kTimeSheetsNoButton = "No, I'm a New User";
+inline const char* const kSuccessTitle = "Data Restore Success";
+inline const char* const kSuccess =
+    "Please select the account you want to start working with from the Accounts drop down menu.";
+}  // namespace RestoreText
+
+// The question about another user's time sheets, with that user's folder name.
+std::string TimeSheetOwnerQuestion(const std::string& folderName);
+
+// What the restore asks of the user interface. The main window implements it
+// with its prompter and a progress dialog; tests answer from a script.
+class LRestoreInterface {
+public:
+    virtual ~LRestoreInterface() = default;
+    // RestoreText::kConfirm; true for "Restore".
+    virtual bool ConfirmRestore() = 0;
+    // The folder chooser titled kChooserTitle; false when cancelled.
+    virtual bool ChooseBackupFolder(std::string* folder) = 0;
+    // A message box with a title.
+    virtual void ShowMessage(const std::string& title, const std::string& text) = 0;
+    // TimeSheetOwnerQuestion(folderName); true for "Yes, With Timesheets".
+    virtual bool ConfirmTimeSheetOwner(const std::string& folderName) = 0;
+    // Runs ProcessCopyFolderTree(source, destination) in the progress dialog
+    // titled kProgressTitle and returns its result.
+    virtual int CopyFolderTree(const std::string& source, const std::string& destination) = 0;
+};
+
+// The restore command: asks for confirmation and the backup folder, refuses a
+// folder without the marker, replaces the data folder's contents with the
+// backup's, offers to adopt another user's time sheets and reports the end.
+// The current data is kept aside (see LRestoreSafeguard) until the copy has
+// succeeded: a copy that fails or is cancelled puts it back exactly as it was.
+// userFolderName is the current user's time sheet folder name: the last part
+// of TimeSheetFolderOfUser(LoginName()) (store/DataLocations.h). Returns true when the data was replaced;
+// the main window reloads its data afterwards in every case.
+bool RestoreData(const std::string& dataFolder, const std::string& userFolderName, LRestoreInterface& ui);
+
+// Walks the folders of "TimeSheets" in the data folder in directory order,
+// passing over plain files and the folder userFolderName, and asks about each
+// until one is confirmed: that one is renamed to userFolderName, unless a
+// folder of that name exists already (then nothing is renamed). Returns the
+// confirmed folder's name, empty when none.
+std::string AdoptTimeSheets(const std::string& dataFolder, const std::string& userFolderName, LRestoreInterface& ui);
+
+// Keeps the data folder's current contents aside while a restore copies into a
+// fresh, empty data folder. The data is moved (renamed, so nothing is copied)
+// to a sibling folder named by the current time in seconds; Commit removes it,
+// Rollback (also when destroyed without Commit) removes the partly restored
+// folder and moves the kept data back.
+class LRestoreSafeguard {
+public:
+    explicit LRestoreSafeguard(std::string dataFolder);
+    ~LRestoreSafeguard();
+    LRestoreSafeguard(const LRestoreSafeguard&) = delete;
+    LRestoreSafeguard& operator=(const LRestoreSafeguard&) = delete;
+
+    // Moves the data aside and creates the data folder again, empty. False
+    // when either step failed; the data is then where it was.
+    bool Begin();
+    void Commit();
+    // False when the kept data could not be moved back: it is then still in
+    // AsideFolder().
+    bool Rollback();
+    const std::string& AsideFolder() const { return aside_; }
+
+private:
+    std::string dataFolder_;
+    std::string aside_;
+    bool hadData_ = false;
+    bool active_ = false;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "system/DesktopInput.h"
+
+#include <QObject>
+#include <memory>
+
+class QSocketNotifier;
+
+// Global input on X11, on a connection of its own to $DISPLAY (independent of
+// the Qt platform plugin, so it works under the offscreen platform too).
+// Activity: XInput2 raw key and button presses of all master devices, selected
+// on the root window; buttons 4 to 7 (the wheel) are not activity. Hot keys:
+// XGrabKey on the root window, once for every combination of the Num Lock,
+// Caps Lock and Scroll Lock masks, so a lock key never disables them.
+// Events are read through a socket notifier on the connection.
+//
+// Unavailable without an X display, without XInput 2.2, and in a Wayland
+// session (an X server there sees only the input of X programs, so idle stop
+// would stop a period while the user works in other programs).
+class LX11DesktopInput : public QObject, public LDesktopInput {
+    Q_OBJECT
+public:
+    LX11DesktopInput();
+    ~LX11DesktopInput() override;
+
+    bool IsAvailable() const override;
+    std::string UnavailableReason() const override;
+    bool InstallActivityMonitor(LFHSActivityMonitor& monitor) override;
+    void RemoveActivityMonitor() override;
+    bool RegisterHotKey(int identifier, const LHotKey& key, LHotKeyHandler& handler) override;
+    void UnregisterHotKey(int identifier) override;
+    unsigned long KeySymOf(unsigned keyCode) const override;
+
+private:
+    void ProcessPendingEvents();
+    void Disconnect(const std::string& reason);
+
+    struct Connection;
+    std::unique_ptr<Connection> x_;
+    QSocketNotifier* notifier_ = nullptr;
+    std::string unavailableReason_;
+};

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "ReportFixture.h"
+#include "reports/LReportTimeSheet.h"
+#include "store/EntryTime.h"
+
+namespace {
+class TimeSheetReportTest : public ::testing::Test, public ReportFixture {
+protected:
+    void SetUp() override {
+        Task("1", "Website", "", "Acme", 0);
+        Task("2", "Mockups", "1", "Acme", 0);
+        Task("3", "Audit", "", "Other", 0);
+    }
+};
+}  // namespace
+
+TEST_F(TimeSheetReportTest, DaysHaveADateRowTheirEntriesAndADailyTotal) {
+    Entry("2026-03-05", "2", "09:00:00", 5400, "Call");
+    Entry("2026-03-05", "1", "14:00:00", 900);
+    Entry("2026-03-06", "1", "23:00:00", 7200);
+    Entry("2026-03-07", "404", "", 600, "Lost task");
+    LReportTimeSheet report(data, PeriodOf("2026-03-05", "2026-03-07"));
+    report.Build();
+
+    EXPECT_EQ(RowTexts(report, true), (std::vector<std::string>{
+                                          "*2026-03-05||||||",
+                                          "|Website>Mockups|09:00:00|10:30:00|Call|Acme|1:30:00",
+                                          "|Website|14:00:00|14:15:00||Acme|0:15:00",
+                                          "*Daily Total (2026-03-05)||||||1:45:00",
+                                          "*2026-03-06||||||",
+                                          "|Website|23:00:00|01:00:00||Acme|2:00:00",
+                                          "*Daily Total (2026-03-06)||||||2:00:00",
+                                          "*2026-03-07||||||",
+                                          "|Untitled Task|||Lost task||0:10:00",
+                                          "*Daily Total (2026-03-07)||||||0:10:00",
+                                          "*Total Time||||||3:55:00",
+                                      }));
+    const ReportRow& daily = report.Rows()[3];
+    EXPECT_EQ(daily.cells[0].rules, kRuleAbove | kRuleDoubleUnder);
+    EXPECT_EQ(daily.cells[6].rules, kRuleAbove);
+    EXPECT_EQ(report.Rows().back().cells[0].rules, 10);
+    EXPECT_EQ(report.Rows()[1].keyText, "Website>Mockups");
+    EXPECT_EQ(report.Subtitle(), "Timesheet for the period: 03/05/26 to 03/07/26");
+    EXPECT_FALSE(report.IsEmpty());
+}
+
+TEST_F(TimeSheetReportTest, ZeroLengthEntriesComeBeforeTheDateRow) {
+    Entry("2026-03-05", "1", "08:00:00", 0);
+    Entry("2026-03-05", "1", "09:00:00", 60);
+    Entry("2026-03-06", "1", "08:00:00", 0);
+    LReportTimeSheet report(data, PeriodOf("2026-03-05", "2026-03-06"));
+    report.Build();
+    EXPECT_EQ(RowTexts(report, true), (std::vector<std::string>{
+                                          "|Website|08:00:00|08:00:00||Acme|0:00:00",
+                                          "*2026-03-05||||||",
+                                          "|Website|09:00:00|09:01:00||Acme|0:01:00",
+                                          "*Daily Total (2026-03-05)||||||0:01:00",
+                                          "|Website|08:00:00|08:00:00||Acme|0:00:00",
+                                          "*Total Time||||||0:01:00",
+                                      }));
+}
+
+TEST_F(TimeSheetReportTest, FilteredOutEntriesStillMakeTheReportNotEmpty) {
+    Entry("2026-03-05", "3", "09:00:00", 600);
+    LReportTimeSheet other(data, PeriodOf("2026-03-05", "2026-03-05", "Acme"));
+    other.Build();
+    EXPECT_EQ(RowTexts(other, true), (std::vector<std::string>{"*Total Time||||||0:00:00"}));
+    EXPECT_FALSE(other.IsEmpty());
+
+    LReportTimeSheet byBaseTask(data, PeriodOf("2026-03-05", "2026-03-05", "Other", "Audit"));
+    byBaseTask.Build();
+    EXPECT_EQ(byBaseTask.Rows().size(), 4u);  // date row, entry, daily total, total
+
+    LReportTimeSheet nothing(data, PeriodOf("2026-03-06", "2026-03-09"));
+    nothing.Build();
+    EXPECT_TRUE(nothing.IsEmpty());
+}
+
+TEST_F(TimeSheetReportTest, EveryDayIsVisitedOnceAcrossDaylightSavingChanges) {
+    setenv("TZ", "Europe/London", 1);
+    tzset();
+    for (const char* date :
+         {"2026-03-28", "2026-03-29", "2026-03-30", "2026-10-24", "2026-10-25", "2026-10-26"})
+        Entry(date, "1", "12:00:00", 60);
+    LReportTimeSheet report(data, PeriodOf("2026-03-28", "2026-10-26"));
+    report.Build();
+    int dateRows = 0;
+    for (const ReportRow& row : report.Rows())
+        if (row.cells[0].text.rfind("2026-", 0) == 0) ++dateRows;
+    EXPECT_EQ(dateRows, 6);
+    EXPECT_EQ(report.Rows().back().cells[6].text, "0:06:00");
+    setenv("TZ", "UTC", 1);
+    tzset();
+}

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "ReportFixture.h"
+#include "reports/LFTReportProcessTotals.h"
+#include "store/EntryTime.h"
+#include "support/RecordingProcess.h"
+
+namespace {
+class TotalsTest : public ::testing::Test, public ReportFixture {
+protected:
+    LFTReportProcessTotals Totals(const ReportPeriod& period) {
+        LFTReportProcessTotals totals(data, period);
+        RecordingProcess process;
+        EXPECT_EQ(totals.CalculateTotals(process), 0);
+        EXPECT_EQ(process.progressDepth, 0);
+        return totals;
+    }
+};
+}  // namespace
+
+TEST_F(TotalsTest, EntriesCountWhollyForTheDayOfTheirFile) {
+    Task("1", "Design", "", "Acme", 10000);
+    Entry("2026-03-05", "1", "23:30:00", 7200);
+    Entry("2026-03-06", "1", "09:00:00", 600);
+    Entry("2026-03-08", "1", "09:00:00", 60);
+
+    TaskTotals oneDay = Totals(PeriodOf("2026-03-05", "2026-03-05")).Own("1");
+    EXPECT_EQ(oneDay.seconds, 7200);
+    EXPECT_EQ(oneDay.instances, 1);
+
+    TaskTotals twoDays = Totals(PeriodOf("2026-03-05", "2026-03-06")).Own("1");
+    EXPECT_EQ(twoDays.seconds, 7800);
+    EXPECT_EQ(twoDays.instances, 2);
+
+    ReportPeriod unbounded;
+    EXPECT_EQ(Totals(unbounded).Own("1").seconds, 7860);
+    ReportPeriod fromTheSixth;
+    fromTheSixth.start = EntryStartTime("2026-03-06", "00:00:00");
+    EXPECT_EQ(Totals(fromTheSixth).Own("1").seconds, 660);
+}
+
+TEST_F(TotalsTest, CostsAreMoneySecondsTruncatedTowardZero) {
+    Task("1", "Design", "", "Acme", 2500);
+    Task("2", "Refund", "", "Acme", 2500);
+    Entry("2026-03-05", "1", "09:00:00", 60);
+    Entry("2026-03-05", "2", "", -60);   // hand-edited negative duration
+    Entry("2026-03-05", "9", "", 3600);  // no such task: counted, rate 0
+    LFTReportProcessTotals totals = Totals(PeriodOf("2026-03-01", "2026-03-31"));
+
+    EXPECT_TRUE(totals.Own("1").cost == 150000);
+    EXPECT_EQ(MoneyOf(totals.Own("1").cost), 41);
+    EXPECT_EQ(MoneyOf(totals.Own("2").cost), -41);
+    EXPECT_EQ(totals.Own("9").seconds, 3600);
+    EXPECT_TRUE(totals.Own("9").cost == 0);
+    EXPECT_EQ(totals.Own("404").instances, 0);
+}
+
+TEST_F(TotalsTest, SubtreeAddsEveryLevelBelowTheTask) {
+    Task("1", "Website", "", "Acme", 6000);
+    Task("2", "Mockups", "1", "Acme", 6000);
+    Task("3", "Icons", "2", "Acme", 12000);
+    Task("4", "Other", "", "Acme", 6000);
+    Entry("2026-03-05", "2", "09:00:00", 3600);
+    Entry("2026-03-05", "3", "10:00:00", 1800);
+    Entry("2026-03-05", "4", "11:00:00", 900);
+    LFTReportProcessTotals totals = Totals(PeriodOf("2026-03-05", "2026-03-05"));
+
+    EXPECT_EQ(totals.Own("1").seconds, 0);
+    TaskTotals below = totals.Subtree("1");
+    EXPECT_EQ(below.seconds, 5400);
+    EXPECT_EQ(below.instances, 2);
+    EXPECT_EQ(MoneyOf(below.cost), 6000 + 6000);
+    EXPECT_EQ(totals.Grand("2").seconds, 5400);
+    EXPECT_EQ(totals.Subtree("3").seconds, 0);
+}
+
+TEST_F(TotalsTest, ParentLinksInACircleEndTheWalk) {
+    Task("1", "Loop A", "2", "Acme", 0);
+    Task("2", "Loop B", "1", "Acme", 0);
+    Entry("2026-03-05", "1", "09:00:00", 60);
+    Entry("2026-03-05", "2", "09:00:00", 120);
+    LFTReportProcessTotals totals = Totals(PeriodOf("2026-03-05", "2026-03-05"));
+    EXPECT_EQ(totals.Subtree("1").seconds, 120);
+    EXPECT_EQ(BaseTaskName(data, "1"), "Loop B");
+}
+
+TEST_F(TotalsTest, CancelStopsTheWalkBetweenFiles) {
+    Task("1", "Design", "", "Acme", 0);
+    Entry("2026-03-05", "1", "09:00:00", 60);
+    Entry("2026-03-06", "1", "09:00:00", 60);
+    LFTReportProcessTotals totals(data, ReportPeriod{});
+    RecordingProcess process(1);
+    EXPECT_EQ(totals.CalculateTotals(process), 1);
+    EXPECT_EQ(process.progressDepth, 0);
+    EXPECT_EQ(totals.Own("1").seconds, 60);
+    EXPECT_EQ(process.statusLines, (std::vector<std::string>{"0:Calculating totals", "1:Please wait..."}));
+}

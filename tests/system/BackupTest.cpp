@@ -1,0 +1,142 @@
+#include "system/Backup.h"
+
+#include "FolderFixtures.h"
+#include "support/TmpfsMount.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::time_t kMarch5Noon = 1772712000;  // 2026-03-05 12:00:00 UTC
+
+class BackupTest : public ::testing::Test {
+protected:
+    BackupTest() {
+        data = home.DataFolder();
+        destination = home.Path() + "/usb";
+        fs::create_directories(destination);
+        MakeSampleData(data, "anna");
+    }
+
+    TempHome home;
+    std::string data, destination;
+    RecordingProcess process;
+};
+
+TEST_F(BackupTest, CopiesTheWholeTreeWithLinksAsLinks) {
+    std::string copy = destination + "/copy";
+    fs::create_directories(copy);
+    ASSERT_EQ(ProcessCopyFolderTree(process, data, copy), 0);
+    EXPECT_EQ(SnapshotTree(copy), SnapshotTree(data));
+    EXPECT_TRUE(fs::is_symlink(copy + "/current-task"));
+    EXPECT_TRUE(process.errors.empty());
+    EXPECT_TRUE(process.progressBegun);
+    EXPECT_EQ(process.statusLines[0], std::vector<std::string>{"Copy folder..."});
+    EXPECT_EQ(process.statusLines[1].front(), "Stintwise");
+}
+
+TEST_F(BackupTest, ASecondCopyOnTheSameDayReplacesWhatChanged) {
+    std::string backup;
+    ASSERT_EQ(PrepareBackupFolder(BackupChoice::kRemovableDrive, destination, kMarch5Noon, &backup), BackupCheck::kOk);
+    EXPECT_EQ(backup, destination + "/Stintwise-Backup-2026-03-05");
+    ASSERT_EQ(ProcessCopyFolderTree(process, data, backup), 0);
+
+    WriteFileBytes(data + "/Accounts/Acme.dat", "Name=Acme\nRate=12000\n");
+    fs::remove(data + "/current-task");
+    symlink("Accounts/Acme.dat", (data + "/current-task").c_str());
+    std::string again;
+    ASSERT_EQ(PrepareBackupFolder(BackupChoice::kRemovableDrive, destination, kMarch5Noon + 11 * 3600, &again),
+              BackupCheck::kOk);
+    EXPECT_EQ(again, backup);
+    ASSERT_EQ(ProcessCopyFolderTree(process, data, backup), 0);
+    EXPECT_EQ(SnapshotTree(backup), SnapshotTree(data));
+    EXPECT_EQ(SnapshotTree(destination).size(), SnapshotTree(data).size() + 1) << "one backup folder, no test file";
+}
+
+TEST_F(BackupTest, CancelStopsBeforeTheNextEntry) {
+    process.cancelAfter = 3;
+    ASSERT_EQ(ProcessCopyFolderTree(process, data, destination), 1);
+    EXPECT_EQ(process.cancelQuestions, 4);
+    EXPECT_LT(SnapshotTree(destination).size(), SnapshotTree(data).size());
+    EXPECT_TRUE(process.errors.empty());
+}
+
+TEST_F(BackupTest, AnEntryThatCannotBeCopiedFailsTheCopyButTheRestIsCopied) {
+    // A folder where the backup wants to put the file private.dat.
+    fs::create_directories(destination + "/private.dat/inside");
+    ASSERT_EQ(ProcessCopyFolderTree(process, data, destination), 2);
+    ASSERT_EQ(process.errors.size(), 1u);
+    EXPECT_NE(process.errors[0].find("Could not copy 1 item."), std::string::npos) << process.errors[0];
+    EXPECT_NE(process.errors[0].find("private.dat"), std::string::npos);
+    TreeSnapshot copied = SnapshotTree(destination);
+    EXPECT_EQ(copied["TimeSheets/anna/2026-03-06.csv"], SnapshotTree(data)["TimeSheets/anna/2026-03-06.csv"]);
+    EXPECT_EQ(copied["current-task"], "link -> Tasks/1.dat");
+}
+
+TEST_F(BackupTest, RefusesToCopyAFolderIntoItselfOrFromNowhere) {
+    std::string inside = data + "/Stintwise-Backup-2026-03-05";
+    fs::create_directories(inside);
+    EXPECT_EQ(ProcessCopyFolderTree(process, data, inside), 2);
+    EXPECT_EQ(ProcessCopyFolderTree(process, data, data), 2);
+    EXPECT_EQ(ProcessCopyFolderTree(process, home.Path() + "/missing", destination), 2);
+    EXPECT_EQ(process.errors.size(), 3u);
+    EXPECT_TRUE(fs::is_empty(inside));
+}
+
+TEST_F(BackupTest, DestinationChecks) {
+    std::string backup;
+    EXPECT_EQ(PrepareBackupFolder(BackupChoice::kNetworkFolder, "", kMarch5Noon, &backup), BackupCheck::kNoFolder);
+    EXPECT_EQ(PrepareBackupFolder(BackupChoice::kRemovableDrive, "", kMarch5Noon, &backup), BackupCheck::kNoDrive);
+    EXPECT_EQ(PrepareBackupFolder(BackupChoice::kNetworkFolder, home.Path() + "/gone", kMarch5Noon, &backup),
+              BackupCheck::kNotWritable);
+    EXPECT_EQ(BackupCheckMessage(BackupCheck::kNoFolder), "Please select the folder you want to back up to.");
+    EXPECT_EQ(BackupCheckMessage(BackupCheck::kNoDrive), "Please select the drive you want to back up to.");
+    EXPECT_EQ(BackupCheckMessage(BackupCheck::kNotWritable),
+              "Cannot write to the destination folder. Please check you have write access.");
+}
+
+TEST_F(BackupTest, AReadOnlyDestinationGetsNoBackupFolder) {
+    TmpfsMount readOnly(destination);
+    if (!readOnly.Mounted()) GTEST_SKIP() << readOnly.Problem();
+    ASSERT_TRUE(readOnly.MakeReadOnly());
+    std::string backup;
+    EXPECT_EQ(PrepareBackupFolder(BackupChoice::kNetworkFolder, destination, kMarch5Noon, &backup),
+              BackupCheck::kNotWritable);
+    EXPECT_TRUE(fs::is_empty(destination));
+}
+
+TEST(BackupMarker, OnlyAMarkerFileDirectlyInsideMakesABackupFolder) {
+    TempHome home;
+    std::string folder = home.Path() + "/b";
+    fs::create_directories(folder + "/sub");
+    EXPECT_FALSE(IsBackupFolder(folder));
+    WriteFileBytes(folder + "/sub/checkappstintwise.dat", " ");
+    EXPECT_FALSE(IsBackupFolder(folder));
+    fs::create_directories(folder + "/checkappstintwise.dat");
+    EXPECT_FALSE(IsBackupFolder(folder)) << "a folder of that name is no marker";
+    fs::remove(folder + "/checkappstintwise.dat");
+
+    ASSERT_TRUE(WriteBackupMarker(folder));
+    EXPECT_EQ(ReadFileBytes(folder + "/checkappstintwise.dat"), " ");
+    EXPECT_TRUE(IsBackupFolder(folder));
+    DeleteBackupMarker(folder);
+    EXPECT_FALSE(IsBackupFolder(folder));
+}
+
+TEST(BackupNames, DatedByLocalDayAndDefaultPlace) {
+    setenv("TZ", "America/New_York", 1);
+    tzset();
+    EXPECT_EQ(BackupFolderName(1772712000), "Stintwise-Backup-2026-03-05");
+    EXPECT_EQ(BackupFolderName(1772712000 + 12 * 3600), "Stintwise-Backup-2026-03-05") << "00:00 UTC is 19:00 there";
+    setenv("TZ", "UTC", 1);
+    tzset();
+    EXPECT_EQ(BackupFolderName(1772712000 + 12 * 3600), "Stintwise-Backup-2026-03-06");
+
+    EXPECT_EQ(DefaultBackupPlace("no-such-user-here"), "/mnt");
+    EXPECT_EQ(DefaultBackupPlace(""), "/mnt");
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+#include "system/IdleMonitor.h"
+
+#include "support/FakeDesktopInput.h"
+#include "store/LClock.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::time_t kMorning = 1772701200;  // 2026-03-05 09:00:00 UTC
+
+// Stands in for the main window: records what the idle monitor asks of it and,
+// like the real StopActiveTask, tells the monitor of every stop.
+class Window : public LIdleActions, public LFHSActivityMonitor {
+public:
+    LIdleMonitor idle{*this};
+    std::vector<std::string> calls;
+
+    void StopActiveTask(int idleSeconds) override {
+        calls.push_back("stop " + std::to_string(idleSeconds));
+        idle.OnActiveTaskStopped(idleSeconds);
+    }
+    void StartCurrentTask() override { calls.push_back("start"); }
+    void PostStatusNotification() override { calls.push_back("notify"); }
+    void OnKeyboardActivity() override { idle.OnUserActivity(); }
+    void OnMouseActivity() override { idle.OnUserActivity(); }
+};
+
+// Fixes the clock before the window (and its idle monitor) is made.
+struct FixedClock {
+    FixedClock() { LClock::SetForTesting(kMorning); }
+    ~FixedClock() { LClock::UseSystemClock(); }
+};
+
+class IdleMonitorTest : public ::testing::Test {
+protected:
+
+    void Configure(IdleOptions options) {
+        window.idle.SetOptions(options);
+        desktop.InstallActivityMonitor(window);
+    }
+
+    FixedClock clock;
+    FakeDesktopInput desktop;
+    Window window;
+};
+
+TEST(IdleThreshold, AbsentIsThirtyMinutesAndBelowTenCountsAsTen) {
+    struct Case {
+        bool present;
+        const char* text;
+        int seconds;
+    } cases[] = {{false, "", 1800}, {true, "5", 600},   {true, "0", 600},     {true, "", 600},
+                 {true, "-3", 600}, {true, "x", 600},   {true, "10", 600},    {true, "45", 2700},
+                 {true, "99999999999", IdleThresholdSeconds(1 << 30)}};
+    for (const Case& c : cases)
+        EXPECT_EQ(IdleThresholdSeconds(IdleMinutesFromOption(c.present, c.text)), c.seconds)
+            << c.present << " '" << c.text << "'";
+}
+
+TEST_F(IdleMonitorTest, StopsAtTheLastActivityAndResumesOnTheNextOne) {
+    Configure({true, true, 30});
+    LClock::AdvanceForTesting(5);
+    desktop.PressKey();  // the last activity: 09:00:05
+
+    LClock::AdvanceForTesting(30 * 60 - 1);
+    window.idle.OnIdleCheck();
+    EXPECT_TRUE(window.calls.empty()) << "one second short of the idle time";
+
+    LClock::AdvanceForTesting(8);
+    window.idle.OnIdleCheck();
+    ASSERT_EQ(window.calls, (std::vector<std::string>{"stop 1807"}));
+    EXPECT_FALSE(window.idle.ActivitySeen());
+
+    LClock::AdvanceForTesting(3600);
+    window.idle.OnIdleCheck();
+    EXPECT_EQ(window.calls.size(), 1u) << "no second idle stop without activity";
+
+    desktop.Click();
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"stop 1807", "start", "notify"}));
+    desktop.PressKey();
+    EXPECT_EQ(window.calls.size(), 3u) << "only the first activity after the stop resumes";
+    EXPECT_EQ(window.idle.LastActivity(), LClock::Now());
+}
+
+TEST_F(IdleMonitorTest, OptionsDecideStopAndResume) {
+    Configure({true, false, 10});
+    LClock::AdvanceForTesting(600);
+    window.idle.OnIdleCheck();
+    desktop.PressKey();
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"stop 600", "notify"})) << "no resume, but the notification";
+
+    window.calls.clear();
+    Configure({false, true, 10});
+    LClock::AdvanceForTesting(24 * 3600);
+    window.idle.OnIdleCheck();
+    EXPECT_TRUE(window.calls.empty()) << "StopIfIdle off";
+}
+
+TEST_F(IdleMonitorTest, AStopByTheUserArmsTheIdleStopAgain) {
+    Configure({true, true, 10});
+    LClock::AdvanceForTesting(601);
+    window.idle.OnIdleCheck();  // idle stop: disarmed
+    window.StopActiveTask(0);   // the user stops (nothing runs; still re-arms)
+    LClock::AdvanceForTesting(601);
+    window.idle.OnIdleCheck();
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"stop 601", "stop 0", "stop 1202"}));
+}
+
+TEST_F(IdleMonitorTest, AnHourUntilTheOptionsAreReadAndNoStopWhenTheClockGoesBack) {
+    LClock::AdvanceForTesting(3599);
+    window.idle.OnIdleCheck();
+    EXPECT_TRUE(window.calls.empty());
+    LClock::AdvanceForTesting(1);
+    window.idle.OnIdleCheck();
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"stop 3600"}));
+
+    Configure({true, true, 10});
+    desktop.PressKey();
+    window.calls.clear();
+    LClock::SetForTesting(kMorning - 7200);
+    window.idle.OnIdleCheck();
+    EXPECT_TRUE(window.calls.empty());
+}
+
+TEST(StatusNotification, TextsByState) {
+    EXPECT_EQ(StatusNotificationText(true, "Acme>Design"), "Stintwise Active:\r\nAcme>Design");
+    EXPECT_EQ(StatusNotificationText(false, "Acme>Design"), "Stintwise Inactive:\r\nAcme>Design");
+    EXPECT_EQ(StatusNotificationText(false, ""), "Stintwise Inactive");
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+#include "system/Restore.h"
+
+#include "FolderFixtures.h"
+#include "store/LClock.h"
+#include "support/TmpfsMount.h"
+#include "system/Backup.h"
+
+#include <deque>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Answers the restore's questions from a script and records what it was told;
+// the copy runs for real through ProcessCopyFolderTree.
+class ScriptedRestore : public LRestoreInterface {
+public:
+    bool confirm = true;
+    std::string chosenFolder;  // empty: the chooser is cancelled
+    std::deque<bool> ownerAnswers;
+    std::vector<std::string> ownerQuestions;
+    std::vector<std::string> messages;  // "title: text"
+    RecordingProcess process;
+
+    bool ConfirmRestore() override { return confirm; }
+    bool ChooseBackupFolder(std::string* folder) override {
+        *folder = chosenFolder;
+        return !chosenFolder.empty();
+    }
+    void ShowMessage(const std::string& title, const std::string& text) override {
+        messages.push_back(title + ": " + text);
+    }
+    bool ConfirmTimeSheetOwner(const std::string& folderName) override {
+        ownerQuestions.push_back(TimeSheetOwnerQuestion(folderName));
+        bool yes = !ownerAnswers.empty() && ownerAnswers.front();
+        if (!ownerAnswers.empty()) ownerAnswers.pop_front();
+        return yes;
+    }
+    int CopyFolderTree(const std::string& source, const std::string& destination) override {
+        return ProcessCopyFolderTree(process, source, destination);
+    }
+};
+
+const char* const kSuccess =
+    "Data Restore Success: Please select the account you want to start working with from the Accounts drop down menu.";
+const char* const kFailure = "Data Restore Unsuccessful: There was an error when restoring the data.";
+
+class RestoreTest : public ::testing::Test {
+protected:
+    RestoreTest() {
+        LClock::SetForTesting(1772712000);
+        data = home.DataFolder();
+        backup = home.Path() + "/usb/Stintwise-Backup-2026-03-05";
+        MakeBackupBy("anna");
+        MakeSampleData(data, "ben");
+        WriteFileBytes(data + "/Accounts/Current.dat", "Name=Current\n");
+        ui.chosenFolder = backup;
+    }
+    ~RestoreTest() override { LClock::UseSystemClock(); }
+
+    // A backup as a backup by this user would leave it: the data and the marker.
+    void MakeBackupBy(const std::string& user) {
+        fs::remove_all(backup);
+        MakeSampleData(backup, user);
+        WriteFileBytes(backup + "/Accounts/Backed.dat", "Name=Backed\n");
+        WriteFileBytes(backup + "/" + kBackupMarkerName, " ");
+    }
+
+    // The backup's tree as restored for the user: without the marker, with
+    // the time sheet folder renamed when adopted.
+    TreeSnapshot Expected(const std::string& from, const std::string& to) {
+        TreeSnapshot expected;
+        for (const auto& [original, what] : SnapshotTree(backup)) {
+            std::string path = original;
+            if (path == kBackupMarkerName) continue;
+            std::string prefix = "TimeSheets/" + from;
+            if (!from.empty() && path.compare(0, prefix.size(), prefix) == 0)
+                path = "TimeSheets/" + to + path.substr(prefix.size());
+            expected[path] = what;
+        }
+        return expected;
+    }
+
+    // Nothing is left beside the data folder (no folder kept aside).
+    std::vector<std::string> BesideData() {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(fs::path(data).parent_path()))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    TempHome home;
+    std::string data, backup;
+    ScriptedRestore ui;
+};
+
+TEST_F(RestoreTest, ABackupOfTheSameUserReplacesTheDataWithoutQuestions) {
+    MakeBackupBy("ben");
+    ASSERT_TRUE(RestoreData(data, "ben", ui));
+    EXPECT_EQ(SnapshotTree(data), Expected("", ""));
+    EXPECT_TRUE(ui.ownerQuestions.empty());
+    EXPECT_EQ(ui.messages, std::vector<std::string>{kSuccess});
+    EXPECT_EQ(BesideData(), std::vector<std::string>{"Stintwise"});
+    EXPECT_TRUE(IsBackupFolder(backup)) << "the backup itself is untouched";
+}
+
+TEST_F(RestoreTest, AnotherUsersTimeSheetsAreAdoptedWhenConfirmed) {
+    ui.ownerAnswers = {true};
+    ASSERT_TRUE(RestoreData(data, "ben", ui));
+    EXPECT_EQ(ui.ownerQuestions,
+              std::vector<std::string>{"If you want to restore timesheets, please confirm that \"anna\" is you."});
+    EXPECT_EQ(SnapshotTree(data), Expected("anna", "ben")) << "every file of the backup, anna's days now ben's";
+}
+
+TEST_F(RestoreTest, ANewUserStartsWithoutTimeSheets) {
+    ui.ownerAnswers = {false};
+    ASSERT_TRUE(RestoreData(data, "ben", ui));
+    EXPECT_EQ(ui.ownerQuestions.size(), 1u);
+    EXPECT_EQ(SnapshotTree(data), Expected("", ""));
+    EXPECT_FALSE(fs::exists(data + "/TimeSheets/ben"));
+}
+
+TEST_F(RestoreTest, EachOtherUserIsAskedAboutUntilOneIsConfirmed) {
+    WriteFileBytes(backup + "/TimeSheets/carl/2026-01-02.csv", "x\r\n");
+    WriteFileBytes(backup + "/TimeSheets/dora/2026-01-03.csv", "y\r\n");
+    WriteFileBytes(backup + "/TimeSheets/notes.txt", "a plain file is no user");
+    ui.ownerAnswers = {false, true, true};
+    ASSERT_TRUE(RestoreData(data, "ben", ui));
+    ASSERT_EQ(ui.ownerQuestions.size(), 2u);
+    std::string adopted = ui.ownerQuestions[1].substr(ui.ownerQuestions[1].find('"') + 1);
+    adopted = adopted.substr(0, adopted.find('"'));
+    EXPECT_EQ(SnapshotTree(data), Expected(adopted, "ben"));
+}
+
+TEST(AdoptTimeSheets, AnExistingFolderOfTheUserIsNotReplaced) {
+    TempHome home;
+    std::string data = home.DataFolder();
+    WriteFileBytes(data + "/TimeSheets/anna/2026-03-05.csv", "anna's\r\n");
+    WriteFileBytes(data + "/TimeSheets/ben/2026-03-05.csv", "ben's\r\n");
+    TreeSnapshot before = SnapshotTree(data);
+    ScriptedRestore ui;
+    ui.ownerAnswers = {true};
+    EXPECT_EQ(AdoptTimeSheets(data, "ben", ui), "anna");
+    EXPECT_EQ(SnapshotTree(data), before);
+    EXPECT_EQ(AdoptTimeSheets(data, "", ui), "") << "without a login name there is nobody to give them to";
+}
+
+TEST_F(RestoreTest, WithoutConfirmationOrFolderNothingHappens) {
+    TreeSnapshot before = SnapshotTree(data);
+    ui.confirm = false;
+    EXPECT_FALSE(RestoreData(data, "ben", ui));
+    ui.confirm = true;
+    ui.chosenFolder.clear();
+    EXPECT_FALSE(RestoreData(data, "ben", ui));
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(SnapshotTree(data), before);
+}
+
+TEST_F(RestoreTest, AFolderWithoutTheMarkerIsRefused) {
+    fs::remove(backup + "/" + kBackupMarkerName);
+    TreeSnapshot before = SnapshotTree(data);
+    EXPECT_FALSE(RestoreData(data, "ben", ui));
+    EXPECT_EQ(ui.messages,
+              std::vector<std::string>{"Invalid backup folder: Selected folder is not a valid Stintwise backup folder!"});
+    EXPECT_EQ(SnapshotTree(data), before);
+}
+
+TEST_F(RestoreTest, ACancelledCopyPutsThePreviousDataBackExactly) {
+    TreeSnapshot before = SnapshotTree(data);
+    for (int cancelAfter : {0, 4, 9}) {
+        ui.process.cancelAfter = cancelAfter;
+        ui.process.cancelQuestions = 0;
+        ui.messages.clear();
+        EXPECT_FALSE(RestoreData(data, "ben", ui));
+        EXPECT_EQ(ui.messages, std::vector<std::string>{kFailure});
+        EXPECT_EQ(SnapshotTree(data), before) << "cancelled at question " << cancelAfter;
+        EXPECT_EQ(BesideData(), std::vector<std::string>{"Stintwise"});
+    }
+}
+
+TEST_F(RestoreTest, AFailedCopyPutsThePreviousDataBackExactly) {
+    // A backup kept inside the data folder is gone once the data is put aside.
+    std::string inside = data + "/old-backup";
+    fs::copy(backup, inside, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    ui.chosenFolder = inside;
+    TreeSnapshot before = SnapshotTree(data);
+    EXPECT_FALSE(RestoreData(data, "ben", ui));
+    EXPECT_EQ(ui.messages, std::vector<std::string>{kFailure});
+    EXPECT_EQ(SnapshotTree(data), before);
+}
+
+TEST_F(RestoreTest, AFullDiskPutsThePreviousDataBackExactly) {
+    // The data folder's parent on a small file system that the backup overfills.
+    std::string parent = fs::path(data).parent_path().string();
+    fs::path saved = home.Path() + "/saved";
+    fs::rename(parent, saved);
+    fs::create_directories(parent);
+    TmpfsMount small(parent, "256k");
+    if (!small.Mounted()) GTEST_SKIP() << small.Problem();
+    fs::copy(saved, parent, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    WriteFileBytes(backup + "/Big/big.bin", std::string(512 * 1024, 'x'));
+    TreeSnapshot before = SnapshotTree(data);
+
+    EXPECT_FALSE(RestoreData(data, "ben", ui));
+    EXPECT_EQ(ui.messages, std::vector<std::string>{kFailure});
+    ASSERT_EQ(ui.process.errors.size(), 1u);
+    EXPECT_NE(ui.process.errors[0].find("big.bin"), std::string::npos) << ui.process.errors[0];
+    EXPECT_EQ(SnapshotTree(data), before);
+    EXPECT_EQ(BesideData(), std::vector<std::string>{"Stintwise"});
+}
+
+TEST_F(RestoreTest, WorksWhenThereIsNoDataYet) {
+    fs::remove_all(data);
+    MakeBackupBy("ben");
+    ASSERT_TRUE(RestoreData(data, "ben", ui));
+    EXPECT_EQ(SnapshotTree(data), Expected("", ""));
+}
+
+TEST(RestoreSafeguard, DestroyedWithoutCommitPutsTheDataBack) {
+    TempHome home;
+    std::string data = home.DataFolder();
+    MakeSampleData(data, "ann");
+    TreeSnapshot before = SnapshotTree(data);
+    {
+        LRestoreSafeguard safeguard(data + "/");
+        ASSERT_TRUE(safeguard.Begin());
+        EXPECT_TRUE(fs::is_empty(data));
+        EXPECT_EQ(SnapshotTree(safeguard.AsideFolder()), before);
+        WriteFileBytes(data + "/half-restored", "x");
+    }
+    EXPECT_EQ(SnapshotTree(data), before);
+}
+
+}  // namespace

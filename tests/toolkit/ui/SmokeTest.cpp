@@ -1,5 +1,0 @@
-#include "toolkit/LDialog.h"
-
-#include <gtest/gtest.h>
-
-TEST(Smoke, Builds) { SUCCEED(); }
