@@ -270,10 +270,3 @@ void MainDialog::BringToFront() {
     Widget()->raise();
     Widget()->activateWindow();
 }
-
-std::size_t MainDialog::Questioner::Ask(const std::string& title, const std::string& text,
-                                        const std::vector<std::string>& buttons) {
-    window_.BringToFront();
-    const int answer = window_.MessageBox(title, text, buttons, 0);
-    return answer < 0 ? buttons.size() : static_cast<std::size_t>(answer);
-}

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/AccountListWindow.h"
 #include "store/ActiveTask.h"
 #include "store/DataStore.h"
 #include "store/TrackingData.h"
@@ -25,6 +26,7 @@
 #include "toolkit/LMainWindow.h"
 #include "toolkit/LTimerHandler.h"
 #include "toolkit/LTreeView.h"
+#include "toolkit/LWindowQuestioner.h"
 
 class QMenu;
 class QSystemTrayIcon;
@@ -174,20 +176,17 @@ private:
     bool RunTaskDialog(const std::string& taskId, const std::string& proposedAccount);
     bool RunEntryDialog(TimeSheetEntry& entry, bool newMode);
     bool RunNewAccountDialog();
-    // Runs the account list; the account it chose (empty: none) and whether
-    // it deleted the running task.
-    struct AccountListResult {
-        std::string chosenAccount;
-        bool deletedRunningTask = false;
-    };
     AccountListResult RunAccountList();
 
     // Asks the tracker's questions through a message box, with the window in front.
-    class Questioner : public LQuestioner {
+    class Questioner : public LWindowQuestioner {
     public:
-        explicit Questioner(MainDialog& window) : window_(window) {}
+        explicit Questioner(MainDialog& window) : LWindowQuestioner(window), window_(window) {}
         std::size_t Ask(const std::string& title, const std::string& text,
-                        const std::vector<std::string>& buttons) override;
+                        const std::vector<std::string>& buttons) override {
+            window_.BringToFront();
+            return LWindowQuestioner::Ask(title, text, buttons);
+        }
 
     private:
         MainDialog& window_;

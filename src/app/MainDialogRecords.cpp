@@ -1,11 +1,21 @@
 // The record dialogs that the task, entry and account commands run.
 #include "app/MainDialog.h"
+#include "dialogs/AccountDialog.h"
+#include "dialogs/AccountListWindow.h"
+#include "dialogs/EntryDialog.h"
+#include "dialogs/TaskDialog.h"
 
-// Until the account, task and entry dialogs are merged, every run counts as cancelled.
-bool MainDialog::RunTaskDialog(const std::string&, const std::string&) { return false; }
+bool MainDialog::RunTaskDialog(const std::string& taskId, const std::string& proposedAccount) {
+    return ::RunTaskDialog(this, store_, taskId, proposedAccount);
+}
 
-bool MainDialog::RunEntryDialog(TimeSheetEntry&, bool) { return false; }
+bool MainDialog::RunEntryDialog(TimeSheetEntry& entry, bool newMode) {
+    return ::RunEntryDialog(this, store_, tracker_, entry, newMode);
+}
 
-bool MainDialog::RunNewAccountDialog() { return false; }
+bool MainDialog::RunNewAccountDialog() {
+    std::string name;
+    return RunAccountDialog(this, store_, name);
+}
 
-MainDialog::AccountListResult MainDialog::RunAccountList() { return {}; }
+AccountListResult MainDialog::RunAccountList() { return RunAccountListWindow(this, store_, false); }
