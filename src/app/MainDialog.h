@@ -77,6 +77,8 @@ public:
     // The text of the last status notification posted through the tray.
     const std::string& LastNotification() const { return lastNotification_; }
     bool TrayShowsActiveImage() const { return trayActiveImage_; }
+    // The drop-downs, the tree and the day list were filled once (after the window was first drawn).
+    bool IsFilled() const { return filled_; }
 
     // ---- hooks
     void OnInitDialog() override;

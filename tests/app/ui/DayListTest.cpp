@@ -1,13 +1,12 @@
 // The day list: cells, the running row, sorting, the account filter, day
 // steps across daylight-saving changes, deleting entries, command states.
-#include <cstdlib>
-#include <ctime>
 
 #include "MainWindowFixture.h"
 #include "app/MainCommands.h"
 #include "store/LClock.h"
 #include "store/SettingsStore.h"
 #include "toolkit/LListView.h"
+#include "tracking/TimeZone.h"
 
 namespace {
 
@@ -31,23 +30,6 @@ protected:
         return cells;
     }
     std::string design, audit;
-};
-
-// Sets TZ for one test and puts the old value back.
-class TimeZone {
-public:
-    explicit TimeZone(const char* zone) {
-        if (const char* old = std::getenv("TZ")) old_ = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~TimeZone() {
-        setenv("TZ", old_.c_str(), 1);
-        tzset();
-    }
-
-private:
-    std::string old_ = "UTC";
 };
 
 TEST_F(DayListTest, CellsOfEntriesAndTheRunningRow) {
@@ -103,7 +85,7 @@ TEST_F(DayListTest, DayStepsAreCalendarDaysAcrossDaylightSavingChanges) {
     Open();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.zone) + " " + c.from);
-        TimeZone zone(c.zone);
+        ScopedTimeZone zone(c.zone);
         window->ShowDay(c.from);
         Command(c.step < 0 ? kPreviousDayButton : kNextDayButton);
         EXPECT_EQ(window->DisplayedDay(), c.to);

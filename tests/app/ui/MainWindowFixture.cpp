@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include "app/MainCommands.h"
+#include "store/EntryRules.h"
 #include "store/LClock.h"
 #include "store/SettingsStore.h"
 #include "store/TaskOperations.h"
@@ -12,15 +13,7 @@
 #include "toolkit/LTreeView.h"
 
 std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
-    std::tm local{};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = hour;
-    local.tm_min = minute;
-    local.tm_sec = second;
-    local.tm_isdst = -1;
-    return std::mktime(&local);
+    return LocalInstant({year, month, day}, hour * 3600 + minute * 60 + second);
 }
 
 MainWindowTest::MainWindowTest() { LClock::SetForTesting(LocalTime(2024, 3, 14, 9, 0)); }
