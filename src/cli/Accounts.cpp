@@ -26,10 +26,8 @@ int ListAccounts(const CliCommand&, const CliArgs& args) {
 
 int AddAccount(const CliCommand&, const CliArgs& args) {
     const DataStore store = OpenProgramDataStore();
-    LDataStoreRecord options;
-    options.Open(store.options, kOptionsRecord);
     // The account dialog proposes the default hourly rate of the preferences.
-    const std::string rateText = args.Value("rate", FormatMoney(store.regional, options.GetInt64("DefaultHourlyRate", 0)));
+    const std::string rateText = args.Value("rate", FormatMoney(store.regional, DefaultHourlyRate(store)));
     std::string held;
     if (RuleResult refused = SaveAccount(store, held, args.positional[0], rateText)) return Refuse(refused->message);
     return kCliDone;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <strings.h>
 
 #include "prefs/RegionalSettings.h"
 #include "store/EntryTime.h"
@@ -26,6 +28,20 @@ LEntryOpening OpenEntryForm(const TimeSheetEntry& entry, bool newMode, std::time
     form.durationText = DurationFieldText(opening.opened.duration);
     form.notes = entry.notes;
     return opening;
+}
+
+std::vector<LEntryTaskChoice> EntryTaskChoices(const std::vector<TaskInfo>& tasks, const std::string& entryTask,
+                                               bool newMode) {
+    std::map<std::string, unsigned> byText;  // std::string orders by unsigned bytes
+    for (const TaskInfo& task : tasks) {
+        const bool own = strcasecmp(task.id.c_str(), entryTask.c_str()) == 0;
+        if (task.closed && !own) continue;
+        if (task.complete && newMode) continue;
+        byText[task.account + ">" + task.fullName] = static_cast<unsigned>(std::strtoul(task.id.c_str(), nullptr, 10));
+    }
+    std::vector<LEntryTaskChoice> choices;
+    for (const auto& [text, taskId] : byText) choices.push_back({text, taskId});
+    return choices;
 }
 
 namespace {

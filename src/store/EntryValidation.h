@@ -8,6 +8,7 @@
 #include "store/ActiveTask.h"
 #include "store/EntryRules.h"
 #include "store/LQuestioner.h"
+#include "store/TaskIndex.h"
 #include "store/TimeSheetEntry.h"
 
 // The checks of the time sheet entry dialog, in their fixed order, over plain
@@ -34,6 +35,21 @@ struct LEntryOpening {
     TimeSheetEntry opened;
 };
 LEntryOpening OpenEntryForm(const TimeSheetEntry& entry, bool newMode, std::time_t now);
+
+// One item of the dialog's task list (104): "%s>%s" with the task's account
+// and full name, carrying the task ID.
+struct LEntryTaskChoice {
+    std::string text;
+    unsigned taskId = 0;
+};
+
+// The tasks the dialog offers for an entry of `entryTask`, sorted by text in
+// byte order. A closed task is left out unless it is the entry's own (IDs
+// compared without letter case); in new mode every complete task is left out,
+// the entry's own too. Two tasks with the same text give one item, carrying
+// the ID of the task met later in folder order.
+std::vector<LEntryTaskChoice> EntryTaskChoices(const std::vector<TaskInfo>& tasks, const std::string& entryTask,
+                                               bool newMode);
 
 // What the checks need from the data.
 class LEntryCheckData {

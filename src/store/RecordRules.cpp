@@ -48,6 +48,12 @@ RuleResult CheckRateText(const RegionalSettings& settings, std::string_view text
     return std::nullopt;
 }
 
+Money DefaultHourlyRate(const DataStore& store) {
+    LDataStoreRecord options;
+    options.Open(store.options, kOptionsRecord);
+    return options.GetInt64("DefaultHourlyRate", 0);
+}
+
 RuleResult SaveAccount(const DataStore& store, std::string& heldName, const std::string& name,
                        std::string_view rateText) {
     Money rate = 0;
@@ -75,6 +81,9 @@ RuleResult SaveAccount(const DataStore& store, std::string& heldName, const std:
 }
 
 bool DeleteAccount(const DataStore& store, const std::string& name, AccountTasks tasks) {
+    // The default account is never deleted, and it is where moved tasks go: a
+    // selection that includes it must not take its tasks along.
+    if (name == kDefaultAccount) return false;
     bool wasActive = false;
     if (tasks == AccountTasks::MoveToDefault) {
         RetargetTasks(store, name, kDefaultAccount);
@@ -83,7 +92,7 @@ bool DeleteAccount(const DataStore& store, const std::string& name, AccountTasks
         account.CreateNamed(store.accounts, name);
         wasActive = DeleteAccountTasks(store, account);
     }
-    if (name != kDefaultAccount) store.accounts.Delete(name);
+    store.accounts.Delete(name);
     return wasActive;
 }
 

@@ -30,6 +30,10 @@ RuleResult CheckTaskName(std::string_view name);
 // and not negative. Sets *rate to the parsed amount when it passes.
 RuleResult CheckRateText(const RegionalSettings& settings, std::string_view text, Money* rate);
 
+// The rate a new account proposes: the option "DefaultHourlyRate" of the
+// "Options" record (0 when absent).
+Money DefaultHourlyRate(const DataStore& store);
+
 // The account dialog's OK: checks name and rate, then for an edited account
 // (heldName not empty) renames it when the name changed (its tasks follow),
 // for a new one creates it, and writes the rate. heldName becomes the name.

@@ -5,6 +5,7 @@
 #include "toolkit/LWindow.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPainter>
 #include <strings.h>
 
@@ -211,6 +212,15 @@ void LListView::paintEvent(QPaintEvent* event) {
         painter.drawText(QRect(area.left(), top + pictureSize.height() + 8, area.width(), textHeight),
                          Qt::AlignHCenter | Qt::AlignTop, emptyText_);
     }
+}
+
+void LListView::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && commands_.doubleClick && currentItem() && currentItem()->isSelected()) {
+        owner_.OnCommand(commands_.doubleClick);
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
 }
 
 void LListView::SaveColumnWidths() const {

@@ -12,7 +12,8 @@
 //     list->Sort();                             // by the current sort column (a heading click changes it)
 //
 // Row numbers are positions as shown (after sorting); each row carries one
-// 64-bit value. Column widths are given in characters of the list's font and
+// 64-bit value. Enter on the current row sends the double-click command, so a
+// list works from the keyboard alone. Column widths are given in characters of the list's font and
 // saved in pixels.
 #include "toolkit/LControls.h"
 #include "toolkit/LItemViewCommands.h"
@@ -109,6 +110,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QTreeWidgetItem* Row(int row) const { return topLevelItem(row); }

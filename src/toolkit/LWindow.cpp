@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QTimeEdit>
 #include <cstdio>
@@ -228,6 +229,10 @@ const LWindow::Control& LWindow::At(int id) const {
     return kMissing;
 }
 
+void LWindow::SetColumnStretch(int column, int stretch, int group) { Grid(group)->setColumnStretch(column, stretch); }
+
+void LWindow::SetRowStretch(int row, int stretch, int group) { Grid(group)->setRowStretch(row, stretch); }
+
 bool LWindow::HasItem(int id) const { return controls_.count(id) != 0; }
 
 QWidget* LWindow::GetItem(int id) const { return At(id).widget; }
@@ -282,6 +287,10 @@ void LWindow::SetItemPlaceholder(int id, const std::string& text) {
     QWidget* w = At(id).widget;
     if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->setPlaceholderText(ToQt(text));
     else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) plain->setPlaceholderText(ToQt(text));
+}
+
+void LWindow::SetItemToolTip(int id, const std::string& text) {
+    if (QWidget* w = At(id).widget) w->setToolTip(ToQt(text));
 }
 
 void LWindow::EnableItem(int id, bool on) {
@@ -467,6 +476,29 @@ int LWindow::MessageBox(const std::string& title, const std::string& text, const
 void LWindow::ShowBalloon(int id, const std::string& text, const std::string& title) {
     SetFocusItem(id);
     LPrompter::Current().Balloon(*this, id, title, text);
+}
+
+// ---- help
+
+namespace {
+LWindow::HelpViewer& InstalledHelpViewer() {
+    static LWindow::HelpViewer viewer;
+    return viewer;
+}
+}  // namespace
+
+void LWindow::SetHelpViewer(HelpViewer viewer) { InstalledHelpViewer() = std::move(viewer); }
+
+void LWindow::SetHelpTopic(const std::string& topic) {
+    helpTopic_ = topic;
+    if (helpKeyMade_ || !top_) return;
+    helpKeyMade_ = true;
+    auto* key = new QShortcut(QKeySequence::HelpContents, top_);
+    QObject::connect(key, &QShortcut::activated, [this] { OpenHelp(); });
+}
+
+void LWindow::OpenHelp() const {
+    if (InstalledHelpViewer() && !helpTopic_.empty()) InstalledHelpViewer()(helpTopic_);
 }
 
 // ---- the window

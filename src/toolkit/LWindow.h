@@ -42,6 +42,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -68,6 +69,11 @@ public:
     // ---- controls
     void AddControl(const LControlDecl& control);
     void AddControls(std::initializer_list<LControlDecl> controls);
+    // Spare width (height) goes to the columns (rows) given a stretch, in the
+    // window's grid or a Group's. Without any, fields take the spare width and
+    // lists, trees and text areas the spare height.
+    void SetColumnStretch(int column, int stretch, int group = 0);
+    void SetRowStretch(int row, int stretch, int group = 0);
     bool HasItem(int id) const;
     QWidget* GetItem(int id) const;  // the Qt widget, for what the vocabulary lacks
     int GetItemId(const QWidget* widget) const;  // 0 when not a control of this window
@@ -77,6 +83,7 @@ public:
     std::string GetItemText(int id) const;
     void SetItemText(int id, const std::string& text);
     void SetItemPlaceholder(int id, const std::string& text);  // grey text in an empty field
+    void SetItemToolTip(int id, const std::string& text);      // help text shown when the mouse rests on it
     void EnableItem(int id, bool on);
     bool IsItemEnabled(int id) const;
     void ShowItem(int id, bool on);
@@ -127,6 +134,15 @@ public:
                    int escapeButton = kEscapeAuto);
     // Gives the control the focus and shows the text next to it.
     void ShowBalloon(int id, const std::string& text, const std::string& title = "");
+
+    // ---- help
+    // The window's help topic ("entryproperties"). F1 hands it to the help
+    // viewer the program installed (without one, F1 does nothing).
+    void SetHelpTopic(const std::string& topic);
+    const std::string& HelpTopic() const { return helpTopic_; }
+    void OpenHelp() const;
+    using HelpViewer = std::function<void(const std::string& topic)>;
+    static void SetHelpViewer(HelpViewer viewer);
 
     // ---- the window itself
     QWidget* Widget() const { return top_; }
@@ -203,6 +219,8 @@ private:
     std::map<int, bool> commandEnabled_;
     std::map<int, bool> commandChecked_;
     std::string placementName_;
+    std::string helpTopic_;
+    bool helpKeyMade_ = false;
     int initialWidth_ = 0, initialHeight_ = 0;
     bool layoutFinished_ = false;
     bool open_ = false;

@@ -100,9 +100,11 @@ TEST_F(Rules, DeletingAccounts) {
     EXPECT_FALSE(store.tasks.Exists(doomed));
     EXPECT_TRUE(ReadDayEntries(store.timeSheets, "tester", "2024-03-07").empty());
 
-    EXPECT_FALSE(DeleteAccount(store, "Unallocated", AccountTasks::MoveToDefault));
-    EXPECT_TRUE(store.accounts.Exists("Unallocated"));
-    EXPECT_TRUE(store.tasks.Exists(moved));
+    for (AccountTasks tasks : {AccountTasks::MoveToDefault, AccountTasks::Delete}) {
+        EXPECT_FALSE(DeleteAccount(store, "Unallocated", tasks));
+        EXPECT_TRUE(store.accounts.Exists("Unallocated"));
+        EXPECT_TRUE(store.tasks.Exists(moved)) << "the default account keeps its tasks";
+    }
 }
 
 TEST_F(Rules, TaskNamesAreUniqueWithinAnAccount) {

@@ -256,3 +256,37 @@ TEST_F(EntryChecks, OpeningFillsTheControls) {
     opening = OpenEntryForm({"2024-03-11", "tester", "7", "12:30:00", 7200, ""}, false, kNow);
     EXPECT_EQ(opening.form.endSeconds, 13 * kHour);
 }
+
+TEST(EntryTaskList, OffersOpenTasksSortedByAccountAndFullName) {
+    auto task = [](std::string id, std::string account, std::string fullName, bool complete = false,
+                   bool closed = false) {
+        TaskInfo info;
+        info.id = std::move(id);
+        info.account = std::move(account);
+        info.fullName = std::move(fullName);
+        info.complete = complete;
+        info.closed = closed;
+        return info;
+    };
+    const std::vector<TaskInfo> tasks = {
+        task("1", "Globex", "Audit"),
+        task("2", "Acme", "Build"),
+        task("3", "Acme", "Archive", false, true),   // closed
+        task("4", "Acme", "Done", true),             // complete
+        task("5", "acme", "Build"),                  // lower case sorts after every upper case byte
+        task("6", "Acme", "Build"),                  // same text as 2: the later task's ID stays
+    };
+    auto texts = [](const std::vector<LEntryTaskChoice>& choices) {
+        std::vector<std::string> shown;
+        for (const LEntryTaskChoice& choice : choices) shown.push_back(choice.text + "=" + std::to_string(choice.taskId));
+        return shown;
+    };
+    using Shown = std::vector<std::string>;
+    EXPECT_EQ(texts(EntryTaskChoices(tasks, "2", true)), (Shown{"Acme>Build=6", "Globex>Audit=1", "acme>Build=5"}));
+    EXPECT_EQ(texts(EntryTaskChoices(tasks, "2", false)),
+              (Shown{"Acme>Build=6", "Acme>Done=4", "Globex>Audit=1", "acme>Build=5"}));
+    // The entry's own closed task stays; in new mode its own complete task does not.
+    EXPECT_EQ(texts(EntryTaskChoices(tasks, "3", false)),
+              (Shown{"Acme>Archive=3", "Acme>Build=6", "Acme>Done=4", "Globex>Audit=1", "acme>Build=5"}));
+    EXPECT_EQ(texts(EntryTaskChoices(tasks, "4", true)), (Shown{"Acme>Build=6", "Globex>Audit=1", "acme>Build=5"}));
+}

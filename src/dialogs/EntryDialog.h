@@ -1,0 +1,57 @@
+#pragma once
+
+// The entry dialog "Time Sheet Entry": adds a time sheet entry by hand or
+// changes one, either as a period (start and end time of day on a date) or as
+// a bare duration. The checks, their order and messages, the overlap rules
+// and the overnight question are the core's (store/EntryValidation.h); the
+// dialog reads its controls into a form, shows what the checks say and, for
+// an overlap, moves the offending start or end time.
+#include "store/ActiveTask.h"
+#include "store/DataStore.h"
+#include "store/EntryValidation.h"
+#include "store/TrackingData.h"
+#include "toolkit/LDialog.h"
+
+// Runs the entry dialog modally over `parent` (may be null). newMode: true
+// for "New Entry" (the OK button reads "Add"; complete tasks are not offered),
+// false for "Edit Entry". `tracker` gives the running period for the overlap
+// check. On OK the checks passed and Date, Task, Start, Duration and Notes of
+// `entry` hold the new values (User is left as it was) and the result is true;
+// storing the entry is the caller's business. Cancel leaves `entry` untouched.
+bool RunEntryDialog(LWindow* parent, const DataStore& store, const LActiveTask& tracker, TimeSheetEntry& entry,
+                    bool newMode);
+
+class LEntryDialog : public LDialog {
+public:
+    // The controls the checks name are LEntryControl (store/EntryRules.h).
+    enum Label : int {
+        kTaskLabel = 102,
+        kDateLabel = 106,
+        kStartLabel = 110,
+        kEndLabel = 112,
+        kDurationLabel = 115,
+        kNotesLabel = 118,
+    };
+    static constexpr char kHelpTopic[] = "entryproperties";
+
+    LEntryDialog(LWindow* parent, const DataStore& store, const LActiveTask& tracker, TimeSheetEntry& entry,
+                 bool newMode);
+
+    void OnInitDialog() override;
+    bool OnOK() override;
+    void OnControlChanged(int id) override;
+
+private:
+    void FillTasks();
+    void ShowForm(const LEntryForm& form);
+    void EnableMode(bool periodMode);
+    LEntryForm ReadForm() const;
+    void Show(const LEntryVerdict& refusal);
+
+    const DataStore& store_;
+    LDataStoreTracking tracking_;
+    LDataStoreEntryCheck checks_;
+    TimeSheetEntry& entry_;
+    TimeSheetEntry opened_;  // the entry as the dialog opened it (new mode: Duration 0)
+    const bool newMode_;
+};
