@@ -123,3 +123,4 @@ TEST_F(KeyChangeDlgTest, KeysOfOtherWindowsAreLeftAlone) {
     });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
 }
+
