@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,6 +39,10 @@ TEST(KeyChangeDlgOnX, XdotoolKeyPressIsCaptured) {
     unsetenv("XDG_SESSION_TYPE");
     XvfbServer server;
     ASSERT_TRUE(server.Running()) << "Xvfb did not start";
+    // Held open throughout: Xvfb resets itself when its last client leaves.
+    std::unique_ptr<Display, int (*)(Display*)> probe(XOpenDisplay(server.Display().c_str()), XCloseDisplay);
+    ASSERT_NE(probe, nullptr);
+    const unsigned keyCodeK = XKeysymToKeycode(probe.get(), XK_k);
     TempHome home;
     const std::string resultPath = home.Path() + "/captured";
 
@@ -71,9 +76,5 @@ TEST(KeyChangeDlgOnX, XdotoolKeyPressIsCaptured) {
     }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
 
-    Display* probe = XOpenDisplay(server.Display().c_str());
-    ASSERT_NE(probe, nullptr);
-    const unsigned keyCodeK = XKeysymToKeycode(probe, XK_k);
-    XCloseDisplay(probe);
     EXPECT_EQ(ReadFileBytes(resultPath), std::to_string(PackHotKey({keyCodeK, kHotKeyControl | kHotKeyShift, 'K'})));
 }
