@@ -40,11 +40,16 @@ RuleResult CheckRateText(const RegionalSettings& settings, std::string_view text
     if (!HasDigit(text) || rest.find_first_not_of("0123456789 ") != std::string::npos)
         return At(RecordField::Rate, "Enter a proper hourly rate. For description only (non charge items) enter 0.");
     Money parsed = ParseMoney(settings, text);
-    if (parsed >= kMoneyBound) return At(RecordField::Rate, "The hourly rate must be less than $10,000,000.");
-    if (parsed < 0)
+    if (RuleResult refused = CheckRateAmount(parsed)) return refused;
+    *rate = parsed;
+    return std::nullopt;
+}
+
+RuleResult CheckRateAmount(Money rate) {
+    if (rate >= kMoneyBound) return At(RecordField::Rate, "The hourly rate must be less than $10,000,000.");
+    if (rate < 0)
         return At(RecordField::Rate,
                   "The hourly rate can't be negative. Please choose correct value for the hourly rate.");
-    *rate = parsed;
     return std::nullopt;
 }
 

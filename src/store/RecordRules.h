@@ -29,6 +29,8 @@ RuleResult CheckTaskName(std::string_view name);
 // currency, decimal and thousands symbol is taken out, is below 10,000,000.00
 // and not negative. Sets *rate to the parsed amount when it passes.
 RuleResult CheckRateText(const RegionalSettings& settings, std::string_view text, Money* rate);
+// A parsed rate: below 10,000,000.00 (kMoneyBound stored units) and not negative.
+RuleResult CheckRateAmount(Money rate);
 
 // The rate a new account proposes: the option "DefaultHourlyRate" of the
 // "Options" record (0 when absent).

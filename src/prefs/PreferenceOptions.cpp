@@ -1,0 +1,124 @@
+#include "prefs/PreferenceOptions.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "store/EntryTime.h"
+#include "store/RecordRules.h"
+#include "store/SettingsStore.h"
+
+namespace {
+constexpr char kSettings[] = "Settings";
+constexpr char kDefaultEntryStart[] = "DefaultEntryStart";
+constexpr char kHotKeyInUse[] = "CurrentTaskHotKeyInUse";
+constexpr char kCurrencyDigits[] = "CurrencyDigits";
+constexpr char kDefaultHourlyRate[] = "DefaultHourlyRate";
+constexpr int kSecondsPerDay = 86400;
+
+void OpenOptions(const DataStore& store, LDataStoreRecord& options) {
+    options.OpenOrCreate(store.options, kOptionsRecord);
+}
+
+// Rescales the money field of the record in place when it holds a rescalable amount.
+void RescaleField(LDataStoreRecord& record, const char* field, int fromDigits, int toDigits) {
+    const Money amount = record.GetInt64(field, 0);
+    std::optional<Money> rescaled = RescaleMoney(amount, fromDigits, toDigits);
+    if (rescaled && *rescaled != amount) record.SetInt64(field, *rescaled);
+}
+
+void RescaleList(const LFileStoreListBase& list, int fromDigits, int toDigits) {
+    LDataStoreRecord record;
+    for (LFileStoreIteratorBase walk(list, record); !walk.AtEnd(); walk.Next())
+        RescaleField(record, kFieldHourlyRate, fromDigits, toDigits);
+}
+}  // namespace
+
+GeneralOptions LoadGeneralOptions(const DataStore& store) {
+    LDataStoreRecord record;
+    OpenOptions(store, record);
+    GeneralOptions options;
+    options.startupResumeTask = record.GetBool("StartupResumeTask", options.startupResumeTask);
+    options.stopIfIdle = record.GetBool("StopIfIdle", options.stopIfIdle);
+    options.idleMinutes = std::clamp(record.GetInt("IdleMins", options.idleMinutes), kMinIdleMinutes, kMaxIdleMinutes);
+    options.resumeIfActive = record.GetBool("ResumeIfActive", options.resumeIfActive);
+    options.defaultHourlyRate = record.GetInt64(kDefaultHourlyRate, 0);
+    // "8:00 AM" reads as 08:00:00: the text after the numbers is ignored.
+    const long long start = HmsSeconds(GetSetting(kSettings, kDefaultEntryStart, "8:00 AM"));
+    options.defaultEntryStart = static_cast<int>((start % kSecondsPerDay + kSecondsPerDay) % kSecondsPerDay);
+    return options;
+}
+
+void StoreGeneralOptions(const DataStore& store, const GeneralOptions& options) {
+    LDataStoreRecord record;
+    OpenOptions(store, record);
+    record.SetInt64(kDefaultHourlyRate, options.defaultHourlyRate);
+    record.SetInt("StartupResumeTask", options.startupResumeTask ? 1 : 0);
+    record.SetInt("StopIfIdle", options.stopIfIdle ? 1 : 0);
+    record.SetInt("IdleMins", options.idleMinutes);
+    record.SetInt("ResumeIfActive", options.resumeIfActive ? 1 : 0);
+    record.Commit();
+    SetSetting(kSettings, kDefaultEntryStart, FormatClockTime(options.defaultEntryStart));
+}
+
+std::optional<std::string> CheckDefaultRateText(const RegionalSettings& settings, std::string_view text, Money* rate) {
+    if (!HasDigit(text)) return "Enter a proper hourly rate.";
+    const Money parsed = ParseMoney(settings, text);
+    if (RuleResult refused = CheckRateAmount(parsed)) return refused->message;
+    *rate = parsed;
+    return std::nullopt;
+}
+
+OtherOptions LoadOtherOptions(const DataStore& store) {
+    LDataStoreRecord record;
+    OpenOptions(store, record);
+    OtherOptions options;
+    options.currencySymbol = record.GetText("CurrencySymbol", options.currencySymbol);
+    options.currencyOrder = record.GetInt("CurrencyOrder", options.currencyOrder);
+    options.currencyDigits = record.GetInt(kCurrencyDigits, options.currencyDigits);
+    options.decimalSymbol = record.GetText("DecimalSymbol", options.decimalSymbol);
+    options.thousandsSymbol = record.GetText("ThousandsSymbol", options.thousandsSymbol);
+    const int paper = record.GetInt("PaperSize", 0);
+    options.paperSize = paper == 1 || paper == 2 ? paper : 0;
+    options.hotKeyInUse = GetFlagSetting(kSettings, kHotKeyInUse, false);
+    return options;
+}
+
+void StoreOtherOptions(const DataStore& store, const OtherOptions& options) {
+    LDataStoreRecord record;
+    OpenOptions(store, record);
+    record.SetText("CurrencySymbol", options.currencySymbol);
+    record.SetInt("CurrencyOrder", options.currencyOrder);
+    record.SetText("DecimalSymbol", options.decimalSymbol.empty() ? "." : options.decimalSymbol);
+    record.SetText("ThousandsSymbol", options.thousandsSymbol);
+    record.SetInt("PaperSize", options.paperSize);
+    record.Commit();
+    SetFlagSetting(kSettings, kHotKeyInUse, options.hotKeyInUse);
+}
+
+int StoredCurrencyDigits(const DataStore& store) {
+    LDataStoreRecord record;
+    OpenOptions(store, record);
+    return record.GetInt(kCurrencyDigits, 2);
+}
+
+std::optional<Money> RescaleMoney(Money amount, int fromDigits, int toDigits) {
+    if (amount < 0) return std::nullopt;
+    for (int digits = std::max(fromDigits, 0); digits > std::max(toDigits, 0); --digits) amount /= 10;
+    for (int digits = std::max(fromDigits, 0); digits < std::max(toDigits, 0); ++digits) {
+        if (amount > std::numeric_limits<Money>::max() / 10) return std::nullopt;
+        amount *= 10;
+    }
+    return amount;
+}
+
+void ChangeCurrencyDigits(const DataStore& store, int newDigits) {
+    const int oldDigits = StoredCurrencyDigits(store);
+    if (newDigits == oldDigits) return;
+    RescaleList(store.accounts, oldDigits, newDigits);
+    RescaleList(store.tasks, oldDigits, newDigits);
+    LDataStoreRecord record;
+    OpenOptions(store, record);
+    RescaleField(record, kDefaultHourlyRate, oldDigits, newDigits);
+    record.SetInt(kCurrencyDigits, newDigits);
+    record.Commit();
+}
