@@ -2,24 +2,13 @@
 
 #include "store/DataLocations.h"
 #include "system/Restore.h"
+#include "system/ui/FolderCopyProcess.h"
 #include "system/ui/LBackupFolderDialog.h"
 #include "toolkit/LProgressDialog.h"
 
 #include <filesystem>
 
 namespace {
-
-// The restore's copy, run in the progress dialog.
-class LFTRestoreCopyProcess {
-public:
-    LFTRestoreCopyProcess(const std::string& source, const std::string& destination)
-        : source_(source), destination_(destination) {}
-    int Run(LProcessInterface& ui) { return ProcessCopyFolderTree(ui, source_, destination_); }
-
-private:
-    const std::string& source_;
-    const std::string& destination_;
-};
 
 // The restore's questions as message boxes and choosers over the window.
 class LPrompterRestore : public LRestoreInterface {
@@ -43,8 +32,8 @@ public:
                            {RestoreText::kTimeSheetsYesButton, RestoreText::kTimeSheetsNoButton}, 0, 1) == 0;
     }
     int CopyFolderTree(const std::string& source, const std::string& destination) override {
-        LFTRestoreCopyProcess process(source, destination);
-        LProcessDialog<LFTRestoreCopyProcess> progress(parent_, RestoreText::kProgressTitle, process);
+        LFTFolderCopyProcess process(ProcessCopyFolderTree, source, destination);
+        LProcessDialog<LFTFolderCopyProcess> progress(parent_, RestoreText::kProgressTitle, process);
         return progress.Run();
     }
 

@@ -3,6 +3,7 @@
 #include "store/DataLocations.h"
 #include "store/LClock.h"
 #include "store/SettingsStore.h"
+#include "system/ui/FolderCopyProcess.h"
 #include "toolkit/LProgressDialog.h"
 
 #include <utility>
@@ -14,18 +15,6 @@ const char* const kSection = "Backup";
 const char* DestinationKey(BackupChoice choice) {
     return choice == BackupChoice::kNetworkFolder ? "NetworkFolder" : "Drive";
 }
-
-// The copy of "Back Up", run in the progress dialog.
-class LFTBackupProcess {
-public:
-    LFTBackupProcess(const std::string& source, const std::string& backupFolder)
-        : source_(source), backupFolder_(backupFolder) {}
-    int Run(LProcessInterface& ui) { return ProcessBackUpData(ui, source_, backupFolder_); }
-
-private:
-    const std::string& source_;
-    const std::string& backupFolder_;
-};
 
 }  // namespace
 
@@ -86,8 +75,8 @@ bool LBackupFolderDialog::OnOK() {
         check != BackupCheck::kOk)
         return Refuse(check);
     backupFolder_ = backupFolder;
-    LFTBackupProcess process(sourceFolder_, backupFolder_);
-    LProcessDialog<LFTBackupProcess> progress(this, BackupText::kProgressTitle, process);
+    LFTFolderCopyProcess process(ProcessBackUpData, sourceFolder_, backupFolder_);
+    LProcessDialog<LFTFolderCopyProcess> progress(this, BackupText::kProgressTitle, process);
     return progress.Run() == 0;
 }
 

@@ -218,19 +218,17 @@ protected:
         }
         return expected;
     }
-    std::vector<std::string> BesideData() {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(fs::path(data).parent_path()))
-            names.push_back(entry.path().filename().string());
-        return names;
+    // The answers that start a restore from the backup.
+    void AnswerRestoreFromBackup() {
+        prompter.AnswerMessage("Restore");
+        prompter.AnswerFolder(backup);
     }
 
     TreeSnapshot annasData, bensData;
 };
 
 TEST_F(RestoreCommandTest, AnotherUsersBackupKeepsAllItsDataUnderTheNewName) {
-    prompter.AnswerMessage("Restore");
-    prompter.AnswerFolder(backup);
+    AnswerRestoreFromBackup();
     prompter.AnswerMessage("Yes, With Timesheets");
     EXPECT_TRUE(RunRestoreCommand(nullptr));
 
@@ -253,8 +251,7 @@ TEST_F(RestoreCommandTest, AnotherUsersBackupKeepsAllItsDataUnderTheNewName) {
 }
 
 TEST_F(RestoreCommandTest, ANewUserStartsWithoutTimeSheets) {
-    prompter.AnswerMessage("Restore");
-    prompter.AnswerFolder(backup);
+    AnswerRestoreFromBackup();
     prompter.AnswerMessage("No, I'm a New User");
     EXPECT_TRUE(RunRestoreCommand(nullptr));
     EXPECT_EQ(SnapshotTree(data), AnnasDataFor("anna"));
@@ -264,8 +261,7 @@ TEST_F(RestoreCommandTest, NoOrAnUnmarkedFolderChangesNothing) {
     prompter.AnswerMessage("No!");
     EXPECT_FALSE(RunRestoreCommand(nullptr));
     fs::remove(backup + "/" + kBackupMarkerName);
-    prompter.AnswerMessage("Restore");
-    prompter.AnswerFolder(backup);
+    AnswerRestoreFromBackup();
     EXPECT_FALSE(RunRestoreCommand(nullptr));
     EXPECT_EQ(prompter.LastMessage().title, "Invalid backup folder");
     EXPECT_EQ(prompter.LastMessage().text, "Selected folder is not a valid Stintwise backup folder!");
@@ -274,31 +270,24 @@ TEST_F(RestoreCommandTest, NoOrAnUnmarkedFolderChangesNothing) {
 }
 
 TEST_F(RestoreCommandTest, ACancelledCopyLeavesThePreviousDataExactly) {
-    prompter.AnswerMessage("Restore");
-    prompter.AnswerFolder(backup);
+    AnswerRestoreFromBackup();
     CancelWhen cancel("Restore Files", [&] { return fs::exists(data + "/Accounts/Acme.dat"); });
     EXPECT_FALSE(RunRestoreCommand(nullptr));
     EXPECT_TRUE(cancel.pressed);
     EXPECT_EQ(prompter.LastMessage().title, "Data Restore Unsuccessful");
     EXPECT_EQ(prompter.LastMessage().text, "There was an error when restoring the data.");
     EXPECT_EQ(SnapshotTree(data), bensData);
-    EXPECT_EQ(BesideData(), std::vector<std::string>{"Stintwise"});
+    EXPECT_EQ(NamesBeside(data), std::vector<std::string>{"Stintwise"});
     EXPECT_EQ(GetSetting("Settings", "CurrentTask", ""), "1") << "the running task still belongs to the data";
 }
 
 TEST_F(RestoreCommandTest, AFailedCopyShowsWhyAndLeavesThePreviousDataExactly) {
-    // The data folder's parent on a small file system that the backup overfills.
-    const std::string parent = fs::path(data).parent_path().string();
-    const std::string saved = home.Path() + "/saved";
-    fs::rename(parent, saved);
-    fs::create_directories(parent);
-    TmpfsMount small(parent, "256k");
-    if (!small.Mounted()) GTEST_SKIP() << small.Problem();
-    fs::copy(saved, parent, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    // A backup bigger than the disk of the data folder.
+    const std::unique_ptr<TmpfsMount> small = DataFolderOnSmallDisk(data, home.Path() + "/saved");
+    if (!small->Mounted()) GTEST_SKIP() << small->Problem();
     WriteFileBytes(backup + "/Big/big.bin", std::string(512 * 1024, 'x'));
 
-    prompter.AnswerMessage("Restore");
-    prompter.AnswerFolder(backup);
+    AnswerRestoreFromBackup();
     EXPECT_FALSE(RunRestoreCommand(nullptr));
     const std::vector<PromptRecord> messages = prompter.Messages();
     ASSERT_EQ(messages.size(), 3u);
@@ -306,7 +295,7 @@ TEST_F(RestoreCommandTest, AFailedCopyShowsWhyAndLeavesThePreviousDataExactly) {
     EXPECT_NE(messages[1].text.find("big.bin"), std::string::npos) << messages[1].text;
     EXPECT_EQ(messages[2].title, "Data Restore Unsuccessful");
     EXPECT_EQ(SnapshotTree(data), bensData);
-    EXPECT_EQ(BesideData(), std::vector<std::string>{"Stintwise"});
+    EXPECT_EQ(NamesBeside(data), std::vector<std::string>{"Stintwise"});
 }
 
 }  // namespace
