@@ -4,8 +4,9 @@
 
 #include "cli/CliCommand.h"
 #include "cli/JsonWriter.h"
+#include "cli/TrackerSession.h"
 #include "store/RecordRules.h"
-#include "store/SettingsStore.h"
+#include "store/TaskMarks.h"
 #include "store/TaskIndex.h"
 
 namespace {
@@ -48,15 +49,11 @@ int RenameAccountCommand(const CliCommand&, const CliArgs& args) {
 int DeleteAccountCommand(const CliCommand& command, const CliArgs& args) {
     const bool move = args.Has("move-tasks"), remove = args.Has("delete-tasks");
     if (move == remove) return UsageError(command, "give either --move-tasks or --delete-tasks");
-    const DataStore store = OpenProgramDataStore();
+    TrackerSession session(args);
     const std::string& name = args.positional[0];
     if (name == kDefaultAccount) return Refuse("The account \"Unallocated\" cannot be deleted.");
-    if (!store.accounts.Exists(name)) return Refuse("There is no account named \"" + name + "\".");
-    if (DeleteAccount(store, name, move ? AccountTasks::MoveToDefault : AccountTasks::Delete)) {
-        // The running task went with the account: nothing of it may remain.
-        SetFlagSetting("Settings", "TaskActive", false);
-        SetSetting("Settings", "CurrentTask", "");
-    }
+    if (!session.store.accounts.Exists(name)) return Refuse("There is no account named \"" + name + "\".");
+    DeleteAccountFromWindow(session.store, session.tracker, name, move ? AccountTasks::MoveToDefault : AccountTasks::Delete);
     return kCliDone;
 }
 
@@ -66,8 +63,9 @@ const CliRegistration registration({
     {{"account", "add"}, "NAME [--rate AMOUNT]", "Create an account (the rate defaults to the default hourly rate).", 1,
      1, {"rate"}, {}, AddAccount},
     {{"account", "rename"}, "OLD NEW", "Rename an account; its tasks follow.", 2, 2, {}, {}, RenameAccountCommand},
-    {{"account", "delete"}, "NAME (--move-tasks | --delete-tasks)",
-     "Delete an account, moving its tasks to \"Unallocated\" or deleting them with their entries.", 1, 1, {},
-     {"move-tasks", "delete-tasks"}, DeleteAccountCommand},
+    {{"account", "delete"}, "NAME (--move-tasks | --delete-tasks) [--yes|--no]",
+     "Delete an account, moving its tasks to \"Unallocated\" or deleting them with their entries (a period "
+     "running on one of them is stopped first; --yes/--no answer the question about a period of more than a day).",
+     1, 1, {}, {"move-tasks", "delete-tasks", "yes", "no"}, DeleteAccountCommand},
 });
 }  // namespace

@@ -1,14 +1,19 @@
 // stint day: the time sheet of one day of the login user, with End, Rate and
-// Cost as the main window's day list computes them.
+// Cost as the main window's day list computes them, and its row for a period
+// running since that day.
 #include <cstdio>
 
 #include "cli/CliCommand.h"
 #include "cli/JsonWriter.h"
+#include "cli/TrackerSession.h"
 #include "store/DayRows.h"
 #include "store/EntryTime.h"
 #include "store/LClock.h"
 
 namespace {
+// An account filter that lets every account pass (as the day list's "--- All Accounts ---").
+const char* const kEveryAccount = " ";
+
 bool IsDate(const std::string& text) {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
     for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
@@ -19,10 +24,13 @@ bool IsDate(const std::string& text) {
 int ShowDay(const CliCommand& command, const CliArgs& args) {
     const std::string date = args.positional.empty() ? DateText(LClock::Now()) : args.positional[0];
     if (!IsDate(date)) return UsageError(command, "the date must be written YYYY-MM-DD");
-    const DataStore store = OpenProgramDataStore();
+    TrackerSession session(args);
+    std::vector<DayRow> rows = BuildDayRows(session.store, date, "");
+    const std::optional<LRunningRow> running = session.tracker.RunningRow(date, kEveryAccount);
+    if (running) rows.push_back(RunningDayRow(session.store, date, *running));
     JsonWriter json;
     json.BeginArray();
-    for (const DayRow& row : BuildDayRows(store, date, "")) {
+    for (const DayRow& row : rows) {
         const TimeSheetEntry& entry = row.entry;
         if (!args.json) {
             std::printf("%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", row.taskFullName.c_str(), entry.start.c_str(),
@@ -44,6 +52,7 @@ int ShowDay(const CliCommand& command, const CliArgs& args) {
             .Field("rate", row.rate)
             .Field("cost", row.cost)
             .Field("cost_text", row.costText)
+            .Field("running", running && &row == &rows.back())
             .EndObject();
     }
     if (args.json) std::puts(json.EndArray().Text().c_str());
@@ -53,7 +62,8 @@ int ShowDay(const CliCommand& command, const CliArgs& args) {
 const CliRegistration registration({
     {{"day"}, "[YYYY-MM-DD]",
      "List the entries of a day (default today) with end, duration, rate and cost (JSON: date, user, task, "
-     "task_full_name, account, start, end, duration, duration_text, notes, rate, cost, cost_text).",
+     "task_full_name, account, start, end, duration, duration_text, notes, rate, cost, cost_text, running); a "
+     "period running since that day is the last row, End \"Currently Active...\".",
      0, 1, {}, {}, ShowDay},
 });
 }  // namespace

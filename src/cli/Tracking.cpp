@@ -4,25 +4,14 @@
 #include <cstdio>
 
 #include "cli/CliCommand.h"
-#include "cli/CliQuestioner.h"
 #include "cli/JsonWriter.h"
+#include "cli/TrackerSession.h"
 #include "prefs/RegionalSettings.h"
 #include "store/EntryTime.h"
 #include "store/LClock.h"
 #include "store/TaskMarks.h"
-#include "store/TrackingData.h"
 
 namespace {
-
-// The program's data, the tracker over it and the way this command answers questions.
-struct TrackerSession {
-    explicit TrackerSession(const CliArgs& args)
-        : store(OpenProgramDataStore()), data(store), questioner(args), tracker(data, questioner, store.user) {}
-    DataStore store;
-    LDataStoreTracking data;
-    LCommandQuestioner questioner;
-    LActiveTask tracker;
-};
 
 int NoSuchTask(const std::string& taskId) { return Refuse("There is no task " + taskId + "."); }
 

@@ -2,6 +2,7 @@
 
 #include "store/EntryTime.h"
 #include "store/TaskIndex.h"
+#include "store/TaskOperations.h"
 
 std::vector<DayRow> BuildDayRows(const DataStore& store, const std::string& date, const std::string& accountFilter) {
     const bool allAccounts = accountFilter.empty() || accountFilter[0] == ' ';
@@ -26,4 +27,19 @@ std::vector<DayRow> BuildDayRows(const DataStore& store, const std::string& date
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+DayRow RunningDayRow(const DataStore& store, const std::string& date, const LRunningRow& running) {
+    DayRow row;
+    row.entry.date = date;
+    row.entry.user = store.user;
+    row.entry.task = running.taskId;
+    row.entry.start = running.start;
+    row.taskFullName = running.fullName;
+    row.account = running.account;
+    row.end = kRunningRowEnd;
+    LDataStoreRecord task;
+    row.rate = task.Open(store.tasks, running.taskId) ? EffectiveHourlyRate(store, task) : 0;
+    row.rateText = FormatMoney(store.regional, row.rate);
+    return row;
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "store/ActiveTask.h"
 #include "store/DataStore.h"
 #include "store/Money.h"
 #include "store/TimeSheetEntry.h"
@@ -25,3 +26,8 @@ struct DayRow {
 // item) or empty passes every entry, any other text only entries of tasks of
 // exactly that account.
 std::vector<DayRow> BuildDayRows(const DataStore& store, const std::string& date, const std::string& accountFilter);
+
+// The row of the running period (LActiveTask::RunningRow) as the day list
+// shows it: Task, Start and Account of the running row, End kRunningRowEnd,
+// Rate the task's effective rate; Duration, Notes and Cost empty (entry.duration 0).
+DayRow RunningDayRow(const DataStore& store, const std::string& date, const LRunningRow& running);

@@ -19,12 +19,41 @@ bool SetMarkOnSubtree(const DataStore& store, LActiveTask& tracker, const std::s
     return true;
 }
 
+namespace {
+
+// Releases the current task when it is one of `roots` or lies below one.
+void ReleaseCurrentTaskIn(const TaskIndex& index, LActiveTask& tracker, const std::vector<std::string>& roots) {
+    const std::string current = tracker.CurrentTask();
+    if (current.empty()) return;
+    for (const std::string& root : roots) {
+        bool inSubtree = root == current;
+        for (const TaskInfo* below : index.Descendants(root)) inSubtree |= below->id == current;
+        if (inSubtree) {
+            tracker.ReleaseCurrentTask(current);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
 bool DeleteTaskFromWindow(const DataStore& store, LActiveTask& tracker, const std::string& taskId) {
     LDataStoreRecord task;
     if (!task.Open(store.tasks, taskId)) return false;
     const TaskIndex index = TaskIndex::Read(store);
-    tracker.ReleaseCurrentTask(taskId);
-    for (const TaskInfo* below : index.Descendants(taskId)) tracker.ReleaseCurrentTask(below->id);
+    ReleaseCurrentTaskIn(index, tracker, {taskId});
     DeleteTask(store, task);
     return true;
+}
+
+void DeleteAccountFromWindow(const DataStore& store, LActiveTask& tracker, const std::string& name,
+                             AccountTasks tasks) {
+    if (tasks == AccountTasks::Delete) {
+        const TaskIndex index = TaskIndex::Read(store);
+        std::vector<std::string> accountTasks;
+        for (const TaskInfo& task : index.Tasks())
+            if (task.account == name) accountTasks.push_back(task.id);
+        ReleaseCurrentTaskIn(index, tracker, accountTasks);
+    }
+    DeleteAccount(store, name, tasks);
 }

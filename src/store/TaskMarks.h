@@ -4,6 +4,7 @@
 
 #include "store/ActiveTask.h"
 #include "store/DataStore.h"
+#include "store/RecordRules.h"
 
 // The task commands that touch the running task: marking a subtree complete
 // or closed, and deleting a task with its subtree and entries. The current
@@ -18,3 +19,7 @@ bool SetMarkOnSubtree(const DataStore& store, LActiveTask& tracker, const std::s
 // Deletes the task, every task below it and every entry of the store's user
 // on any of them. False when there is no such task.
 bool DeleteTaskFromWindow(const DataStore& store, LActiveTask& tracker, const std::string& taskId);
+
+// Deletes the account (DeleteAccount); when its tasks are deleted with it and
+// the current task is among them, the current task is released first.
+void DeleteAccountFromWindow(const DataStore& store, LActiveTask& tracker, const std::string& name, AccountTasks tasks);

@@ -1,6 +1,8 @@
 #include "system/Backup.h"
 
 #include "store/AtomicFile.h"
+#include "store/LClock.h"
+#include "store/SettingsStore.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -234,3 +236,22 @@ int ProcessCopyFolderTree(LProcessInterface& process, const std::string& source,
     process.ShowError(copy.FailureMessage());
     return 2;
 }
+
+int ProcessBackUpData(LProcessInterface& process, const std::string& dataFolder, const std::string& backupFolder) {
+    const bool wasBackup = IsBackupFolder(backupFolder);  // an earlier backup of the same day
+    WriteBackupMarker(dataFolder);
+    const int result = ProcessCopyFolderTree(process, dataFolder, backupFolder);
+    DeleteBackupMarker(dataFolder);
+    if (result != 0) {
+        // A partial first backup must not pass for one that can be restored.
+        if (!wasBackup) DeleteBackupMarker(backupFolder);
+        return result;
+    }
+    if (IsBackupFolder(backupFolder)) return 0;
+    if (WriteBackupMarker(backupFolder)) return 0;
+    process.ShowError("The folder \"" + backupFolder + "\" cannot be marked as a backup folder (" +
+                      std::strerror(errno) + ").");
+    return 2;
+}
+
+void RecordLastBackup() { SetIntSetting("Setting", "LastBackup", static_cast<int>(LClock::Now())); }

@@ -69,3 +69,19 @@ BackupCheck PrepareBackupFolder(BackupChoice choice, const std::string& destinat
 // source cannot be read, the destination lies inside the source, or some
 // entries could not be copied (the others are still copied).
 int ProcessCopyFolderTree(LProcessInterface& process, const std::string& source, const std::string& destination);
+
+// The backup copy: the marker is written into the data folder just before
+// the copy and deleted just after, and the data folder is copied into
+// backupFolder (made by PrepareBackupFolder) with ProcessCopyFolderTree. A copy
+// that succeeded always holds the marker: when it could not be written into the
+// data folder (read-only) or another copy of the program deleted it meanwhile,
+// it is written into the backup folder itself, so that a backup reported as
+// made can be restored. A first backup into backupFolder that fails or is
+// cancelled is left without the marker (a partial copy is no backup); an
+// earlier backup of the same day keeps its marker. Result codes as
+// ProcessCopyFolderTree's.
+int ProcessBackUpData(LProcessInterface& process, const std::string& dataFolder, const std::string& backupFolder);
+
+// Sets "Setting"/"LastBackup" to now: done by every backup command, whether or
+// not it copied anything.
+void RecordLastBackup();

@@ -1,6 +1,7 @@
 #include "system/Restore.h"
 
 #include "store/LClock.h"
+#include "store/SettingsStore.h"
 #include "system/Backup.h"
 
 #include <cerrno>
@@ -35,6 +36,14 @@ std::vector<std::string> OtherUsersFolders(const std::string& timeSheets, const 
     return names;
 }
 
+// The task IDs of the replaced data mean other tasks (or none) in the
+// restored data: a period still running there could only be recorded on the
+// wrong task.
+void ForgetCurrentTask() {
+    SetFlagSetting("Settings", "TaskActive", false);
+    SetSetting("Settings", "CurrentTask", "");
+}
+
 }  // namespace
 
 std::string TimeSheetOwnerQuestion(const std::string& folderName) {
@@ -65,6 +74,7 @@ bool RestoreData(const std::string& dataFolder, const std::string& userFolderNam
     bool restored = safeguard.Begin() && ui.CopyFolderTree(backupFolder, dataFolder) == 0;
     if (restored) {
         safeguard.Commit();
+        ForgetCurrentTask();
         AdoptTimeSheets(dataFolder, userFolderName, ui);
         ui.ShowMessage(RestoreText::kSuccessTitle, RestoreText::kSuccess);
     } else {

@@ -53,7 +53,9 @@ public:
 // succeeded: a copy that fails or is cancelled puts it back exactly as it was.
 // userFolderName is the current user's time sheet folder name: the last part
 // of TimeSheetFolderOfUser(LoginName()) (store/DataLocations.h). Returns true when the data was replaced;
-// the main window reloads its data afterwards in every case.
+// the current task and a running period belonged to the replaced data, so the
+// settings then name no current task and nothing runs. The main window reloads
+// its data afterwards in every case.
 bool RestoreData(const std::string& dataFolder, const std::string& userFolderName, LRestoreInterface& ui);
 
 // Walks the folders of "TimeSheets" in the data folder in directory order,

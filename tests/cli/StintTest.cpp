@@ -3,8 +3,14 @@
 #include <set>
 
 #include "StintRun.h"
+#include "store/EntryTime.h"
+#include "store/SettingsStore.h"
 #include "store/TimeSheetFile.h"
 #include "support/TempHome.h"
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -149,13 +155,14 @@ TEST_F(Stint, ListsAsJson) {
               "[{\"date\":\"2024-03-07\",\"user\":\"tester\",\"task\":\"2\",\"task_full_name\":\"Base>Leaf \\\"quoted\\\"\","
               "\"account\":\"Acme\",\"start\":\"23:30:00\",\"end\":\"01:00:00\",\"duration\":5400,"
               "\"duration_text\":\"1:30:00\",\"notes\":\"late, \\\"very\\\"\",\"rate\":4000,\"cost\":6000,"
-              "\"cost_text\":\"$60.00\"},"
+              "\"cost_text\":\"$60.00\",\"running\":false},"
               "{\"date\":\"2024-03-07\",\"user\":\"tester\",\"task\":\"1\",\"task_full_name\":\"Base\",\"account\":\"Acme\","
               "\"start\":\"\",\"end\":\"\",\"duration\":1,\"duration_text\":\"0:00:01\",\"notes\":\"\",\"rate\":4000,"
-              "\"cost\":1,\"cost_text\":\"$0.01\"},"
+              "\"cost\":1,\"cost_text\":\"$0.01\",\"running\":false},"
               "{\"date\":\"2024-03-07\",\"user\":\"tester\",\"task\":\"99\",\"task_full_name\":\"Untitled Task\","
               "\"account\":\"\",\"start\":\"10:00:00\",\"end\":\"11:00:00\",\"duration\":3600,"
-              "\"duration_text\":\"1:00:00\",\"notes\":\"gone\",\"rate\":0,\"cost\":0,\"cost_text\":\"$0.00\"}]\n");
+              "\"duration_text\":\"1:00:00\",\"notes\":\"gone\",\"rate\":0,\"cost\":0,\"cost_text\":\"$0.00\","
+              "\"running\":false}]\n");
     EXPECT_EQ(Run({"day", "2024-03-08", "--json"}).out, "[]\n");
 }
 
@@ -175,4 +182,176 @@ TEST_F(Stint, DeletingAnAccountWithItsTasksRemovesTheirEntries) {
     ASSERT_EQ(Run({"account", "delete", "Keep", "--move-tasks"}).status, 0);
     EXPECT_NE(ReadFileBytes(data + "/Tasks/3.dat").find("Account=Unallocated"), std::string::npos);
     EXPECT_EQ(FilesUnder(data + "/Accounts"), std::set<std::string>{});
+}
+
+TEST_F(Stint, DayShowsTheRunningPeriodAsTheDayListDoes) {
+    ASSERT_EQ(Run({"account", "add", "Acme", "--rate", "40"}).status, 0);
+    ASSERT_EQ(Run({"task", "add", "Base", "--account", "Acme"}).status, 0);
+    ASSERT_EQ(Run({"start", "1"}).status, 0);
+    const std::time_t start = GetIntSetting("Settings", "TaskStart", 0);
+    const std::string date = DateText(start);
+    Append({date, "tester", "1", "", 60, "earlier"});
+
+    Result day = Run({"day", date, "--json"});
+    ASSERT_EQ(day.status, 0) << day.err;
+    const std::string running = "{\"date\":\"" + date + "\",\"user\":\"tester\",\"task\":\"1\",\"task_full_name\":"
+                                "\"Base\",\"account\":\"Acme\",\"start\":\"" + TimeOfDayText(start) +
+                                "\",\"end\":\"Currently Active...\",\"duration\":0,\"duration_text\":\"\","
+                                "\"notes\":\"\",\"rate\":4000,\"cost\":0,\"cost_text\":\"\",\"running\":true}]\n";
+    ASSERT_GT(day.out.size(), running.size());
+    EXPECT_EQ(day.out.substr(day.out.size() - running.size()), running) << day.out;
+    EXPECT_NE(day.out.find("\"notes\":\"earlier\",\"rate\":4000,\"cost\":66,\"cost_text\":\"$0.66\",\"running\":false}"),
+              std::string::npos);
+    EXPECT_EQ(Run({"day", date}).out,
+              "Base\t\t\t0:01:00\tearlier\t$40.00\t$0.66\tAcme\nBase\t" + TimeOfDayText(start) +
+                  "\tCurrently Active...\t\t\t$40.00\t\tAcme\n");
+    EXPECT_EQ(Run({"day", "2024-03-07", "--json"}).out, "[]\n") << "the period did not start that day";
+    ASSERT_EQ(Run({"stop"}).status, 0);
+    EXPECT_EQ(Run({"day", date}).out.find("Currently Active..."), std::string::npos);
+}
+
+TEST_F(Stint, DeletingAnAccountWithItsTasksReleasesTheCurrentTask) {
+    auto addTask = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"task", "add"});
+        Result added = Run(arguments);
+        EXPECT_EQ(added.status, 0) << added.err;
+        return added.out.substr(0, added.out.find('\n'));
+    };
+    ASSERT_EQ(Run({"account", "add", "Acme"}).status, 0);
+    ASSERT_EQ(Run({"account", "add", "Keep"}).status, 0);
+    addTask({"Base", "--account", "Acme"});
+    const std::string kept = addTask({"Kept", "--account", "Keep"});
+
+    // A current task of another account, or one that only moves, stays current.
+    ASSERT_EQ(Run({"start", kept}).status, 0);
+    ASSERT_EQ(Run({"account", "delete", "Acme", "--move-tasks"}).status, 0);
+    ASSERT_EQ(Run({"account", "add", "Acme"}).status, 0);
+    addTask({"Base2", "--account", "Acme"});
+    ASSERT_EQ(Run({"account", "delete", "Acme", "--delete-tasks"}).status, 0);
+    EXPECT_EQ(GetSetting("Settings", "CurrentTask", ""), kept);
+    EXPECT_EQ(GetSetting("Settings", "TaskActive", ""), "1");
+
+    // The running sub task of a deleted account: stopped, and nothing of it is left.
+    const std::string base = addTask({"Base", "--account", "Keep"});
+    const std::string leaf = addTask({"Leaf", "--parent", base});
+    ASSERT_EQ(Run({"start", leaf}).status, 0);
+    const std::time_t start = GetIntSetting("Settings", "TaskStart", 0) - 120;
+    SetIntSetting("Settings", "TaskStart", static_cast<int>(start));
+    ASSERT_EQ(Run({"account", "delete", "Keep", "--delete-tasks"}).status, 0);
+    EXPECT_EQ(GetSetting("Settings", "CurrentTask", ""), "");
+    EXPECT_EQ(GetSetting("Settings", "TaskActive", ""), "0");
+    EXPECT_EQ(Run({"day", DateText(start), "--json"}).out, "[]\n") << "the recorded period went with its task";
+    EXPECT_EQ(Run({"status"}).out, "No current task.\n");
+
+    // A current task that is not running is released too.
+    ASSERT_EQ(Run({"account", "add", "Acme"}).status, 0);
+    ASSERT_EQ(Run({"start", addTask({"Base", "--account", "Acme"})}).status, 0);
+    ASSERT_EQ(Run({"stop"}).status, 0);
+    ASSERT_EQ(Run({"account", "delete", "Acme", "--delete-tasks"}).status, 0);
+    EXPECT_EQ(GetSetting("Settings", "CurrentTask", ""), "");
+}
+
+// A backup made by tester, restored by ben.
+struct StintBackup : Stint {
+    std::string usb = home.Path() + "/usb";
+    std::string backup;
+
+    StintBackup() {
+        fs::create_directories(usb);
+        EXPECT_EQ(Run({"account", "add", "Acme", "--rate", "40"}).status, 0);
+        EXPECT_EQ(Run({"task", "add", "Base", "--account", "Acme"}).status, 0);
+        Append({"2024-03-07", "tester", "1", "09:00:00", 3600, "backed up"});
+        Result made = Run({"backup", usb, "--json"});
+        EXPECT_EQ(made.status, 0) << made.err;
+        backup = usb + "/" + fs::directory_iterator(usb)->path().filename().string();
+        EXPECT_EQ(made.out, "{\"backup_folder\":\"" + backup + "\"}\n");
+    }
+    std::set<std::string> BesideData() {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(fs::path(data).parent_path()))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+};
+
+TEST_F(StintBackup, BacksUpTheWholeDataFolder) {
+    EXPECT_EQ(backup.substr(backup.size() - 27, 17), "Stintwise-Backup-");
+    std::set<std::string> expected = FilesUnder(data);
+    expected.insert("checkappstintwise.dat");
+    EXPECT_EQ(FilesUnder(backup), expected);
+    EXPECT_FALSE(fs::exists(data + "/checkappstintwise.dat"));
+    EXPECT_GT(GetIntSetting("Setting", "LastBackup", 0), 0);
+
+    Result again = Run({"backup", usb});
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.out, backup + "\n") << "the same day's folder again";
+    Result refused = Run({"backup", home.Path() + "/nowhere"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "Cannot write to the destination folder. Please check you have write access.\n");
+    EXPECT_EQ(Run({"backup"}).status, 2);
+}
+
+TEST_F(StintBackup, RestoresUnderAnotherUserNameKeepingAllData) {
+    setenv("LOGNAME", "ben", 1);
+    ASSERT_EQ(Run({"account", "add", "Later"}).status, 0);
+    const std::set<std::string> bensData = FilesUnder(data);
+
+    Result unconfirmed = Run({"restore", backup});
+    EXPECT_EQ(unconfirmed.status, 1);
+    EXPECT_EQ(unconfirmed.err,
+              "Confirm Restore Data: Do you really want to restore the data?  All current information will be lost.\n"
+              "(answer with --yes or --no)\n");
+    EXPECT_EQ(Run({"restore", backup, "--yes", "--adopt", "carl"}).err,
+              "The backup holds no time sheets of \"carl\".\n");
+    Result invalid = Run({"restore", usb, "--yes"});
+    EXPECT_EQ(invalid.status, 1);
+    EXPECT_EQ(invalid.err, "Invalid backup folder: Selected folder is not a valid Stintwise backup folder!\n");
+    EXPECT_EQ(FilesUnder(data), bensData);
+
+    Result restored = Run({"restore", backup, "--yes", "--adopt", "tester", "--json"});
+    ASSERT_EQ(restored.status, 0) << restored.err;
+    EXPECT_EQ(restored.out, "{\"data_folder\":\"" + data + "\",\"adopted\":\"tester\"}\n");
+    std::set<std::string> expected;
+    for (const std::string& file : FilesUnder(backup))
+        if (file != "checkappstintwise.dat")
+            expected.insert(file.rfind("TimeSheets/tester/", 0) == 0 ? "TimeSheets/ben/" + file.substr(18) : file);
+    EXPECT_EQ(FilesUnder(data), expected);
+    EXPECT_NE(Run({"day", "2024-03-07"}).out.find("backed up"), std::string::npos) << "ben's days now";
+    EXPECT_EQ(BesideData(), std::set<std::string>{"Stintwise"});
+}
+
+TEST_F(StintBackup, ANewUserRestoresWithoutTimeSheets) {
+    setenv("LOGNAME", "ben", 1);
+    Result restored = Run({"restore", backup, "--yes"});
+    ASSERT_EQ(restored.status, 0) << restored.err;
+    EXPECT_EQ(restored.out,
+              "Data Restore Success: Please select the account you want to start working with from the Accounts drop "
+              "down menu.\n");
+    EXPECT_TRUE(fs::exists(data + "/TimeSheets/tester/2024-03-07.csv"));
+    EXPECT_FALSE(fs::exists(data + "/TimeSheets/ben"));
+}
+
+TEST_F(StintBackup, AnInterruptedRestoreLeavesThePreviousDataExactly) {
+    // Enough files that the copy is still running when the interrupt comes.
+    for (int i = 0; i < 4000; ++i) WriteFileBytes(backup + "/Bulk/" + std::to_string(i), "x");
+    ASSERT_EQ(Run({"account", "add", "Later"}).status, 0);
+    const std::set<std::string> before = FilesUnder(data);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        freopen("/dev/null", "w", stdout);
+        execl((std::string(SW_BINARY_DIR) + "/stint").c_str(), "stint", "restore", backup.c_str(), "--yes",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // The data is put aside (a sibling folder named by the time) just before the copy starts.
+    int status = 0;
+    while (BesideData().size() < 2 && waitpid(child, &status, WNOHANG) == 0) usleep(200);
+    kill(child, SIGINT);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "the copy finished before the interrupt: make the backup bigger";
+    EXPECT_EQ(FilesUnder(data), before);
+    EXPECT_EQ(BesideData(), std::set<std::string>{"Stintwise"});
 }

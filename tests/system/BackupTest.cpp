@@ -140,3 +140,51 @@ TEST(BackupNames, DatedByLocalDayAndDefaultPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+class BackUpDataTest : public BackupTest {
+protected:
+    std::string backup = destination + "/Stintwise-Backup-2026-03-05";
+    BackUpDataTest() { fs::create_directories(backup); }
+    TreeSnapshot WithoutMarker() {
+        TreeSnapshot snapshot = SnapshotTree(backup);
+        snapshot.erase(kBackupMarkerName);
+        return snapshot;
+    }
+};
+
+TEST_F(BackUpDataTest, AReadOnlyDataFolderStillGivesAMarkedBackup) {
+    const std::string saved = home.Path() + "/saved";
+    fs::rename(data, saved);
+    fs::create_directories(data);
+    TmpfsMount readOnly(data);
+    if (!readOnly.Mounted()) GTEST_SKIP() << readOnly.Problem();
+    fs::copy(saved, data, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    ASSERT_TRUE(readOnly.MakeReadOnly());
+    EXPECT_FALSE(WriteBackupMarker(data));
+
+    ASSERT_EQ(ProcessBackUpData(process, data, backup), 0);
+    EXPECT_TRUE(IsBackupFolder(backup));
+    EXPECT_EQ(WithoutMarker(), SnapshotTree(data));
+}
+
+TEST_F(BackUpDataTest, OnlyACompleteCopyMakesABackupFolder) {
+    process.cancelAfter = 3;
+    EXPECT_EQ(ProcessBackUpData(process, data, backup), 1);
+    EXPECT_FALSE(IsBackupFolder(backup)) << "a partial first copy";
+    EXPECT_FALSE(IsBackupFolder(data));
+
+    process.cancelAfter = -1;
+    ASSERT_EQ(ProcessBackUpData(process, data, backup), 0);
+    EXPECT_TRUE(IsBackupFolder(backup));
+    EXPECT_FALSE(IsBackupFolder(data));
+
+    // A later backup of the same day that is cancelled keeps the earlier one usable.
+    process.cancelAfter = 3;
+    process.cancelQuestions = 0;
+    EXPECT_EQ(ProcessBackUpData(process, data, backup), 1);
+    EXPECT_TRUE(IsBackupFolder(backup));
+}
+
+}  // namespace

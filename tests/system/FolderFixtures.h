@@ -6,9 +6,11 @@
 
 #include "store/LProcessInterface.h"
 #include "support/TempHome.h"
+#include "support/TmpfsMount.h"
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,6 +55,27 @@ inline void MakeSampleData(const std::string& root, const std::string& user) {
     symlink("Tasks/1.dat", (root + "/current-task").c_str());
     WriteFileBytes(root + "/private.dat", "secret");
     chmod((root + "/private.dat").c_str(), 0600);
+}
+
+// The names in the folder that holds `folder` (a restore leaves nothing beside the data folder).
+inline std::vector<std::string> NamesBeside(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(folder).parent_path()))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// Puts the data folder's parent, with everything in it, on a small tmpfs
+// mounted in its place (its contents are parked in `parking` meanwhile), so
+// that a restore into it runs out of space. Skip the test unless Mounted().
+inline std::unique_ptr<TmpfsMount> DataFolderOnSmallDisk(const std::string& dataFolder, const std::string& parking) {
+    namespace fs = std::filesystem;
+    const std::string parent = fs::path(dataFolder).parent_path().string();
+    fs::rename(parent, parking);
+    fs::create_directories(parent);
+    auto small = std::make_unique<TmpfsMount>(parent, "256k");
+    if (small->Mounted()) fs::copy(parking, parent, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    return small;
 }
 
 class RecordingProcess : public LProcessInterface {

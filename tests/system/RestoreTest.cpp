@@ -84,12 +84,7 @@ protected:
     }
 
     // Nothing is left beside the data folder (no folder kept aside).
-    std::vector<std::string> BesideData() {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(fs::path(data).parent_path()))
-            names.push_back(entry.path().filename().string());
-        return names;
-    }
+    std::vector<std::string> BesideData() { return NamesBeside(data); }
 
     TempHome home;
     std::string data, backup;
@@ -192,14 +187,9 @@ TEST_F(RestoreTest, AFailedCopyPutsThePreviousDataBackExactly) {
 }
 
 TEST_F(RestoreTest, AFullDiskPutsThePreviousDataBackExactly) {
-    // The data folder's parent on a small file system that the backup overfills.
-    std::string parent = fs::path(data).parent_path().string();
-    fs::path saved = home.Path() + "/saved";
-    fs::rename(parent, saved);
-    fs::create_directories(parent);
-    TmpfsMount small(parent, "256k");
-    if (!small.Mounted()) GTEST_SKIP() << small.Problem();
-    fs::copy(saved, parent, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    // A backup bigger than the disk of the data folder.
+    const std::unique_ptr<TmpfsMount> small = DataFolderOnSmallDisk(data, home.Path() + "/saved");
+    if (!small->Mounted()) GTEST_SKIP() << small->Problem();
     WriteFileBytes(backup + "/Big/big.bin", std::string(512 * 1024, 'x'));
     TreeSnapshot before = SnapshotTree(data);
 

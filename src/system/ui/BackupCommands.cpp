@@ -1,0 +1,56 @@
+#include "system/ui/BackupCommands.h"
+
+#include "store/DataLocations.h"
+#include "system/Restore.h"
+#include "system/ui/FolderCopyProcess.h"
+#include "system/ui/LBackupFolderDialog.h"
+#include "toolkit/LProgressDialog.h"
+
+#include <filesystem>
+
+namespace {
+
+// The restore's questions as message boxes and choosers over the window.
+class LPrompterRestore : public LRestoreInterface {
+public:
+    explicit LPrompterRestore(LWindow* parent) : parent_(parent) {}
+
+    bool ConfirmRestore() override {
+        // Enter and Escape both keep the data.
+        return LMessageBox(parent_, RestoreText::kConfirmTitle, RestoreText::kConfirm,
+                           {RestoreText::kConfirmRestoreButton, RestoreText::kConfirmNoButton}, 1, 1) == 0;
+    }
+    bool ChooseBackupFolder(std::string* folder) override {
+        // Backups are usually where the backup dialog put them last.
+        return ChooseFolder(parent_, RestoreText::kChooserTitle, StoredBackupDestination(StoredBackupChoice()), folder);
+    }
+    void ShowMessage(const std::string& title, const std::string& text) override {
+        LMessageBox(parent_, title, text);
+    }
+    bool ConfirmTimeSheetOwner(const std::string& folderName) override {
+        return LMessageBox(parent_, RestoreText::kTimeSheetsTitle, TimeSheetOwnerQuestion(folderName),
+                           {RestoreText::kTimeSheetsYesButton, RestoreText::kTimeSheetsNoButton}, 0, 1) == 0;
+    }
+    int CopyFolderTree(const std::string& source, const std::string& destination) override {
+        LFTFolderCopyProcess process(ProcessCopyFolderTree, source, destination);
+        LProcessDialog<LFTFolderCopyProcess> progress(parent_, RestoreText::kProgressTitle, process);
+        return progress.Run();
+    }
+
+private:
+    LWindow* parent_;
+};
+
+}  // namespace
+
+void RunBackupCommand(LWindow* parent) {
+    LBackupFolderDialog dialog(parent, ApplicationDataFolder());
+    dialog.DoModal();
+    RecordLastBackup();
+}
+
+bool RunRestoreCommand(LWindow* parent) {
+    LPrompterRestore ui(parent);
+    const std::string userFolderName = std::filesystem::path(TimeSheetFolderOfUser(LoginName())).filename().string();
+    return RestoreData(ApplicationDataFolder(), userFolderName, ui);
+}

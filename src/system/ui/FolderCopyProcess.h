@@ -1,0 +1,21 @@
+#pragma once
+
+// A copy of the backup and restore commands (ProcessCopyFolderTree,
+// ProcessBackUpData) as the process of an LProcessDialog.
+#include "store/LProcessInterface.h"
+
+#include <string>
+
+class LFTFolderCopyProcess {
+public:
+    using Copy = int (*)(LProcessInterface&, const std::string& source, const std::string& destination);
+
+    LFTFolderCopyProcess(Copy copy, const std::string& source, const std::string& destination)
+        : copy_(copy), source_(source), destination_(destination) {}
+    int Run(LProcessInterface& ui) { return copy_(ui, source_, destination_); }
+
+private:
+    Copy copy_;
+    const std::string& source_;
+    const std::string& destination_;
+};

@@ -1,0 +1,112 @@
+#include "system/ui/LBackupFolderDialog.h"
+
+#include "store/DataLocations.h"
+#include "store/LClock.h"
+#include "store/SettingsStore.h"
+#include "system/ui/FolderCopyProcess.h"
+#include "toolkit/LProgressDialog.h"
+
+#include <utility>
+
+namespace {
+
+const char* const kSection = "Backup";
+
+const char* DestinationKey(BackupChoice choice) {
+    return choice == BackupChoice::kNetworkFolder ? "NetworkFolder" : "Drive";
+}
+
+}  // namespace
+
+BackupChoice StoredBackupChoice() {
+    return GetIntSetting(kSection, "Option", 0) == static_cast<int>(BackupChoice::kRemovableDrive)
+               ? BackupChoice::kRemovableDrive
+               : BackupChoice::kNetworkFolder;
+}
+
+std::string StoredBackupDestination(BackupChoice choice) {
+    return GetSetting(kSection, DestinationKey(choice), DefaultBackupPlace(LoginName()));
+}
+
+LBackupFolderDialog::LBackupFolderDialog(LWindow* parent, std::string sourceFolder)
+    : LDialog(parent, BackupText::kDialogTitle), sourceFolder_(std::move(sourceFolder)) {
+    AddControls({
+        {kOptionsGroup, LControlKind::Group, BackupText::kOptionsGroup, 0, 0},
+        {kNetworkChoice, LControlKind::Radio, BackupText::kNetworkChoice, 0, 0, 1, 2, kOptionsGroup},
+        {kNetworkFolder, LControlKind::Edit, "", 1, 0, 1, 1, kOptionsGroup},
+        {kSelectFolder, LControlKind::Button, BackupText::kSelectFolderButton, 1, 1, 1, 1, kOptionsGroup},
+        {kDriveChoice, LControlKind::Radio, BackupText::kDriveChoice, 2, 0, 1, 2, kOptionsGroup},
+        {kDrive, LControlKind::Edit, "", 3, 0, 1, 1, kOptionsGroup},
+        {kSelectDrive, LControlKind::Button, BackupText::kSelectDriveButton, 3, 1, 1, 1, kOptionsGroup},
+    });
+    SetOKText(BackupText::kBackUpButton);
+    SetPlacementName("BackupFolderDialog");
+    SetInitialSize(560, 200);
+}
+
+void LBackupFolderDialog::OnInitDialog() {
+    const bool drive = StoredBackupChoice() == BackupChoice::kRemovableDrive;
+    CheckItem(kNetworkChoice, !drive);
+    CheckItem(kDriveChoice, drive);
+    SetItemText(kNetworkFolder, StoredBackupDestination(BackupChoice::kNetworkFolder));
+    SetItemText(kDrive, StoredBackupDestination(BackupChoice::kRemovableDrive));
+    EnableChoice();
+}
+
+void LBackupFolderDialog::OnCommand(int id) {
+    if (id == kSelectFolder) SelectFolder(kNetworkFolder, BackupText::kSelectFolderTitle);
+    if (id == kSelectDrive) SelectFolder(kDrive, BackupText::kSelectDriveTitle);
+}
+
+void LBackupFolderDialog::OnControlChanged(int id) {
+    if (id == kNetworkChoice || id == kDriveChoice) EnableChoice();
+}
+
+bool LBackupFolderDialog::OnOK() {
+    const BackupChoice choice = Choice();
+    const std::string destination = GetItemText(PathField());
+    if (destination.empty())
+        return Refuse(choice == BackupChoice::kNetworkFolder ? BackupCheck::kNoFolder : BackupCheck::kNoDrive);
+    SetSetting(kSection, DestinationKey(choice), destination);
+    SetIntSetting(kSection, "Option", static_cast<int>(choice));
+
+    std::string backupFolder;
+    if (BackupCheck check = PrepareBackupFolder(choice, destination, LClock::Now(), &backupFolder);
+        check != BackupCheck::kOk)
+        return Refuse(check);
+    backupFolder_ = backupFolder;
+    LFTFolderCopyProcess process(ProcessBackUpData, sourceFolder_, backupFolder_);
+    LProcessDialog<LFTFolderCopyProcess> progress(this, BackupText::kProgressTitle, process);
+    return progress.Run() == 0;
+}
+
+BackupChoice LBackupFolderDialog::Choice() const {
+    return IsItemChecked(kDriveChoice) ? BackupChoice::kRemovableDrive : BackupChoice::kNetworkFolder;
+}
+
+int LBackupFolderDialog::PathField() const {
+    return Choice() == BackupChoice::kNetworkFolder ? kNetworkFolder : kDrive;
+}
+
+void LBackupFolderDialog::EnableChoice() {
+    const bool network = Choice() == BackupChoice::kNetworkFolder;
+    EnableItem(kNetworkFolder, network);
+    EnableItem(kSelectFolder, network);
+    EnableItem(kDrive, !network);
+    EnableItem(kSelectDrive, !network);
+}
+
+void LBackupFolderDialog::SelectFolder(int field, const char* title) {
+    std::string folder;
+    if (ChooseFolder(this, title, GetItemText(field), &folder)) SetItemText(field, folder);
+}
+
+bool LBackupFolderDialog::Refuse(BackupCheck check) {
+    MessageBox(BackupText::kDialogTitle, BackupCheckMessage(check));
+    switch (check) {
+        case BackupCheck::kNoFolder: SetFocusItem(kSelectFolder); break;
+        case BackupCheck::kNoDrive: SetFocusItem(kSelectDrive); break;
+        default: SetFocusItem(PathField()); break;
+    }
+    return false;
+}
