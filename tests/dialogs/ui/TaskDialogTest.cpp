@@ -20,12 +20,6 @@ protected:
         const TaskInfo* task = index.Find(id);
         return task ? *task : TaskInfo{"<missing>"};
     }
-    void SetField(const std::string& id, const std::string& field, const std::string& value) {
-        LDataStoreRecord task;
-        ASSERT_TRUE(task.Open(store.tasks, id));
-        task.SetText(field, value);
-        task.Commit();
-    }
 };
 
 }  // namespace
@@ -77,8 +71,8 @@ TEST_F(TaskDialogs, NewTaskTakesTheProposedAccountElseUnallocated) {
 
 TEST_F(TaskDialogs, SubTaskShowsItsParentsAccountAndRateChoice) {
     const std::string base = data.AddTask("Base", "Globex");
-    SetField(base, kFieldUseAccountHourlyRate, "0");
-    SetField(base, kFieldHourlyRate, "7000");
+    SetTaskField(base, kFieldUseAccountHourlyRate, "0");
+    SetTaskField(base, kFieldHourlyRate, "7000");
     const std::string sub = data.AddTask("Sub", "Acme", base);  // a stale account of its own
     prompter.OnNextModal([](WindowDriver& d) {
         LWindow& w = d.Window();
@@ -98,7 +92,7 @@ TEST_F(TaskDialogs, SubTaskShowsItsParentsAccountAndRateChoice) {
 TEST_F(TaskDialogs, RefusesInTheFixedOrder) {
     const std::string base = data.AddTask("Base", "Acme");
     const std::string closedSub = data.AddTask("Archive", "Acme", base);
-    SetField(closedSub, kFieldClosed, "1");
+    SetTaskField(closedSub, kFieldClosed, "1");
     data.AddTask("Elsewhere", "Globex");
     const std::string id = data.AddTask("Mine", "Acme");
     struct Case {
