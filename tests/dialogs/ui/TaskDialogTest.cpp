@@ -209,3 +209,25 @@ TEST_F(TaskDialogs, AccountsButtonPicksAnAccountInTheList) {
     EXPECT_TRUE(RunTaskDialog(nullptr, store, id, ""));
     EXPECT_EQ(Task(id).account, "Initech");
 }
+
+TEST_F(TaskDialogs, TaskDeletedWithItsAccountInTheListIsNotMadeAgain) {
+    const std::string id = data.AddTask("Design", "Globex");
+    StartTask(id);
+    prompter.OnNextModal([](WindowDriver& d) {
+        d.Click(TD::kAccountsButton);
+        EXPECT_EQ(d.Window().GetItemText(TD::kAccount), "Unallocated") << "the task's account is gone";
+        EXPECT_TRUE(d.PressOK()) << "the dialog closes, as cancelled";
+    });
+    prompter.OnNextModal([this](WindowDriver& d) {
+        auto& list = d.As<LFTAccountListWindow>().List();
+        for (int row = 0; row < list.GetRowCount(); ++row) list.SelectRow(row, list.GetCellText(row, 0) == "Globex");
+        prompter.AnswerMessage("Delete");
+        prompter.AnswerMessage("Delete");
+        d.Command(LFTAccountListWindow::kDeleteAccounts);
+        d.Command(LFTAccountListWindow::kCloseWindow);
+    });
+    bool deletedRunningTask = false;
+    EXPECT_FALSE(RunTaskDialog(nullptr, store, id, "", &deletedRunningTask));
+    EXPECT_TRUE(deletedRunningTask);
+    EXPECT_FALSE(store.tasks.Exists(id));
+}
