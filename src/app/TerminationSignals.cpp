@@ -39,7 +39,9 @@ void QuitEventLoopOnTermination() {
         char bytes[16];
         while (read(g_signalPipe[0], bytes, sizeof bytes) > 0) {
         }
-        QCoreApplication::quit();
+        // exit() ends every running event loop, a modal dialog's too, and
+        // unlike quit() does not ask the windows whether they may close.
+        QCoreApplication::exit(0);
     });
     // quit() does nothing before exec() runs, so the flag is raised from inside the loop.
     QTimer::singleShot(0, [] { g_eventLoopRunning = 1; });

@@ -2,8 +2,10 @@
 // window and the event loop, and the normal shut-down.
 #include <QApplication>
 
-#include "app/ShellWindow.h"
+#include "app/MainDialog.h"
+#include "app/MainIcons.h"
 #include "app/TerminationSignals.h"
+#include "prefs/RegionalSettings.h"
 #include "store/Startup.h"
 
 int main(int argc, char** argv) {
@@ -19,13 +21,21 @@ int main(int argc, char** argv) {
     if (NeedsInstallerStep(executable)) RunInstallerStep(InstalledSupportFolder(executable));
 
     QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Stintwise Time Sheet"));
+    QApplication::setWindowIcon(TrayIconImage(false));
+    // The status item keeps the program running when the window is closed.
+    QApplication::setQuitOnLastWindowClosed(false);
     QuitEventLoopOnTermination();
 
-    // The data side of the main window: the data folder and the first-run
-    // defaults of the "Options" record.
-    InitializeOptionsRecord(nullptr);
-    ShellWindow window;
-    window.show();
-    application.exec();
+    // The data side of the main window: the data folder, the first-run
+    // defaults of the "Options" record (regional values from the locale).
+    const bool firstRun = InitializeOptionsRecord(SeedRegionalDefaults);
+    {
+        MainDialog window(OpenProgramDataStore(), firstRun);
+        window.Show();
+        application.exec();
+        // Shut-down: a running period is recorded, the window's settings saved.
+        window.ShutDown();
+    }
     return 0;
 }

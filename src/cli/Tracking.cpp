@@ -14,8 +14,6 @@
 
 namespace {
 
-const char* const kClosedOrCompleteBalloon = "You can't start closed or complete task. Select another one.";
-
 // The program's data, the tracker over it and the way this command answers questions.
 struct TrackerSession {
     explicit TrackerSession(const CliArgs& args)

@@ -11,6 +11,7 @@
 
 const char* const kNoCurrentTaskBalloon =
     "Click on task to select it as a current task or double click to start immediately.";
+const char* const kClosedOrCompleteBalloon = "You can't start closed or complete task. Select another one.";
 const char* const kVeryLongTaskTitle = "Very Long Task";
 const char* const kVeryLongTaskQuestion = "The current task has lasted more than a day. Do you want to record it?";
 const char* const kNoTaskStatusText = "Inactive:\r\nDouble click on task to start it";

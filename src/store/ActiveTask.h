@@ -59,6 +59,8 @@ struct LStopResult {
 
 // Texts shown by the main window and printed by `stint`.
 extern const char* const kNoCurrentTaskBalloon;
+// A start of a task marked closed or complete (the window shows it at the task tree).
+extern const char* const kClosedOrCompleteBalloon;
 extern const char* const kVeryLongTaskTitle;
 extern const char* const kVeryLongTaskQuestion;
 extern const char* const kNoTaskStatusText;
@@ -125,6 +127,12 @@ public:
     // object last read or wrote it; when so, the display state follows it and
     // the result is true (refresh the window). Cheap enough for a one-second tick.
     bool PollOutsideChange();
+    // Reads the running state and the current task's full name afresh (after
+    // the task was renamed or edited), as PollOutsideChange does on a change.
+    void Reread() {
+        RememberSettings();
+        FollowSettings();
+    }
 
     // The current task's ID as the settings hold it now; empty when none.
     std::string CurrentTask() const;

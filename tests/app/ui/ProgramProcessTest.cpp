@@ -55,12 +55,16 @@ bool WaitForFile(const std::string& path, std::chrono::seconds limit) {
 
 // First start with nothing on disk (and the platform's process serial number
 // argument): the installer step runs, the data folder and the "Options"
-// record appear, and SIGTERM ends the program through its normal shut-down.
+// record (with the locale's money format) appear, the first-run prompt opens,
+// and SIGTERM ends the program through its normal shut-down even while the
+// prompt's own event loop runs.
 TEST(Program, FirstStartThenSigtermShutsDownCleanly) {
     ASSERT_EQ(access(kProgram.c_str(), X_OK), 0) << "build the stintwise target first";
     TempHome home;
-    SetIntSetting("MainWindow", "Width", 640);
-    SetIntSetting("MainWindow", "Height", 480);
+    SetIntSetting("MainWindow", "X", 0);
+    SetIntSetting("MainWindow", "Y", 0);
+    SetIntSetting("MainWindow", "Width", 900);
+    SetIntSetting("MainWindow", "Height", 600);
 
     pid_t pid = Start(kProgram, {"-psn_0_4711"});
     ASSERT_GT(pid, 0);
@@ -70,13 +74,15 @@ TEST(Program, FirstStartThenSigtermShutsDownCleanly) {
     kill(pid, SIGTERM);
     EXPECT_EQ(WaitForExit(pid, 30s), 0);
 
-    EXPECT_EQ(ReadFileBytes(home.DataFolder() + "/Options/Options.dat"), "Init=1");
+    const std::string options = ReadFileBytes(home.DataFolder() + "/Options/Options.dat");
+    EXPECT_NE(options.find("Init=1"), std::string::npos) << options;
+    EXPECT_NE(options.find("CurrencyDigits="), std::string::npos) << options;
     EXPECT_EQ(GetSetting("Settings", "CurrentVersion", ""), "1.53");
     EXPECT_GT(GetIntSetting("Settings", "InstallDate", -1), 0);
     EXPECT_EQ(access((home.DataFolder() + "/Shared/.SharedFolderMigrated").c_str(), F_OK), 0);
     // The shut-down saved the window's placement, as restored.
-    EXPECT_EQ(GetIntSetting("MainWindow", "Width", 0), 640);
-    EXPECT_EQ(GetIntSetting("MainWindow", "Height", 0), 480);
+    EXPECT_EQ(GetIntSetting("MainWindow", "Width", 0), 900);
+    EXPECT_EQ(GetIntSetting("MainWindow", "Height", 0), 600);
     EXPECT_FALSE(GetFlagSetting("MainWindow", "Maximized", true));
 }
 

@@ -1,0 +1,272 @@
+// Building, opening and shutting down the main window.
+#include "app/MainDialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStyle>
+#include <QSystemTrayIcon>
+
+#include "app/FirstRunPrompt.h"
+#include "app/MainCommands.h"
+#include "app/MainIcons.h"
+#include "store/EntryTime.h"
+#include "store/LClock.h"
+#include "store/SettingsStore.h"
+#include "toolkit/LQtText.h"
+
+namespace {
+
+const char* const kSettings = "Settings";
+const char* const kWindowTitle = "Stintwise Time Sheet";
+// Timers: 1 fills the window once it is drawn, 2 is the idle check (wired with
+// the activity monitor), 3 the running display and the one-second poll.
+constexpr int kFillTimer = 1;
+constexpr int kTickTimer = 3;
+
+bool OptionFlag(const DataStore& store, const char* field, bool defaultValue) {
+    LDataStoreRecord options;
+    if (!options.Open(store.options, kOptionsRecord)) return defaultValue;
+    return options.GetBool(field, defaultValue);
+}
+
+struct HelpText {
+    int control;
+    const char* text;
+};
+
+const HelpText kHelpTexts[] = {
+    {kAccountsDropDown, "List of accounts. Choose appropriate account from the DropDown List."},
+    {kTaskTree,
+     "List of tasks. Click to select a task as a current task or double click to start a task immediately."},
+    {kShowCompletedCheck, "Tick this box to display completed tasks"},
+    {kShowClosedCheck, "Tick this box to display old closed tasks"},
+    {kDayAccountDropDown, "Timesheet account"},
+    {kDayDate, "Timesheet date"},
+    {kPreviousDayButton, "Go to previous day"},
+    {kNextDayButton, "Go to next day"},
+    {kDayList, "Timesheet for the selected day. Right click for options."},
+    {kStopButton, "Stop current task"},
+    {kStartButton, "Start current task"},
+};
+
+}  // namespace
+
+MainDialog::MainDialog(DataStore store, bool firstRun)
+    : LMainWindow(kWindowTitle, "MainWindow"),
+      store_(std::move(store)),
+      trackingData_(store_),
+      questioner_(*this),
+      tracker_(trackingData_, questioner_, store_.user),
+      firstRun_(firstRun) {
+    resumeAtStart_ = OptionFlag(store_, "StartupResumeTask", false);
+    tracker_.OnCreate(resumeAtStart_);
+    displayedDay_ = DateText(LClock::Now());
+    DeclareControls();
+    SetMenuBar(MainMenu());
+    SetToolbar({
+        {kCmdNewTaskPopup, "New Task", "Add a new task", ToolbarIconImage(329)},
+        {kCmdNewEntry, "New Entry", "Add a new timesheet entry", ToolbarIconImage(330)},
+        {0, "", "", {}},
+        {kCmdReportView, "Report", "View task report", ToolbarIconImage(328)},
+        {0, "", "", {}},
+        {kCmdPreferences, "Preferences", "Adjust settings and options", ToolbarIconImage(322)},
+    });
+    SetUpViews();
+    SetUpTray();
+    SetInitialSize(1320, 740);
+    UpdateCommandStates();
+}
+
+MainDialog::~MainDialog() { ShutDown(); }
+
+void MainDialog::DeclareControls() {
+    AddControls({
+        {kRunningGroup, LControlKind::Group, "", 0, 0, 1, 2},
+        {kStatusText, LControlKind::Label, "", 0, 0, 1, 1, kRunningGroup},
+        {kElapsedDisplay, LControlKind::Label, "", 0, 1, 1, 1, kRunningGroup, kControlAlignRight},
+        {kStartButton, LControlKind::Button, "Start", 0, 2, 1, 1, kRunningGroup},
+        {kStopButton, LControlKind::Button, "Stop", 0, 3, 1, 1, kRunningGroup},
+
+        {kTasksGroup, LControlKind::Group, "", 1, 0},
+        {kAccountsLabel, LControlKind::Label, "Accounts:", 0, 0, 1, 1, kTasksGroup},
+        {kAccountsDropDown, LControlKind::DropDown, "", 0, 1, 1, 1, kTasksGroup},
+        {kTasksLabel, LControlKind::Label, "Tasks:", 1, 0, 1, 2, kTasksGroup},
+        {kTaskTree, LControlKind::TreeView, "", 2, 0, 1, 2, kTasksGroup},
+        {kShowCompletedCheck, LControlKind::Check, "Show completed tasks", 3, 0, 1, 2, kTasksGroup},
+        {kShowClosedCheck, LControlKind::Check, "Show closed tasks", 4, 0, 1, 2, kTasksGroup},
+
+        {kDayGroup, LControlKind::Group, "", 1, 1},
+        {kDayAccountLabel, LControlKind::Label, "Account:", 0, 0, 1, 1, kDayGroup},
+        {kDayAccountDropDown, LControlKind::DropDown, "", 0, 1, 1, 1, kDayGroup},
+        {kPreviousDayButton, LControlKind::Button, "", 0, 2, 1, 1, kDayGroup},
+        {kWeekdayLabel, LControlKind::Label, "", 0, 3, 1, 1, kDayGroup, kControlAlignRight},
+        {kDayDate, LControlKind::Date, "", 0, 4, 1, 1, kDayGroup},
+        {kNextDayButton, LControlKind::Button, "", 0, 5, 1, 1, kDayGroup},
+        {kDayList, LControlKind::ListView, "", 1, 0, 1, 6, kDayGroup, kControlMultiSelect},
+    });
+    for (const HelpText& help : kHelpTexts) GetItem(help.control)->setToolTip(ToQt(help.text));
+}
+
+void MainDialog::SetUpViews() {
+    // The running strip: status text on the left, the elapsed time large, then the buttons.
+    Grid(kRunningGroup)->setColumnStretch(0, 1);
+    auto* elapsed = static_cast<QLabel*>(GetItem(kElapsedDisplay));
+    QFont big = elapsed->font();
+    big.setPointSizeF(big.pointSizeF() * 2.4);
+    big.setBold(true);
+    elapsed->setFont(big);
+    elapsed->setMinimumWidth(QFontMetrics(big).horizontalAdvance(QStringLiteral("000:00:00")) + 16);
+    auto* status = static_cast<QLabel*>(GetItem(kStatusText));
+    status->setMinimumHeight(QFontMetrics(status->font()).lineSpacing() * 3);
+    status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    for (int id : {kStartButton, kStopButton}) {
+        auto* button = static_cast<QPushButton*>(GetItem(id));
+        button->setCheckable(true);
+        button->setIconSize(QSize(24, 24));
+        button->setMinimumSize(QSize(96, 44));
+    }
+    static_cast<QPushButton*>(GetItem(kStartButton))->setIcon(StartButtonIcon());
+    static_cast<QPushButton*>(GetItem(kStopButton))->setIcon(StopButtonIcon());
+    QStyle* style = Widget()->style();
+    static_cast<QPushButton*>(GetItem(kPreviousDayButton))->setIcon(style->standardIcon(QStyle::SP_ArrowBack));
+    static_cast<QPushButton*>(GetItem(kNextDayButton))->setIcon(style->standardIcon(QStyle::SP_ArrowForward));
+
+    LTreeView* tree = GetTreeView(kTaskTree);
+    tree->SetIcons({TaskStateIconImage(kTaskIconNormal), TaskStateIconImage(kTaskIconComplete),
+                    TaskStateIconImage(kTaskIconClosed), TaskStateIconImage(kTaskIconActive)});
+    tree->SetNotifyCommands(kCmdTaskSelectionChanged, kCmdStartSelected, kCmdTaskContextMenu);
+    tree->SetLabelEditHandler(this);
+    tree->setMinimumWidth(240);
+
+    LListView* list = GetListView(kDayList);
+    list->AddColumn("Task", 40);
+    list->AddColumn("Start", 10, LColumnKind::TimeOfDay, LAlign::Right);
+    list->AddColumn("End", 10, LColumnKind::TimeOfDay, LAlign::Right);
+    list->AddColumn("Duration", 10, LColumnKind::Duration, LAlign::Right);
+    list->AddColumn("Notes", 36);
+    list->AddColumn("Rate", 10, LColumnKind::Money, LAlign::Right);
+    list->AddColumn("Cost(apprx)", 12, LColumnKind::Money, LAlign::Right);
+    list->AddColumn("Account", 12);
+    list->SetSorter(this);
+    list->SetSettingsName("TimeSheetList");
+    list->SetNotifyCommands(kCmdEntrySelectionChanged, kCmdEditEntry, kCmdEntryContextMenu);
+    list->SetAlternateRowColors(true);
+    list->SetEmptyPicture(EmptyDayPicture(), "No entries on this day");
+
+    CheckItem(kShowCompletedCheck, GetFlagSetting(kSettings, "ShowCompletedTasks", true));
+    CheckItem(kShowClosedCheck, GetFlagSetting(kSettings, "ShowClosedTasks", true));
+    // The task pane keeps a modest width; the day list takes the rest.
+    GetItem(kTasksGroup)->setMaximumWidth(340);
+    GetItem(kTasksGroup)->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+}
+
+void MainDialog::SetUpTray() {
+    tray_ = std::make_unique<QSystemTrayIcon>();
+    trayMenu_ = std::make_unique<QMenu>();
+    QObject::connect(trayMenu_.get(), &QMenu::aboutToShow, [this] { RefillTrayMenu(); });
+    QObject::connect(trayMenu_.get(), &QMenu::triggered, [this](QAction* action) {
+        if (const int command = action->data().toInt()) OnCommand(command);
+    });
+    tray_->setContextMenu(trayMenu_.get());
+    tray_->setToolTip(ToQt(kWindowTitle));
+    QObject::connect(tray_.get(), &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) OpenMainWindowCommand();
+    });
+    SetTrayImage(false);
+    if (QSystemTrayIcon::isSystemTrayAvailable()) tray_->show();
+}
+
+void MainDialog::OnInitDialog() {
+    // The panes take the height below the running strip.
+    for (int row = 0; row < Grid()->rowCount(); ++row) Grid()->setRowStretch(row, row == 1 ? 1 : 0);
+    // Opening of the window, after its controls are made: a period left
+    // running by an earlier run is dropped, or resumed by the option.
+    const bool resumed = tracker_.OnOpen(resumeAtStart_);
+    ShowTrackerState();
+    if (resumed) PostStatusNotification();
+    UpdateDateControls();
+    // The idle monitor and the hot key are registered here when the
+    // platform services are wired in (timer 2 is theirs).
+    SetTimer(kTickTimer, 100);
+    // Filled once the window is drawn.
+    SetTimer(kFillTimer, 0);
+}
+
+void MainDialog::FinishOpening() {
+    // The prompt also comes back when its first showing ended without the
+    // default account being made (the program was ended meanwhile).
+    if (firstRun_ || !store_.accounts.Exists(kDefaultAccount)) {
+        firstRun_ = false;
+        RunFirstRunPrompt();
+        FillAccountDropDowns(kDefaultAccount, "");
+    } else {
+        FillAccountDropDowns(GetSetting(kSettings, "CurrentAccount", ""), "");
+    }
+    RefreshTaskTree(tracker_.CurrentTask().empty() ? std::nullopt : std::optional(tracker_.CurrentTask()));
+    RefreshDayList();
+    filled_ = true;
+}
+
+void MainDialog::RunFirstRunPrompt() {
+    FirstRunPrompt prompt(this, store_);
+    prompt.DoModal();
+}
+
+void MainDialog::OnTimer(int id) {
+    if (id == kFillTimer) {
+        KillTimer(kFillTimer);
+        FinishOpening();
+    } else if (id == kTickTimer) {
+        PollOutsideChange();
+        TickRunningDisplay();
+        SetTimer(kTickTimer, 1000);
+    }
+}
+
+bool MainDialog::OnClose() {
+    // With a status item to come back through, closing keeps the program running.
+    if (tray_ && tray_->isVisible()) {
+        Hide();
+        return false;
+    }
+    QuitCommand();
+    return true;
+}
+
+void MainDialog::ShutDown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    KillTimer(kFillTimer);
+    KillTimer(kTickTimer);
+    StopActiveTask(0);
+    if (filled_) {
+        SetSetting(kSettings, "CurrentAccount", ChosenAccount());
+        SetFlagSetting(kSettings, "ShowCompletedTasks", IsItemChecked(kShowCompletedCheck));
+        SetFlagSetting(kSettings, "ShowClosedTasks", IsItemChecked(kShowClosedCheck));
+    }
+    if (IsOpen()) SaveState();
+    if (tray_) tray_->hide();
+}
+
+void MainDialog::QuitCommand() { QCoreApplication::exit(0); }
+
+void MainDialog::CloseToTrayCommand() {
+    if (tray_ && tray_->isVisible()) Hide();
+}
+
+void MainDialog::OpenMainWindowCommand() {
+    Show();
+    Widget()->setWindowState(Widget()->windowState() & ~Qt::WindowMinimized);
+}
+
+void MainDialog::BringToFront() {
+    if (!IsShown() || Widget()->isMinimized()) OpenMainWindowCommand();
+    Widget()->raise();
+    Widget()->activateWindow();
+}

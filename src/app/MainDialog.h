@@ -1,0 +1,220 @@
+#pragma once
+
+// MainDialog: the window people live in all day. The running task with its
+// start and stop buttons and elapsed time, the task tree of one account, the
+// time sheet of one day, menus, toolbar and the status menu of the tray icon.
+// Every user action arrives as a command identifier (MainCommands.h) and is
+// routed through one table (MainDialogCommands.cpp); commands without a
+// handler yet are shown disabled.
+//
+// The running state lives in the settings (LActiveTask); the window reads it
+// afresh for every operation and polls it once a second, so a `stint` run or
+// a second copy of the program that starts or stops a task shows here within
+// two seconds.
+#include <QPointer>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dialogs/AccountListWindow.h"
+#include "store/ActiveTask.h"
+#include "store/DataStore.h"
+#include "store/TrackingData.h"
+#include "toolkit/LListView.h"
+#include "toolkit/LMainWindow.h"
+#include "toolkit/LTimerHandler.h"
+#include "toolkit/LTreeView.h"
+#include "toolkit/LWindowQuestioner.h"
+
+class QMenu;
+class QSystemTrayIcon;
+struct StatusMenu;
+
+class MainDialog : public LMainWindow,
+                   public LTimerHandler,
+                   public LListViewSorterMoneyAndTime,
+                   public LTreeViewLabelEditHandler {
+public:
+    // Construction of the main window at start-up: the store of the user
+    // who runs the program; firstRun when the "Options" record was just
+    // given its first-run values (the first-run prompt follows the opening).
+    MainDialog(DataStore store, bool firstRun);
+    ~MainDialog() override;
+
+    // ---- the running task
+    void StartCurrentTask();
+    void StopActiveTask(long long idleSeconds);
+    void MakeCurrentTask(const std::string& taskId);
+    void ReleaseCurrentTask(const std::string& taskId);
+    bool GetRunningEntry(TimeSheetEntry& entry) const { return tracker_.GetRunningEntry(entry); }
+    const std::string& ActiveFullName() const { return tracker_.ActiveFullName(); }
+    // Whether the task selected in the tree is the active one.
+    bool IsActiveTask() const;
+
+    // ---- the task tree and the day list
+    // Rebuilds the tree; selects the task (none: keeps the selection).
+    void RefreshTaskTree(std::optional<std::string> taskToSelect = std::nullopt);
+    // Refills the day list for the displayed day, selecting the entry when given.
+    void RefreshDayList(const TimeSheetEntry* entryToSelect = nullptr);
+    std::string SelectedTaskId() const;
+    const std::string& DisplayedDay() const { return displayedDay_; }
+    void ShowDay(const std::string& date);
+
+    // ---- the platform's inputs (idle monitor and hot key are wired by their own code)
+    // Hot key 0 pressed: stop the running task, else start as the start button does.
+    void OnHotKeyPressed(int hotKeyId);
+
+    // ---- shut-down: records a running period and saves the window's settings (once).
+    void ShutDown();
+
+    // ---- for the dialogs and the tests
+    const DataStore& Store() const { return store_; }
+    LActiveTask& Tracker() { return tracker_; }
+    // The status menu as it opens now (rebuilt each time; numbers from 8001 stand for its tasks).
+    std::vector<LMenuItem> StatusMenuItems();
+    // The text of the last status notification posted through the tray.
+    const std::string& LastNotification() const { return lastNotification_; }
+    bool TrayShowsActiveImage() const { return trayActiveImage_; }
+    // The drop-downs, the tree and the day list were filled once (after the window was first drawn).
+    bool IsFilled() const { return filled_; }
+
+    // ---- hooks
+    void OnInitDialog() override;
+    void OnCommand(int id) override;
+    void OnControlChanged(int id) override;
+    bool OnClose() override;
+    void OnTimer(int id) override;
+    bool OnEndLabelEdit(LTreeView& tree, LTreeItem item, const std::string& newText) override;
+
+private:
+    using Handler = void (MainDialog::*)();
+    struct CommandRoute {
+        int command;
+        Handler handler;  // nullptr: the operation is not built yet; the command shows disabled
+    };
+    // The one command table (MainDialogCommands.cpp).
+    static const std::vector<CommandRoute>& CommandTable();
+    static const std::vector<LMenuItem>& MainMenu();
+
+    // What the tree knows of each item (rebuilt with the tree).
+    struct TreeTask {
+        std::string id;
+        std::string fullName;
+        bool complete = false;
+        bool closed = false;
+    };
+
+    // Building the window (MainDialog.cpp).
+    void DeclareControls();
+    void SetUpViews();
+    void SetUpTray();
+    void OpenWindow();
+    void FinishOpening();
+    void RunFirstRunPrompt();
+
+    // The running display (MainDialogTracking.cpp).
+    void ShowTrackerState();
+    void ShowStopResult(const LStopResult& result);
+    void TickRunningDisplay();
+    void PollOutsideChange();
+    void PostStatusNotification();
+    void SetTrayImage(bool active);
+    void BringToFront();
+    void RefillTrayMenu();
+    void RunStatusMenuTask(int command);
+    void StartCommand();
+    void StartFromStatusMenu();
+    void StopCommand();
+    void OpenMainWindowCommand();
+    void CloseToTrayCommand();
+    void QuitCommand();
+
+    // The task tree and task commands (MainDialogTasks.cpp).
+    void FillAccountDropDowns(const std::string& chosenAccount, const std::string& chosenDayAccount);
+    std::string ChosenAccount() const { return GetItemText(162); }
+    const TreeTask* SelectedTask() const;
+    static int IconOfTask(const TreeTask& task, const std::string& runningTaskId);
+    // The current task when a period runs on it, else empty.
+    std::string RunningTaskId() const;
+    // Stops and releases the current task when it is the task or lies below it.
+    void ReleaseIfInSubtree(const std::string& taskId);
+    void AccountOrFilterChanged();
+    void NewBaseTask();
+    void NewSubTask();
+    void NewTaskPopup();
+    void MarkComplete();
+    void MarkClosed();
+    void ToggleMark(const char* mark);
+    void DeleteTaskCommand();
+    void EditTask();
+    void TaskContextMenu();
+    void NewAccount();
+    void ListAccounts();
+
+    // The day list and entry commands (MainDialogDay.cpp).
+    void UpdateDateControls();
+    void PreviousDay();
+    void NextDay();
+    void StepDay(int days);
+    void DateChanged();
+    void DayAccountChanged();
+    // Columns sized to the first day shown, unless the user sized them before.
+    void FitDayColumns();
+    bool IsRunningRow(int row) const;
+    TimeSheetEntry EntryOfRow(int row) const;
+    void NewEntry();
+    void EditEntry();
+    void DeleteEntries();
+    void EntryContextMenu();
+
+    // Command routing and enabling (MainDialogCommands.cpp).
+    void UpdateCommandStates();
+    void SelectionChanged();
+
+    // The record dialogs (MainDialogRecords.cpp). Each runs its dialog
+    // modally and tells whether it was confirmed.
+    bool RunTaskDialog(const std::string& taskId, const std::string& proposedAccount);
+    bool RunEntryDialog(TimeSheetEntry& entry, bool newMode);
+    bool RunNewAccountDialog();
+    AccountListResult RunAccountList();
+
+    // Asks the tracker's questions through a message box, with the window in front.
+    class Questioner : public LWindowQuestioner {
+    public:
+        explicit Questioner(MainDialog& window) : LWindowQuestioner(window), window_(window) {}
+        std::size_t Ask(const std::string& title, const std::string& text,
+                        const std::vector<std::string>& buttons) override {
+            window_.BringToFront();
+            return LWindowQuestioner::Ask(title, text, buttons);
+        }
+
+    private:
+        MainDialog& window_;
+    };
+
+    DataStore store_;
+    LDataStoreTracking trackingData_;
+    Questioner questioner_;
+    LActiveTask tracker_;
+    bool firstRun_;
+    bool resumeAtStart_ = false;
+    bool shutDown_ = false;
+    bool filled_ = false;  // the drop-downs, tree and list were filled once
+    // The idle monitor's activity-seen flag (re-armed by a stop by the user).
+    bool activitySeen_ = true;
+
+    std::string displayedDay_;
+    // The entries of the displayed day as read, in file order; rows carry their index.
+    std::vector<TimeSheetEntry> dayEntries_;
+    std::map<int64_t, TreeTask> treeTasks_;  // item number -> task
+    int64_t nextItemNumber_ = 0;
+    bool dayColumnsFitted_ = false;
+
+    std::unique_ptr<QSystemTrayIcon> tray_;
+    std::unique_ptr<QMenu> trayMenu_;
+    std::map<int, std::string> statusMenuTasks_;  // 8001... -> task ID, until the menu is rebuilt
+    bool trayActiveImage_ = false;
+    std::string lastNotification_;
+};

@@ -1,0 +1,203 @@
+// The time sheet of the displayed day and the entry commands.
+#include <QColor>
+#include <QFontMetrics>
+#include <algorithm>
+#include <cstdio>
+
+#include "app/MainCommands.h"
+#include "app/MainDialog.h"
+#include "store/DayRows.h"
+#include "store/EntryRules.h"
+#include "store/EntryTime.h"
+#include "store/LClock.h"
+#include "store/SettingsStore.h"
+#include "store/TaskOperations.h"
+
+namespace {
+
+const char* const kSettings = "Settings";
+constexpr int kStartColumn = 1;
+constexpr int kEndColumn = 2;
+constexpr int64_t kRunningRowData = -1;
+
+LCalendarDate ParseDate(const std::string& text) {
+    LCalendarDate date;
+    std::sscanf(text.c_str(), "%d-%d-%d", &date.year, &date.month, &date.day);
+    return date;
+}
+
+std::time_t NoonOf(const std::string& date) { return LocalInstant(ParseDate(date), 12 * 3600); }
+
+}  // namespace
+
+void MainDialog::ShowDay(const std::string& date) {
+    displayedDay_ = date;
+    UpdateDateControls();
+}
+
+void MainDialog::UpdateDateControls() {
+    static const char* const kWeekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                            "Thursday", "Friday", "Saturday"};
+    const std::time_t noon = NoonOf(displayedDay_);
+    std::tm local{};
+    localtime_r(&noon, &local);
+    SetItemText(kWeekdayLabel, kWeekdays[local.tm_wday]);
+    SetItemDate(kDayDate, {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday});
+}
+
+void MainDialog::RefreshDayList(const TimeSheetEntry* entryToSelect) {
+    LListView* list = GetListView(kDayList);
+    const std::string filter = GetItemText(kDayAccountDropDown);
+    const TimeSheetEntry selectAsStored = entryToSelect ? EntryAsStored(*entryToSelect) : TimeSheetEntry();
+
+    list->setUpdatesEnabled(false);
+    list->DeleteAllRows();
+    dayEntries_.clear();
+    int64_t selectData = -2;
+    for (DayRow& row : BuildDayRows(store_, displayedDay_, filter)) {
+        const int64_t index = static_cast<int64_t>(dayEntries_.size());
+        list->AddRow({row.taskFullName, row.entry.start, row.end, row.durationText, row.entry.notes, row.rateText,
+                      row.costText, row.account},
+                     index);
+        if (entryToSelect && row.entry == selectAsStored && selectData == -2) selectData = index;
+        dayEntries_.push_back(std::move(row.entry));
+    }
+    if (std::optional<LRunningRow> running = tracker_.RunningRow(displayedDay_, filter)) {
+        LDataStoreRecord task;
+        const Money rate = task.Open(store_.tasks, running->taskId) ? EffectiveHourlyRate(store_, task) : 0;
+        list->AddRow({running->fullName, running->start, kRunningRowEnd, "", "", FormatMoney(store_.regional, rate),
+                      "", running->account},
+                     kRunningRowData);
+    }
+    list->Sort();
+    if (const int runningRow = list->FindRowByData(kRunningRowData); runningRow >= 0)
+        for (int column = 0; column < list->GetColumnCount(); ++column)
+            list->topLevelItem(runningRow)->setForeground(column, QColor(0xb8, 0x4a, 0x0c));
+    if (selectData >= 0) list->SelectRow(list->FindRowByData(selectData));
+    if (!dayColumnsFitted_) FitDayColumns();
+    list->setUpdatesEnabled(true);
+    UpdateCommandStates();
+}
+
+void MainDialog::FitDayColumns() {
+    dayColumnsFitted_ = true;
+    if (GetIntSetting("TimeSheetList", "ColumnWidth0", -1) >= 0) return;  // the user's own widths
+    LListView* list = GetListView(kDayList);
+    if (list->GetRowCount() == 0) {
+        dayColumnsFitted_ = false;  // fitted on the first day with entries
+        return;
+    }
+    constexpr int kTaskColumn = 0, kNotesColumn = 4;
+    int fixed = 0;
+    for (int column = 0; column < list->GetColumnCount(); ++column) {
+        list->resizeColumnToContents(column);
+        // The running row may come later: its End cell fits too.
+        if (column == kEndColumn)
+            list->SetColumnWidth(column, std::max(list->GetColumnWidth(column),
+                                                  list->fontMetrics().horizontalAdvance(kRunningRowEnd) + 12));
+        if (column != kTaskColumn && column != kNotesColumn) fixed += list->GetColumnWidth(column);
+    }
+    // Task and Notes share what the other columns leave, each up to its content.
+    const int room = list->viewport()->width() - fixed;
+    const int task = list->GetColumnWidth(kTaskColumn), notes = list->GetColumnWidth(kNotesColumn);
+    if (room >= task + notes) return;
+    const int taskWidth = std::max(120, std::min(task, room * 3 / 5));
+    list->SetColumnWidth(kTaskColumn, taskWidth);
+    list->SetColumnWidth(kNotesColumn, std::max(100, std::min(notes, room - taskWidth)));
+}
+
+bool MainDialog::IsRunningRow(int row) const {
+    return GetListView(kDayList)->GetCellText(row, kEndColumn) == kRunningRowEnd;
+}
+
+TimeSheetEntry MainDialog::EntryOfRow(int row) const {
+    const int64_t index = GetListView(kDayList)->GetRowData(row);
+    return index >= 0 && index < static_cast<int64_t>(dayEntries_.size()) ? dayEntries_[index] : TimeSheetEntry();
+}
+
+// ---- moving between days
+
+void MainDialog::PreviousDay() { StepDay(-1); }
+
+void MainDialog::NextDay() { StepDay(1); }
+
+void MainDialog::StepDay(int days) {
+    // From noon, one step of 86400 seconds is one calendar day also across a
+    // daylight-saving change.
+    ShowDay(DateText(NoonOf(displayedDay_) + days * 86400));
+    RefreshDayList();
+}
+
+void MainDialog::DateChanged() {
+    const LDate date = GetItemDate(kDayDate);
+    ShowDay(DateText(LCalendarDate{date.year, date.month, date.day}));
+    RefreshDayList();
+}
+
+void MainDialog::DayAccountChanged() { RefreshDayList(); }
+
+// ---- entry commands
+
+void MainDialog::NewEntry() {
+    const std::string taskId = SelectedTaskId();
+    if (taskId.empty()) return;
+    TimeSheetEntry entry;
+    entry.date = displayedDay_;
+    entry.user = store_.user;
+    entry.task = taskId;
+    entry.duration = GetIntSetting(kSettings, "LastEntryDuration", 1200);
+    if (GetListView(kDayList)->GetRowCount() == 0) {
+        entry.start = GetSetting(kSettings, "DefaultEntryStart", "8:00 AM");
+    } else {
+        // The new entry follows the last one added.
+        const std::string lastTime = GetSetting(kSettings, "LastEntryTime", "");
+        if (!lastTime.empty()) entry.start = EntryEndText(lastTime, entry.duration);
+    }
+    if (!RunEntryDialog(entry, true)) return;
+    AppendEntry(store_.timeSheets, entry);
+    SetIntSetting(kSettings, "LastEntryDuration", entry.duration);
+    SetSetting(kSettings, "LastEntryTime", entry.start);
+    if (entry.date == DateText(LClock::Now())) ShowDay(entry.date);
+    RefreshDayList(&entry);
+}
+
+void MainDialog::EditEntry() {
+    LListView* list = GetListView(kDayList);
+    const int row = list->GetFirstSelectedRow();
+    if (row < 0 || IsRunningRow(row)) return;
+    const TimeSheetEntry shown = EntryOfRow(row);
+    TimeSheetEntry edited = shown;
+    if (!RunEntryDialog(edited, false) || edited == shown) return;
+    DeleteEntry(store_.timeSheets, shown);
+    AppendEntry(store_.timeSheets, edited);
+    RefreshDayList(&edited);
+}
+
+void MainDialog::DeleteEntries() {
+    LListView* list = GetListView(kDayList);
+    const std::vector<int> rows = list->GetSelectedRows();
+    const std::size_t count = rows.size();
+    if (count == 0) return;
+    if (count == 1 && IsRunningRow(rows[0])) {
+        MessageBox("Delete Cancelled", "The active entry may not be deleted.");
+        return;
+    }
+    if (MessageBox("Confirm Delete", "Are you sure you want to delete the TimeSheet entry(ies)?",
+                   {"Delete", "Cancel"}) != 0)
+        return;
+    bool runningRowSelected = false;
+    for (int row : rows) {
+        if (IsRunningRow(row)) runningRowSelected = true;
+        else DeleteEntry(store_.timeSheets, EntryOfRow(row));
+    }
+    RefreshDayList();
+    if (runningRowSelected)
+        MessageBox("Delete Confirmed", count == 2 ? "The active entry may not be deleted. The remaining entry has been deleted."
+                                                  : "The active entry may not be deleted. The remaining entries have been deleted.");
+}
+
+void MainDialog::EntryContextMenu() {
+    PopupMenu({{kCmdNewEntry, "New Entry...", "Ctrl+E"},
+               {kCmdEditEntry, "Edit Entry...", ""},
+               {kCmdDeleteEntry, "Delete Entry", "Ctrl+D"}});
+}

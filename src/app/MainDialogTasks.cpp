@@ -1,0 +1,332 @@
+// The task tree of the chosen account and the task commands.
+#include <QTreeWidgetItemIterator>
+#include <algorithm>
+#include <set>
+#include <strings.h>
+
+#include "app/MainCommands.h"
+#include "app/MainDialog.h"
+#include "app/MainIcons.h"
+#include "app/StatusMenu.h"
+#include "store/TaskIndex.h"
+#include "store/TaskMarks.h"
+#include "store/TaskOperations.h"
+#include "toolkit/LPrompter.h"
+
+namespace {
+
+const char* const kAllAccounts = "  --- All Accounts ---  ";
+
+std::string Trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
+// ---- account drop-downs
+
+void MainDialog::FillAccountDropDowns(const std::string& chosenAccount, const std::string& chosenDayAccount) {
+    std::vector<AccountInfo> accounts = ReadAccounts(store_);
+    std::sort(accounts.begin(), accounts.end(), [](const AccountInfo& a, const AccountInfo& b) {
+        return strcasecmp(a.name.c_str(), b.name.c_str()) < 0;
+    });
+    ClearDropDown(kAccountsDropDown);
+    ClearDropDown(kDayAccountDropDown);
+    AddDropDownItem(kDayAccountDropDown, kAllAccounts);
+    for (const AccountInfo& account : accounts) {
+        AddDropDownItem(kAccountsDropDown, account.name);
+        AddDropDownItem(kDayAccountDropDown, account.name);
+    }
+    if (!SelectDropDownText(kAccountsDropDown, chosenAccount) &&
+        !SelectDropDownText(kAccountsDropDown, kDefaultAccount) && !accounts.empty())
+        SelectDropDownIndex(kAccountsDropDown, 0);
+    if (!SelectDropDownText(kDayAccountDropDown, chosenDayAccount)) SelectDropDownIndex(kDayAccountDropDown, 0);
+}
+
+// ---- the tree
+
+int MainDialog::IconOfTask(const TreeTask& task, const std::string& runningTaskId) {
+    if (!runningTaskId.empty() && task.id == runningTaskId) return kTaskIconActive;
+    if (task.closed) return kTaskIconClosed;
+    if (task.complete) return kTaskIconComplete;
+    return kTaskIconNormal;
+}
+
+std::string MainDialog::RunningTaskId() const { return tracker_.RunningPeriod() ? tracker_.CurrentTask() : ""; }
+
+void MainDialog::RefreshTaskTree(std::optional<std::string> taskToSelect) {
+    LTreeView* tree = GetTreeView(kTaskTree);
+    const std::string selectId = taskToSelect ? *taskToSelect : SelectedTaskId();
+    // Sub trees the user folded stay folded.
+    std::set<std::string> collapsed;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        auto found = treeTasks_.find(tree->GetItemData(*it));
+        if (found != treeTasks_.end() && (*it)->childCount() > 0 && !(*it)->isExpanded())
+            collapsed.insert(found->second.id);
+    }
+
+    const TaskIndex tasks = TaskIndex::Read(store_);
+    const std::string account = ChosenAccount();
+    const bool showCompleted = IsItemChecked(kShowCompletedCheck);
+    const bool showClosed = IsItemChecked(kShowClosedCheck);
+    const std::string runningId = RunningTaskId();
+
+    tree->setUpdatesEnabled(false);
+    tree->DeleteAllItems();
+    treeTasks_.clear();
+    nextItemNumber_ = 0;
+    LTreeItem selectItem = nullptr;
+    std::set<std::string> inserted;  // parent links that loop are followed once
+    std::function<void(const std::string&, LTreeItem)> insertChildren = [&](const std::string& parentId,
+                                                                           LTreeItem parentItem) {
+        std::vector<const TaskInfo*> children = ChildTasks(tasks, parentId);
+        SortByName(children);
+        for (const TaskInfo* task : children) {
+            if (!TaskBelongsToAccount(*task, account) || inserted.count(task->id)) continue;
+            if (task->complete && !showCompleted) continue;
+            if (task->closed && !showClosed) continue;
+            inserted.insert(task->id);
+            const int64_t number = nextItemNumber_++;
+            TreeTask& shown = treeTasks_[number];
+            shown = {task->id, task->fullName, task->complete, task->closed};
+            LTreeItem item = tree->InsertItem(parentItem, task->name, IconOfTask(shown, runningId), number);
+            if (task->id == selectId) selectItem = item;
+            insertChildren(task->id, item);
+            item->setExpanded(!collapsed.count(task->id));
+        }
+    };
+    insertChildren("", nullptr);
+    tree->SelectItem(selectItem);
+    tree->setUpdatesEnabled(true);
+    UpdateCommandStates();
+}
+
+const MainDialog::TreeTask* MainDialog::SelectedTask() const {
+    LTreeView* tree = GetTreeView(kTaskTree);
+    LTreeItem item = tree->GetSelectedItem();
+    if (!item) return nullptr;
+    auto found = treeTasks_.find(tree->GetItemData(item));
+    return found == treeTasks_.end() ? nullptr : &found->second;
+}
+
+std::string MainDialog::SelectedTaskId() const {
+    const TreeTask* task = SelectedTask();
+    return task ? task->id : std::string();
+}
+
+void MainDialog::AccountOrFilterChanged() { RefreshTaskTree(); }
+
+void MainDialog::ReleaseIfInSubtree(const std::string& taskId) {
+    const std::string current = tracker_.CurrentTask();
+    if (current.empty()) return;
+    bool inSubtree = current == taskId;
+    if (!inSubtree) {
+        const TaskIndex tasks = TaskIndex::Read(store_);
+        for (const TaskInfo* below : tasks.Descendants(taskId)) inSubtree |= below->id == current;
+    }
+    if (inSubtree) ReleaseCurrentTask(current);
+}
+
+// ---- task commands
+
+void MainDialog::NewBaseTask() {
+    const std::string account = ChosenAccount();
+    LDataStoreRecord task;
+    task.CreateNew(store_.tasks);
+    task.SetText(kFieldAccount, account);
+    task.Commit();
+    const std::string taskId = task.Name();
+    task.Reset();
+
+    std::string shownAccount;
+    if (RunTaskDialog(taskId, account)) {
+        LDataStoreRecord saved;
+        if (saved.Open(store_.tasks, taskId)) shownAccount = saved.GetText(kFieldAccount, "");
+    } else {
+        store_.tasks.Delete(taskId);
+    }
+    if (shownAccount.empty()) shownAccount = account;
+    FillAccountDropDowns(shownAccount, GetItemText(kDayAccountDropDown));
+    RefreshTaskTree(taskId);
+}
+
+void MainDialog::NewSubTask() {
+    const TreeTask* selected = SelectedTask();
+    if (!selected) return;
+    const std::string parentId = selected->id;
+    LDataStoreRecord parent;
+    if (!parent.Open(store_.tasks, parentId)) return;
+    if (parent.GetBool(kFieldClosed, false) || parent.GetBool(kFieldComplete, false)) {
+        if (MessageBox("Confirm Create Sub-Task", "WARNING: You are creating a sub-task under a completed/closed task!",
+                       {"Create", "Cancel"}) != 0)
+            return;
+        parent.SetText(kFieldComplete, "0");
+        parent.SetText(kFieldClosed, "0");
+        parent.Commit();
+    }
+    parent.Reset();
+
+    LDataStoreRecord task;
+    task.CreateNew(store_.tasks);
+    SetTaskParent(store_, task, parentId);
+    const std::string taskId = task.Name();
+    task.Reset();
+    if (!RunTaskDialog(taskId, "")) store_.tasks.Delete(taskId);
+    RefreshTaskTree(taskId);
+}
+
+void MainDialog::NewTaskPopup() {
+    PopupMenu({{kCmdNewBaseTask, "New Base Task", ""}, {kCmdNewSubTask, "New Sub Task", ""}});
+}
+
+void MainDialog::MarkComplete() { ToggleMark(kFieldComplete); }
+
+void MainDialog::MarkClosed() { ToggleMark(kFieldClosed); }
+
+void MainDialog::ToggleMark(const char* mark) {
+    const std::string taskId = SelectedTaskId();
+    LDataStoreRecord task;
+    if (taskId.empty() || !task.Open(store_.tasks, taskId)) return;
+    const bool value = !task.GetBool(mark, false);
+    task.Reset();
+    ReleaseIfInSubtree(taskId);
+    SetMarkOnSubtree(store_, tracker_, mark, taskId, value);
+    ShowTrackerState();
+    const bool keepSelection = std::string(mark) == kFieldComplete;
+    RefreshTaskTree(keepSelection ? std::optional<std::string>() : std::optional<std::string>(""));
+}
+
+void MainDialog::DeleteTaskCommand() {
+    const std::string taskId = SelectedTaskId();
+    LDataStoreRecord task;
+    if (taskId.empty() || !task.Open(store_.tasks, taskId)) return;
+    const std::string fullName = task.GetText(kFieldFullName, kUntitledTask);
+    const bool closed = task.GetBool(kFieldClosed, false);
+    task.Reset();
+    const std::string question = "Are you sure you want to delete the task " + fullName + "?";
+    if (closed) {
+        if (MessageBox("Confirm Delete", question, {"Delete", "Cancel"}) == 0)
+            DeleteTaskFromWindow(store_, tracker_, taskId);
+    } else {
+        const int answer = MessageBox("Confirm Delete",
+                                      question +
+                                          "\r\nYou cannot prepare any reports with this task after it is deleted. "
+                                          "It is better to Close the task than delete.",
+                                      {"Delete", "Close", "Cancel"});
+        if (answer == 0) {
+            DeleteTaskFromWindow(store_, tracker_, taskId);
+        } else if (answer == 1) {
+            ReleaseCurrentTask(taskId);
+            if (task.Open(store_.tasks, taskId)) {
+                task.SetText(kFieldClosed, "1");
+                task.Commit();
+            }
+        }
+    }
+    ShowTrackerState();
+    RefreshTaskTree();
+    UpdateDateControls();
+    RefreshDayList();
+}
+
+void MainDialog::EditTask() {
+    const std::string taskId = SelectedTaskId();
+    if (taskId.empty()) return;
+    if (RunTaskDialog(taskId, "")) {
+        LDataStoreRecord task;
+        if (task.Open(store_.tasks, taskId)) {
+            const bool closed = task.GetBool(kFieldClosed, false);
+            const bool complete = task.GetBool(kFieldComplete, false);
+            task.Reset();
+            if (closed || complete) ReleaseIfInSubtree(taskId);
+            if (closed) SetMarkOnSubtree(store_, tracker_, kFieldClosed, taskId, true);
+            if (complete) SetMarkOnSubtree(store_, tracker_, kFieldComplete, taskId, true);
+        }
+        // The status text and the active full name follow a new name.
+        tracker_.Reread();
+        ShowTrackerState();
+    }
+    FillAccountDropDowns(ChosenAccount(), GetItemText(kDayAccountDropDown));
+    RefreshTaskTree(taskId);
+    UpdateDateControls();
+    RefreshDayList();
+}
+
+bool MainDialog::OnEndLabelEdit(LTreeView&, LTreeItem item, const std::string& newText) {
+    // A running period is recorded under the name it ran with.
+    StopActiveTask(0);
+    auto found = treeTasks_.find(GetTreeView(kTaskTree)->GetItemData(item));
+    if (found == treeTasks_.end()) return false;
+    const std::string taskId = found->second.id;
+    const std::string name = Trimmed(newText);
+    LDataStoreRecord task;
+    bool renamed = false;
+    if (!name.empty() && task.Open(store_.tasks, taskId) && name != task.GetText(kFieldName, kUntitledTask)) {
+        SetTaskName(store_, task, name);
+        renamed = true;
+        UpdateDateControls();
+        RefreshDayList();
+    }
+    RefreshTaskTree(taskId);
+    return renamed;
+}
+
+void MainDialog::TaskContextMenu() {
+    const TreeTask* selected = SelectedTask();
+    const bool any = selected != nullptr;
+    const bool active = IsActiveTask();
+    const bool marked = any && (selected->complete || selected->closed);
+    std::vector<LMenuItem> items = {
+        {kCmdNewBaseTask, "New Base Task...", "Ctrl+T"},
+        {kCmdNewSubTask, "New Sub Task...", ""},
+        LMenuSeparator(),
+        active ? LMenuItem{kCmdStopTask, "Stop this task", ""} : LMenuItem{kCmdStartSelected, "Start this task", ""},
+        LMenuSeparator(),
+        {kCmdMarkComplete, "Mark Task Complete", ""},
+        {kCmdMarkClosed, "Mark Task Closed", ""},
+        {kCmdDeleteTask, "Delete Task", ""},
+        LMenuSeparator(),
+        {kCmdEditTask, "Edit Task...", ""},
+    };
+    // Every item needs a selected task here, whatever the main menu allows.
+    for (const LMenuItem& item : items)
+        if (item.command > 0) EnableCommand(item.command, any);
+    if (!active) EnableCommand(kCmdStartSelected, any && !marked);
+    CheckCommand(kCmdMarkComplete, any && selected->complete);
+    CheckCommand(kCmdMarkClosed, any && selected->closed);
+    const int chosen = LPrompter::Current().PopupMenu(*this, items);
+    UpdateCommandStates();
+    if (chosen) OnCommand(chosen);
+}
+
+void MainDialog::NewAccount() {
+    const std::string chosen = ChosenAccount();
+    RunNewAccountDialog();
+    FillAccountDropDowns(chosen, GetItemText(kDayAccountDropDown));
+    UpdateCommandStates();
+}
+
+void MainDialog::ListAccounts() {
+    const std::string chosen = ChosenAccount();
+    const std::string chosenDay = GetItemText(kDayAccountDropDown);
+    const AccountListResult result = RunAccountList();
+    if (result.deletedRunningTask) {
+        // The running task went with its account: its period is recorded and
+        // then removed with the task's other entries.
+        const std::string current = tracker_.CurrentTask();
+        ReleaseCurrentTask(current);
+        std::vector<TimeSheetEntry> left;
+        LFTTimeSheetIterator days(store_.timeSheets, store_.user);
+        for (std::string day; days.NextDay(day);)
+            for (TimeSheetEntry& entry : ReadDayEntries(store_.timeSheets, store_.user, day))
+                if (entry.task == current) left.push_back(std::move(entry));
+        for (const TimeSheetEntry& entry : left) DeleteEntry(store_.timeSheets, entry);
+    }
+    FillAccountDropDowns(result.chosenAccount.empty() ? chosen : result.chosenAccount, chosenDay);
+    ShowTrackerState();
+    UpdateDateControls();
+    RefreshTaskTree();
+    RefreshDayList();
+}

@@ -1,0 +1,177 @@
+// The running task in the window: start, stop, the running display, the
+// one-second poll of the shared running state, the tray icon and its menu.
+#include <QAction>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+#include "app/MainCommands.h"
+#include "app/MainDialog.h"
+#include "app/MainIcons.h"
+#include "app/StatusMenu.h"
+#include "toolkit/LMenuBuilder.h"
+#include "toolkit/LQtText.h"
+
+void MainDialog::StartCurrentTask() {
+    switch (tracker_.StartCurrentTask()) {
+        case LStartOutcome::NoCurrentTask: ShowBalloon(kTaskTree, kNoCurrentTaskBalloon); return;
+        case LStartOutcome::AlreadyRunning:
+        case LStartOutcome::ClosedOrComplete: return;
+        case LStartOutcome::Started: break;
+    }
+    SetTimer(3, 100);
+    ShowTrackerState();
+    RefreshDayList();
+}
+
+void MainDialog::StopActiveTask(long long idleSeconds) { ShowStopResult(tracker_.StopActiveTask(idleSeconds)); }
+
+void MainDialog::MakeCurrentTask(const std::string& taskId) {
+    LStopResult stopped;
+    tracker_.MakeCurrentTask(taskId, &stopped);
+    ShowStopResult(stopped);
+}
+
+void MainDialog::ReleaseCurrentTask(const std::string& taskId) {
+    if (std::optional<LStopResult> stopped = tracker_.ReleaseCurrentTask(taskId)) ShowStopResult(*stopped);
+}
+
+void MainDialog::ShowStopResult(const LStopResult& result) {
+    if (result.activitySeen) activitySeen_ = true;
+    ShowTrackerState();
+    switch (result.outcome) {
+        case LStopOutcome::NotRunning: return;
+        case LStopOutcome::Recorded:
+            // The entry belongs to the day its period started, which the list now shows.
+            ShowDay(result.entry.date);
+            RefreshDayList(&result.entry);
+            return;
+        case LStopOutcome::WriteFailed:
+            MessageBox("Entry Not Recorded", RecordFailedText(result.entry));
+            break;
+        default: break;
+    }
+    RefreshDayList();
+}
+
+void MainDialog::ShowTrackerState() {
+    const bool running = tracker_.IsRunning();
+    SetItemText(kStatusText, tracker_.StatusText());
+    SetItemText(kElapsedDisplay, tracker_.ElapsedDisplay());
+    EnableItem(kStatusText, running);
+    EnableItem(kElapsedDisplay, running);
+    EnableItem(kStopButton, running);
+    EnableItem(kStartButton, !running);
+    CheckItem(kStartButton, running);
+    CheckItem(kStopButton, !running);
+    SetTrayImage(running);
+    // Tree icons: the active icon belongs to the current task while it runs.
+    LTreeView* tree = GetTreeView(kTaskTree);
+    const std::string runningId = RunningTaskId();
+    for (LTreeItem item : tree->findItems(QString(), Qt::MatchContains | Qt::MatchRecursive)) {
+        auto found = treeTasks_.find(tree->GetItemData(item));
+        if (found == treeTasks_.end()) continue;
+        const int icon = IconOfTask(found->second, runningId);
+        if (tree->GetItemIcon(item) != icon) tree->SetItemIcon(item, icon);
+    }
+    UpdateCommandStates();
+}
+
+void MainDialog::TickRunningDisplay() {
+    if (!tracker_.IsRunning()) return;
+    SetItemText(kElapsedDisplay, tracker_.ElapsedDisplay());
+    SetTrayImage(true);
+    UpdateCommandStates();
+}
+
+void MainDialog::PollOutsideChange() {
+    if (!tracker_.PollOutsideChange()) return;
+    ShowTrackerState();
+    RefreshDayList();
+}
+
+void MainDialog::SetTrayImage(bool active) {
+    if (trayActiveImage_ == active && !tray_->icon().isNull()) return;
+    trayActiveImage_ = active;
+    tray_->setIcon(TrayIconImage(active));
+    Widget()->setWindowIcon(tray_->icon());
+}
+
+void MainDialog::PostStatusNotification() {
+    const std::string currentTask = tracker_.CurrentTask();
+    std::optional<std::string> fullName;
+    if (!currentTask.empty()) fullName = trackingData_.ReadTask(currentTask).fullName;
+    lastNotification_ = StatusNotificationText(tracker_.IsRunning(), fullName);
+    if (tray_->isVisible() && QSystemTrayIcon::supportsMessages())
+        tray_->showMessage(QStringLiteral("Stintwise Time Sheet"), ToQtDisplay(lastNotification_),
+                           tray_->icon(), 5000);
+}
+
+std::vector<LMenuItem> MainDialog::StatusMenuItems() {
+    const std::string currentTask = tracker_.CurrentTask();
+    StatusMenuState state;
+    state.chosenAccount = ChosenAccount();
+    state.currentTaskId = currentTask;
+    if (!currentTask.empty()) state.currentFullName = trackingData_.ReadTask(currentTask).fullName;
+    state.taskActive = tracker_.RunningPeriod().has_value();
+    StatusMenu menu = BuildStatusMenu(TaskIndex::Read(store_), state);
+    statusMenuTasks_ = std::move(menu.taskOfCommand);
+    return menu.items;
+}
+
+void MainDialog::RefillTrayMenu() {
+    for (QMenu* submenu : trayMenu_->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) submenu->deleteLater();
+    trayMenu_->clear();
+    LMenuActions actions;
+    AddMenuItems(*trayMenu_, StatusMenuItems(), *this, &actions);
+}
+
+void MainDialog::RunStatusMenuTask(int command) {
+    auto found = statusMenuTasks_.find(command);
+    if (found == statusMenuTasks_.end()) return;
+    const std::string taskId = found->second;
+    LStopResult stopped;
+    if (!tracker_.MakeCurrentTask(taskId, &stopped)) return;  // complete or closed meanwhile
+    ShowStopResult(stopped);
+    StartCurrentTask();
+    RefreshTaskTree();
+}
+
+void MainDialog::StartCommand() {
+    const TreeTask* selected = SelectedTask();
+    if (!selected) {
+        StartCurrentTask();
+        RefreshTaskTree();
+        return;
+    }
+    const std::string taskId = selected->id;
+    LStopResult stopped;
+    if (selected->closed || selected->complete || !tracker_.MakeCurrentTask(taskId, &stopped)) {
+        ShowBalloon(kTaskTree, kClosedOrCompleteBalloon);
+        return;
+    }
+    ShowStopResult(stopped);
+    StartCurrentTask();
+    RefreshTaskTree(taskId);
+}
+
+void MainDialog::StartFromStatusMenu() {
+    StartCurrentTask();
+    if (!SelectedTask()) RefreshTaskTree();
+}
+
+void MainDialog::StopCommand() {
+    if (!IsItemEnabled(kStopButton)) return;
+    StopActiveTask(0);
+    RefreshTaskTree();
+}
+
+void MainDialog::OnHotKeyPressed(int hotKeyId) {
+    if (hotKeyId != 0) return;
+    if (tracker_.RunningPeriod()) StopCommand();
+    else StartCommand();
+}
+
+bool MainDialog::IsActiveTask() const {
+    const TreeTask* selected = SelectedTask();
+    return tracker_.IsActiveTask(selected ? std::optional(selected->fullName) : std::nullopt);
+}

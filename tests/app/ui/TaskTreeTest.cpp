@@ -1,0 +1,193 @@
+// The task tree: filters, icons, marks over subtrees, deletion and renaming in place.
+#include "MainWindowFixture.h"
+#include "app/MainCommands.h"
+#include "store/LClock.h"
+#include "store/SettingsStore.h"
+#include "toolkit/LTreeView.h"
+
+namespace {
+
+class TaskTreeTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        AddAccount("Unallocated", 4000);
+        AddAccount("Acme", 6000);
+        alpha = AddTask("Alpha", "Acme");
+        alphaOne = AddTask("Alpha One", "Acme", alpha);
+        beta = AddTask("Beta", "Acme");
+        betaOne = AddTask("Beta One", "Acme", beta);
+        gamma = AddTask("Gamma", "Acme");
+        gammaOne = AddTask("Gamma One", "Acme", gamma);
+        Mark(alpha, kFieldComplete);
+        Mark(beta, kFieldClosed);
+        Mark(betaOne, kFieldClosed);
+        Mark(gammaOne, kFieldComplete);
+        SetSetting("Settings", "CurrentAccount", "Acme");
+    }
+    void ChooseAccount(const std::string& name) {
+        window->SetItemText(kAccountsDropDown, name);
+        Command(kCmdAccountChanged);
+    }
+    bool Flag(const std::string& taskId, const char* mark) {
+        LDataStoreRecord record;
+        return record.Open(data.store.tasks, taskId) && record.GetBool(mark, false);
+    }
+    std::string alpha, alphaOne, beta, betaOne, gamma, gammaOne;
+};
+
+TEST_F(TaskTreeTest, FiltersLeaveOutMarkedTasksWithTheirSubtrees) {
+    struct Case {
+        bool showCompleted, showClosed;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {true, true,
+         {"Alpha [complete]", "  Alpha One [normal]", "Beta [closed]", "  Beta One [closed]", "Gamma [normal]",
+          "  Gamma One [complete]"}},
+        {false, true, {"Beta [closed]", "  Beta One [closed]", "Gamma [normal]"}},
+        {true, false, {"Alpha [complete]", "  Alpha One [normal]", "Gamma [normal]", "  Gamma One [complete]"}},
+        {false, false, {"Gamma [normal]"}},
+    };
+    Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.showCompleted) + std::to_string(c.showClosed));
+        window->CheckItem(kShowCompletedCheck, c.showCompleted);
+        window->CheckItem(kShowClosedCheck, c.showClosed);
+        Command(kShowCompletedCheck);
+        EXPECT_EQ(TreeLines(), c.lines);
+    }
+}
+
+TEST_F(TaskTreeTest, UnallocatedShowsTasksWithoutAnAccountToo) {
+    AddTask("Filed", "Unallocated");
+    AddTask("Loose", "");
+    AddAccount("Other", 0);
+    AddTask("Elsewhere", "Other");
+    Open();
+    ChooseAccount("Unallocated");
+    EXPECT_EQ(TreeLines(), (std::vector<std::string>{"Filed [normal]", "Loose [normal]"}));
+    ChooseAccount("Other");
+    EXPECT_EQ(TreeLines(), (std::vector<std::string>{"Elsewhere [normal]"}));
+}
+
+TEST_F(TaskTreeTest, ClosingABaseTaskRecordsItsRunningSubTaskAndReopeningClearsTheSubtree) {
+    const std::string build = AddTask("Build", "Acme", gamma);
+    Open();
+    SelectTask(build);
+    Command(kCmdStartSelected);
+    LClock::AdvanceForTesting(120);
+    SelectTask(gamma);
+    Command(kCmdMarkClosed);
+    EXPECT_EQ(DayEntries("2024-03-14"),
+              (std::vector<TimeSheetEntry>{{"2024-03-14", "tester", build, "09:00:00", 120, ""}}));
+    EXPECT_EQ(GetSetting("Settings", "CurrentTask", ""), "");
+    EXPECT_EQ(window->GetItemText(kStatusText), "Inactive:\nDouble click on task to start it");
+    EXPECT_TRUE(Flag(gamma, kFieldClosed) && Flag(gammaOne, kFieldClosed) && Flag(build, kFieldClosed));
+    EXPECT_EQ(window->SelectedTaskId(), "") << "no selection after Mark Task Closed";
+
+    SelectTask(gamma);
+    EXPECT_TRUE(window->IsCommandChecked(kCmdMarkClosed));
+    Command(kCmdMarkClosed);
+    EXPECT_FALSE(Flag(gamma, kFieldClosed) || Flag(gammaOne, kFieldClosed) || Flag(build, kFieldClosed));
+    EXPECT_TRUE(Flag(gammaOne, kFieldComplete)) << "the other mark stays";
+
+    SelectTask(gamma);
+    Command(kCmdMarkComplete);
+    EXPECT_EQ(window->SelectedTaskId(), gamma) << "the selection stays after Mark Task Complete";
+    EXPECT_TRUE(Flag(gamma, kFieldComplete) && Flag(build, kFieldComplete));
+}
+
+TEST_F(TaskTreeTest, DeletingAnOpenTaskOffersClosingItInstead) {
+    Open();
+    SelectTask(gamma);
+    prompter.AnswerMessage("Close");
+    Command(kCmdDeleteTask);
+    const PromptRecord question = prompter.LastMessage();
+    EXPECT_EQ(question.title, "Confirm Delete");
+    EXPECT_EQ(question.text,
+              "Are you sure you want to delete the task Gamma?\r\nYou cannot prepare any reports with this task after "
+              "it is deleted. It is better to Close the task than delete.");
+    EXPECT_EQ(question.buttons, (std::vector<std::string>{"Delete", "Close", "Cancel"}));
+    EXPECT_EQ(question.defaultButton, 0);
+    EXPECT_TRUE(Flag(gamma, kFieldClosed));
+    EXPECT_FALSE(Flag(gammaOne, kFieldClosed)) << "only the task itself is closed";
+}
+
+TEST_F(TaskTreeTest, DeletingATaskRemovesItsSubtreeAndEntries) {
+    AddEntry("2024-03-12", gammaOne, "10:00:00", 600);
+    AddEntry("2024-03-12", alpha, "11:00:00", 600);
+    AddEntry("2024-03-14", gamma, "08:00:00", 300);
+    Open();
+    SelectTask(gamma);
+    Command(kCmdStartSelected);
+    LClock::AdvanceForTesting(60);
+    prompter.AnswerMessage("Delete");
+    Command(kCmdDeleteTask);
+    EXPECT_FALSE(data.store.tasks.Exists(gamma));
+    EXPECT_FALSE(data.store.tasks.Exists(gammaOne));
+    EXPECT_EQ(DayEntries("2024-03-12").size(), 1u);
+    EXPECT_TRUE(DayEntries("2024-03-14").empty()) << "the running period went with the task";
+    EXPECT_EQ(GetSetting("Settings", "CurrentTask", ""), "");
+    EXPECT_FALSE(window->IsItemEnabled(kStopButton));
+    EXPECT_TRUE(DayRows().empty());
+
+    // A closed task is asked about without the offer to close it.
+    SelectTask(beta);
+    prompter.AnswerMessage("Cancel");
+    Command(kCmdDeleteTask);
+    EXPECT_EQ(prompter.LastMessage().buttons, (std::vector<std::string>{"Delete", "Cancel"}));
+    EXPECT_TRUE(data.store.tasks.Exists(beta));
+}
+
+TEST_F(TaskTreeTest, RenamingInPlaceRecordsTheRunningPeriodFirstAndRenamesTheSubtree) {
+    Open();
+    SelectTask(gamma);
+    Command(kCmdStartSelected);
+    LClock::AdvanceForTesting(45);
+
+    LTreeView* tree = window->GetTreeView(kTaskTree);
+    LTreeItem item = tree->GetSelectedItem();
+    EXPECT_TRUE(window->OnEndLabelEdit(*tree, item, "  Gamma Ray "));
+    EXPECT_EQ(DayEntries("2024-03-14"),
+              (std::vector<TimeSheetEntry>{{"2024-03-14", "tester", gamma, "09:00:00", 45, ""}}));
+    EXPECT_FALSE(window->IsItemEnabled(kStopButton));
+    LDataStoreRecord child;
+    ASSERT_TRUE(child.Open(data.store.tasks, gammaOne));
+    EXPECT_EQ(child.GetText(kFieldFullName, ""), "Gamma Ray>Gamma One");
+    EXPECT_EQ(window->SelectedTaskId(), gamma);
+    EXPECT_EQ(RowOfTask("Gamma Ray"), 0) << "the day list shows the new name";
+
+    // Blank text changes nothing.
+    item = tree->GetSelectedItem();
+    EXPECT_FALSE(window->OnEndLabelEdit(*tree, item, "   "));
+    ASSERT_TRUE(child.Open(data.store.tasks, gamma));
+    EXPECT_EQ(child.GetText(kFieldName, ""), "Gamma Ray");
+}
+
+TEST_F(TaskTreeTest, TaskContextMenuFollowsTheSelection) {
+    Open();
+    SelectTask(gamma);
+    prompter.AnswerMenu(0);
+    Command(kCmdTaskContextMenu);
+    std::vector<std::string> items;
+    for (const MenuItemState& item : prompter.LastMenu())
+        items.push_back(item.label + (item.enabled ? "" : " (off)") + (item.checked ? " (v)" : ""));
+    EXPECT_EQ(items, (std::vector<std::string>{"New Base Task...", "New Sub Task...", "Start this task",
+                                               "Mark Task Complete", "Mark Task Closed", "Delete Task",
+                                               "Edit Task..."}));
+
+    SelectTask(alpha);
+    prompter.AnswerMenu(0);
+    Command(kCmdTaskContextMenu);
+    EXPECT_FALSE(prompter.LastMenu()[2].enabled) << "a complete task cannot be started";
+    EXPECT_TRUE(prompter.LastMenu()[3].checked);
+
+    SelectTask(gamma);
+    Command(kCmdStartSelected);
+    prompter.AnswerMenu(kCmdStopTask);
+    Command(kCmdTaskContextMenu);
+    EXPECT_EQ(prompter.LastMenu()[2].label, "Stop this task");
+    EXPECT_FALSE(window->IsItemEnabled(kStopButton)) << "the chosen item ran";
+}
+
+}  // namespace
