@@ -60,14 +60,15 @@ LFTAccountListWindow::LFTAccountListWindow(LWindow* parent, const DataStore& sto
       selectionMode_(selectionMode) {
     AddControl({kAccountList, LControlKind::ListView, "", 0, 0, 1, 1, 0, kControlMultiSelect});
     LListView& list = List();
-    list.AddColumn("Account", 10);
-    list.AddColumn("Hourly Rate ", 12, LColumnKind::Money, LAlign::Right);
+    // Widths in the proportion 10 : 12 would cut most names; the names get the room.
+    list.AddColumn("Account", 30);
+    list.AddColumn("Hourly Rate ", 14, LColumnKind::Money, LAlign::Right);
     list.SetSorter(this);
     list.SetSettingsName("AccountList");
     list.SetNotifyCommands(kSelectionChanged, kDoubleClick, kContextMenu);
     SetMenuBar(MenuBar(selectionMode));
     SetToolbar(Toolbar(selectionMode));
-    SetInitialSize(360, 320);
+    SetInitialSize(440, 320);
     SetHelpTopic(kHelpTopic);
 }
 

@@ -29,9 +29,11 @@ Money AccountRate(const DataStore& store, const std::string& name) {
 }  // namespace
 
 bool RunTaskDialog(LWindow* parent, const DataStore& store, const std::string& taskId,
-                   const std::string& proposedAccount) {
+                   const std::string& proposedAccount, bool* deletedRunningTask) {
     LTaskDialog dialog(parent, store, taskId, proposedAccount);
-    return dialog.DoModal() == IDOK;
+    const bool accepted = dialog.DoModal() == IDOK;
+    if (deletedRunningTask) *deletedRunningTask = dialog.DeletedRunningTask();
+    return accepted;
 }
 
 LTaskDialog::LTaskDialog(LWindow* parent, const DataStore& store, std::string taskId, std::string proposedAccount)
@@ -125,11 +127,17 @@ void LTaskDialog::OnCommand(int id) {
 void LTaskDialog::ChooseAccountInList() {
     const std::string before = GetItemText(kAccount);
     const AccountListResult result = RunAccountListWindow(this, store_, true);
+    deletedRunningTask_ |= result.deletedRunningTask;
     FillAccounts(result.chosenAccount.empty() ? before : result.chosenAccount);
     ShowAccountRate();
 }
 
 bool LTaskDialog::OnOK() {
+    // Deleted meanwhile with its account (accounts button): nothing left to save.
+    if (!store_.tasks.Exists(taskId_)) {
+        EndModal(IDCANCEL);
+        return false;
+    }
     TaskProperties properties;
     properties.name = GetItemText(kName);
     properties.account = GetItemText(kAccount);

@@ -15,9 +15,13 @@
 // task has no account yet (a new task). True when the user pressed OK and
 // the record was written; Cancel writes nothing (deleting a new task's record
 // on Cancel is the caller's business). Marking the subtree complete or closed
-// afterwards is the caller's too.
+// afterwards is the caller's too. The accounts button opens the account list,
+// where the user may delete accounts with their tasks: *deletedRunningTask
+// (when given) tells, whatever the result, whether that removed the task whose
+// period was running; the caller then does what it does after
+// "&List Accounts..." (see AccountListResult).
 bool RunTaskDialog(LWindow* parent, const DataStore& store, const std::string& taskId,
-                   const std::string& proposedAccount);
+                   const std::string& proposedAccount, bool* deletedRunningTask = nullptr);
 
 class LTaskDialog : public LDialog {
 public:
@@ -47,6 +51,8 @@ public:
     void OnCommand(int id) override;
     void OnControlChanged(int id) override;
 
+    bool DeletedRunningTask() const { return deletedRunningTask_; }
+
 private:
     void FillAccounts(const std::string& account);
     void ShowAccountRate();
@@ -55,4 +61,5 @@ private:
     const DataStore& store_;
     const std::string taskId_;
     const std::string proposedAccount_;
+    bool deletedRunningTask_ = false;
 };

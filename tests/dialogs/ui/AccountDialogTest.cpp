@@ -135,6 +135,11 @@ TEST_F(AccountDialogs, ListShowsEveryAccountAndAddsAndEdits) {
         EXPECT_EQ(window.GetTitle(), "Stintwise Time Sheet Accounts");
         EXPECT_EQ(window.PlacementName(), "AccountList");
         EXPECT_EQ(Rows(window), (std::vector<std::string>{"Acme|$1,234.56 ", "Globex|$25.00 ", "Unallocated|$0.00 "}));
+        window.List().SetSortColumn(1, true);  // rates sort by amount, not as text
+        window.List().Sort();
+        EXPECT_EQ(Rows(window), (std::vector<std::string>{"Unallocated|$0.00 ", "Globex|$25.00 ", "Acme|$1,234.56 "}));
+        window.List().SetSortColumn(0, true);
+        window.List().Sort();
 
         d.Command(AL::kAddAccount);
         EXPECT_EQ(Rows(window).size(), 4u);

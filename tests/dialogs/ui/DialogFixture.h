@@ -35,6 +35,12 @@ protected:
         ASSERT_TRUE(tracker.MakeCurrentTask(taskId));
         ASSERT_EQ(tracker.StartCurrentTask(), LStartOutcome::Started);
     }
+    void SetTaskField(const std::string& id, const std::string& field, const std::string& value) {
+        LDataStoreRecord task;
+        ASSERT_TRUE(task.Open(data.store.tasks, id));
+        task.SetText(field, value);
+        task.Commit();
+    }
     std::string FieldOf(const std::string& list, const std::string& record, const std::string& field) {
         LDataStoreRecord loaded;
         const LFileStoreListBase& folder = list == "Tasks" ? data.store.tasks : data.store.accounts;

@@ -19,14 +19,8 @@ protected:
         build = data.AddTask("Build", "Acme");
         done = data.AddTask("Done", "Acme");
         old = data.AddTask("Old", "Globex");
-        Mark(done, kFieldComplete);
-        Mark(old, kFieldClosed);
-    }
-    void Mark(const std::string& id, const char* field) {
-        LDataStoreRecord task;
-        ASSERT_TRUE(task.Open(store.tasks, id));
-        task.SetText(field, "1");
-        task.Commit();
+        SetTaskField(done, kFieldComplete, "1");
+        SetTaskField(old, kFieldClosed, "1");
     }
     void Store(const std::string& start, int duration, const std::string& day = "2024-03-11") {
         ASSERT_TRUE(AppendEntry(store.timeSheets, {day, "tester", design, start, duration, ""}));

@@ -20,12 +20,6 @@ protected:
         const TaskInfo* task = index.Find(id);
         return task ? *task : TaskInfo{"<missing>"};
     }
-    void SetField(const std::string& id, const std::string& field, const std::string& value) {
-        LDataStoreRecord task;
-        ASSERT_TRUE(task.Open(store.tasks, id));
-        task.SetText(field, value);
-        task.Commit();
-    }
 };
 
 }  // namespace
@@ -77,8 +71,8 @@ TEST_F(TaskDialogs, NewTaskTakesTheProposedAccountElseUnallocated) {
 
 TEST_F(TaskDialogs, SubTaskShowsItsParentsAccountAndRateChoice) {
     const std::string base = data.AddTask("Base", "Globex");
-    SetField(base, kFieldUseAccountHourlyRate, "0");
-    SetField(base, kFieldHourlyRate, "7000");
+    SetTaskField(base, kFieldUseAccountHourlyRate, "0");
+    SetTaskField(base, kFieldHourlyRate, "7000");
     const std::string sub = data.AddTask("Sub", "Acme", base);  // a stale account of its own
     prompter.OnNextModal([](WindowDriver& d) {
         LWindow& w = d.Window();
@@ -98,7 +92,7 @@ TEST_F(TaskDialogs, SubTaskShowsItsParentsAccountAndRateChoice) {
 TEST_F(TaskDialogs, RefusesInTheFixedOrder) {
     const std::string base = data.AddTask("Base", "Acme");
     const std::string closedSub = data.AddTask("Archive", "Acme", base);
-    SetField(closedSub, kFieldClosed, "1");
+    SetTaskField(closedSub, kFieldClosed, "1");
     data.AddTask("Elsewhere", "Globex");
     const std::string id = data.AddTask("Mine", "Acme");
     struct Case {
@@ -214,4 +208,26 @@ TEST_F(TaskDialogs, AccountsButtonPicksAnAccountInTheList) {
     prompter.OnNextModal([](WindowDriver& d) { d.Command(LFTAccountListWindow::kCloseWindow); });
     EXPECT_TRUE(RunTaskDialog(nullptr, store, id, ""));
     EXPECT_EQ(Task(id).account, "Initech");
+}
+
+TEST_F(TaskDialogs, TaskDeletedWithItsAccountInTheListIsNotMadeAgain) {
+    const std::string id = data.AddTask("Design", "Globex");
+    StartTask(id);
+    prompter.OnNextModal([](WindowDriver& d) {
+        d.Click(TD::kAccountsButton);
+        EXPECT_EQ(d.Window().GetItemText(TD::kAccount), "Unallocated") << "the task's account is gone";
+        EXPECT_TRUE(d.PressOK()) << "the dialog closes, as cancelled";
+    });
+    prompter.OnNextModal([this](WindowDriver& d) {
+        auto& list = d.As<LFTAccountListWindow>().List();
+        for (int row = 0; row < list.GetRowCount(); ++row) list.SelectRow(row, list.GetCellText(row, 0) == "Globex");
+        prompter.AnswerMessage("Delete");
+        prompter.AnswerMessage("Delete");
+        d.Command(LFTAccountListWindow::kDeleteAccounts);
+        d.Command(LFTAccountListWindow::kCloseWindow);
+    });
+    bool deletedRunningTask = false;
+    EXPECT_FALSE(RunTaskDialog(nullptr, store, id, "", &deletedRunningTask));
+    EXPECT_TRUE(deletedRunningTask);
+    EXPECT_FALSE(store.tasks.Exists(id));
 }
