@@ -14,12 +14,15 @@ enum CliExit { kCliDone = 0, kCliRefused = 1, kCliUsage = 2 };
 
 struct CliArgs {
     std::vector<std::string> positional;
-    std::map<std::string, std::string> values;  // --name VALUE (or --name=VALUE)
+    std::map<std::string, std::string> values;  // --name VALUE (or --name=VALUE); the last one given
+    std::map<std::string, std::vector<std::string>> repeatedValues;  // every value of an option, in order
     std::vector<std::string> flags;             // --name given without a value
     bool json = false;
 
     bool Has(const std::string& option) const;
     std::string Value(const std::string& option, const std::string& fallback = "") const;
+    // Every value given for an option that may be repeated (--attach A --attach B).
+    std::vector<std::string> Values(const std::string& option) const;
 };
 
 struct CliCommand {

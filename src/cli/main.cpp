@@ -77,6 +77,7 @@ bool ParseArguments(const CliCommand& command, const std::vector<std::string>& r
                 value = rest[++i];
             }
             args.values[name] = value;
+            args.repeatedValues[name].push_back(value);
         } else {
             return (problem = "unknown option --" + name), false;
         }
@@ -95,6 +96,11 @@ bool CliArgs::Has(const std::string& option) const {
 std::string CliArgs::Value(const std::string& option, const std::string& fallback) const {
     auto found = values.find(option);
     return found == values.end() ? fallback : found->second;
+}
+
+std::vector<std::string> CliArgs::Values(const std::string& option) const {
+    auto found = repeatedValues.find(option);
+    return found == repeatedValues.end() ? std::vector<std::string>{} : found->second;
 }
 
 CliRegistration::CliRegistration(std::vector<CliCommand> commands) {

@@ -1,5 +1,6 @@
 #include "delivery/EmailSender.h"
 
+#include "delivery/DeliverySettings.h"
 #include "delivery/EmailAddress.h"
 #include "delivery/Sendmail.h"
 #include "store/LProcessInterface.h"
@@ -96,7 +97,7 @@ int SendEmail(LProcessInterface& process, const EmailMessage& request) {
 int SendFaxViaGateway(LProcessInterface& process, const std::string& faxNumber, const std::string& pdfPath) {
     process.SetStatusText("Sending Fax...", 0);
     process.SetStatusText(faxNumber, 1);
-    std::string gateway = GetSetting("Fax", "Gateway", "");
+    std::string gateway = LoadFaxGateway();
     if (gateway.empty()) {
         process.ShowError("Fax gateway server has not been set.");
         return 2;

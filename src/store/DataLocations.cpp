@@ -109,3 +109,10 @@ int MakeTemporaryFile(std::string* path) {
     *path = pattern;
     return fd;
 }
+
+bool MakeTemporaryFolder(std::string* path) {
+    std::string pattern = JoinPath(CacheFolder(), "0XXXXXX");
+    if (!mkdtemp(pattern.data())) return false;
+    *path = pattern;
+    return true;
+}

@@ -38,3 +38,7 @@ std::string DocumentsFolder();
 // pattern "0XXXXXX" with mode 0666. Returns the open descriptor and sets
 // *path, or -1 on failure.
 int MakeTemporaryFile(std::string* path);
+// Creates a new, uniquely named folder in the cache folder from the same
+// pattern, readable only by the user (for files on their way out, such as a
+// report PDF that must keep its own name). Sets *path; false on failure.
+bool MakeTemporaryFolder(std::string* path);

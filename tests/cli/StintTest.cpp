@@ -2,35 +2,20 @@
 #include <gtest/gtest.h>
 #include <set>
 
+#include "StintRun.h"
 #include "store/TimeSheetFile.h"
 #include "support/TempHome.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string Quoted(const std::string& argument) {
-    std::string quoted = "'";
-    for (char c : argument) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
+using Result = StintResult;
 
 struct Stint : ::testing::Test {
     TempHome home;
     std::string data = home.DataFolder();
 
-    Result Run(const std::vector<std::string>& arguments) {
-        std::string command = std::string("LC_ALL=C.UTF-8 ") + SW_BINARY_DIR + "/stint";
-        for (const std::string& argument : arguments) command += " " + Quoted(argument);
-        std::string out = home.Path() + "/out", err = home.Path() + "/err";
-        int status = RunCommand(command + " >" + Quoted(out) + " 2>" + Quoted(err));
-        return {status, ReadFileBytes(out), ReadFileBytes(err)};
-    }
+    Result Run(const std::vector<std::string>& arguments) { return RunStint(home, arguments); }
     std::set<std::string> FilesUnder(const std::string& folder) {
         std::set<std::string> files;
         for (const auto& item : fs::recursive_directory_iterator(folder))

@@ -6,6 +6,7 @@
 #include "TestPeers.h"
 #include "store/Base64.h"
 #include "store/SettingsStore.h"
+#include "support/StandInSendmail.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -16,33 +17,6 @@
 #include <filesystem>
 
 namespace {
-
-// Puts the stand-in "sendmail" first on PATH and keeps what it recorded.
-class StandInSendmail {
-public:
-    explicit StandInSendmail(const TempHome& home) : folder_(home.Path() + "/sendmail-log") {
-        std::filesystem::create_directories(home.Path() + "/bin");
-        std::filesystem::create_directories(folder_);
-        std::filesystem::create_symlink(std::string(SW_SOURCE_DIR) + "/tests/delivery/stand_in_sendmail.sh",
-                                        home.Path() + "/bin/sendmail");
-        oldPath_ = std::getenv("PATH");
-        setenv("PATH", (home.Path() + "/bin:" + oldPath_).c_str(), 1);
-        setenv("SW_SENDMAIL_LOG", folder_.c_str(), 1);
-        unsetenv("SW_SENDMAIL_STATUS");
-    }
-    ~StandInSendmail() {
-        setenv("PATH", oldPath_.c_str(), 1);
-        unsetenv("SW_SENDMAIL_LOG");
-        unsetenv("SW_SENDMAIL_STATUS");
-    }
-    std::string Arguments() const { return FileText(folder_ + "/arguments"); }
-    std::string Input() const { return FileText(folder_ + "/input"); }
-    bool Finished() const { return std::filesystem::exists(folder_ + "/finished"); }
-
-private:
-    std::string folder_;
-    std::string oldPath_;
-};
 
 EmailMessage Message() {
     EmailMessage message;

@@ -1,0 +1,94 @@
+#include "delivery/DeliverySettings.h"
+
+#include "delivery/EmailAddress.h"
+#include "delivery/TlsLibrary.h"
+#include "store/SettingsStore.h"
+
+#include <algorithm>
+
+const char* const kTlsMissingTitle = "Secure Connection";
+const char* const kTlsMissingMessage =
+    "The TLS libraries (libssl) could not be found, so email cannot be sent over a secure connection. "
+    "Install the libssl3 package to use SSL/TLS.";
+const char* const kFaxGatewayMessage =
+    "Please enter the domain of your fax gateway. If your gateway's fax address is "
+    "[FaxNumber]@fax.example.com, enter only fax.example.com.";
+
+EmailChoice ChoiceOfSettings(const EmailSendSettings& settings) {
+    if (settings.sendDirect) return EmailChoice::Direct;
+    if (settings.useSmtpHost) return EmailChoice::Smtp;
+    if (settings.useSendMail) return EmailChoice::SendMail;
+    return EmailChoice::None;
+}
+
+void SetChoice(EmailSendSettings& settings, EmailChoice choice) {
+    settings.useSendMail = choice == EmailChoice::SendMail;
+    settings.useSmtpHost = choice == EmailChoice::Smtp;
+    settings.sendDirect = choice == EmailChoice::Direct;
+}
+
+std::optional<EmailSettingsProblem> CheckEmailSendSettings(const EmailSendSettings& settings) {
+    const EmailChoice choice = ChoiceOfSettings(settings);
+    const bool replyRequired = choice == EmailChoice::Smtp || choice == EmailChoice::Direct;
+    if (replyRequired && settings.replyTo.empty())
+        return EmailSettingsProblem{
+            EmailSettingsField::ReplyTo, "Reply Email Required",
+            "If you choose SMTP you must enter a valid reply-to email address. Enter your email address."};
+    // An empty reply address is accepted only where none is required.
+    if (!settings.replyTo.empty() && !IsValidEmailList(settings.replyTo))
+        return EmailSettingsProblem{EmailSettingsField::ReplyTo, "", "Please enter a valid reply-to email address."};
+    if (choice != EmailChoice::Smtp) return std::nullopt;
+    if (settings.smtpHost.empty())
+        return EmailSettingsProblem{EmailSettingsField::SmtpHost, "Mail host required",
+                                    "If you choose SMTP you must enter an SMTP mail host.\n"
+                                    "Please contact your ISP if you don't know what your SMTP mail host is."};
+    if (!settings.authOn) return std::nullopt;
+    if (settings.userName.empty())
+        return EmailSettingsProblem{EmailSettingsField::UserName, "User Name Required",
+                                    "If your SMTP server requires authentication,\n"
+                                    "you must enter an SMTP username to connect to your server."};
+    if (settings.password.empty())
+        return EmailSettingsProblem{EmailSettingsField::Password, "Password Required",
+                                    "If your SMTP server requires authentication,\n"
+                                    "you must enter a valid SMTP password to connect to your server."};
+    return std::nullopt;
+}
+
+bool TlsLibrariesAvailable() {
+    std::string libraryName;
+    return FindTlsLibraries(&libraryName);
+}
+
+std::string LoadFaxGateway() { return GetSetting("Fax", "Gateway", ""); }
+
+void SaveFaxGateway(const std::string& domain) { SetSetting("Fax", "Gateway", domain); }
+
+bool NormalizeFaxGateway(const std::string& text, std::string* domain) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return false;
+    std::string candidate = text.substr(first, text.find_last_not_of(' ') - first + 1);
+    if (candidate[0] == '@') candidate.erase(0, 1);
+    if (candidate.empty() || candidate.find('.') == std::string::npos) return false;
+    *domain = candidate;
+    return true;
+}
+
+std::optional<std::string> CheckFaxNumber(const std::string& number) {
+    if (number.empty()) return "Please enter the fax number";
+    if (!std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return "Please enter only numbers as the fax number.";
+    return std::nullopt;
+}
+
+RememberedEmail LoadRememberedEmail() {
+    return {GetSetting("Settings", "ReportEmail", ""), GetFlagSetting("Settings", "CheckSaveEmailBox", true)};
+}
+
+void SaveRememberedEmail(const std::string& addresses, bool remember) {
+    SetSetting("Settings", "ReportEmail", remember ? addresses : "");
+    SetFlagSetting("Settings", "CheckSaveEmailBox", remember);
+}
+
+std::string LoadRememberedFaxNumber() { return GetSetting("Settings", "ReportFax", ""); }
+
+void SaveRememberedFaxNumber(const std::string& number) { SetSetting("Settings", "ReportFax", number); }

@@ -1,0 +1,30 @@
+#include "delivery/ui/ReportSending.h"
+
+#include "delivery/EmailSender.h"
+#include "delivery/ui/SendPrompts.h"
+#include "reports/ui/ReportPages.h"
+#include "toolkit/LProgressDialog.h"
+
+bool ReportPdfRenderer::RenderPdf(const LReportBase& report, const std::string& path, PaperSize paper) {
+    return RenderReportToPdf(report, path, paper);
+}
+
+int EmailReport(LWindow* parent, const LReportBase& report, PaperSize paper) {
+    ApplyEmailDefaultsOnce();
+    LEmailPromptDlg prompt(parent);
+    if (prompt.DoModal() != IDOK) return 1;
+    const ReportEmailJob job = MakeReportEmailJob(report, paper, prompt.Addresses(), prompt.Comment());
+    LEmailPrintProcess<ReportPdfRenderer> process(job);
+    LProcessDialog<LEmailPrintProcess<ReportPdfRenderer>> progress(parent, "Sending", process);
+    return progress.Run();
+}
+
+int FaxReport(LWindow* parent, const LReportBase& report, PaperSize paper) {
+    ApplyEmailDefaultsOnce();
+    LFaxNumberDlg prompt(parent);
+    if (prompt.DoModal() != IDOK) return 1;
+    const ReportFaxJob job{prompt.Number(), &report, paper};
+    LFaxPrintProcess<ReportPdfRenderer> process(job);
+    LProcessDialog<LFaxPrintProcess<ReportPdfRenderer>> progress(parent, "Faxing", process);
+    return progress.Run();
+}
