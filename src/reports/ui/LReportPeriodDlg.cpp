@@ -12,8 +12,12 @@ std::string GeneratedThing(const std::string& title) {
     return "Report";
 }
 
-LDate ToDate(const CalendarDay& day) { return {day.year, day.month, day.day}; }
-CalendarDay ToDay(const LDate& date) { return {date.year, date.month, date.day}; }
+LDate ToDate(const CalendarDay& day) {
+    return {day.year, day.month, day.day};
+}
+CalendarDay ToDay(const LDate& date) {
+    return {date.year, date.month, date.day};
+}
 }  // namespace
 
 LReportPeriodDlg::LReportPeriodDlg(LWindow* parent, const DataStore& store, ReportPeriod& period,

@@ -38,8 +38,8 @@ public:
     };
 
     // buttonText: the confirming button ("Create" when empty).
-    LReportPeriodDlg(LWindow* parent, const DataStore& store, ReportPeriod& period, const std::string& buttonText,
-                     const std::string& title);
+    LReportPeriodDlg(LWindow* parent, const DataStore& store, ReportPeriod& period,
+                     const std::string& buttonText, const std::string& title);
 
     void OnInitDialog() override;
     void OnControlChanged(int id) override;

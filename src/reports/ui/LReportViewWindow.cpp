@@ -9,6 +9,7 @@
 #include "delivery/ui/ReportSending.h"
 #include "reports/CsvWriter.h"
 #include "reports/PeriodChoices.h"
+#include "reports/ReportText.h"
 #include "reports/ui/ReportIcons.h"
 #include "reports/ui/ReportPages.h"
 #include "store/DataLocations.h"
@@ -39,18 +40,6 @@ std::string DefaultPdfName(const LReportBase& report) {
     return name;
 }
 }  // namespace
-
-std::string OneLineCellText(const std::string& text) {
-    std::string line;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos) end = text.size();
-        if (end > start) line += (line.empty() ? "" : " ") + text.substr(start, end - start);
-        start = end + 1;
-    }
-    return line;
-}
 
 LReportViewWindow::LReportViewWindow(LWindow* parent, const LReportBase& report, const DataStore& store)
     : LMainWindow("Report: " + report.Title(), "ReportWindow", parent), report_(report), store_(store) {
@@ -148,13 +137,26 @@ void LReportViewWindow::FillTable() {
 void LReportViewWindow::OnCommand(int id) {
     const PaperSize paper = StoredPaperSize(store_);
     switch (id) {
-        case kCmdPreview: PreviewReport(report_, paper, Widget()); break;
-        case kCmdPrint: PrintReport(report_, paper, Widget()); break;
-        case kCmdSavePdf: SaveAsPdf(); break;
-        case kCmdSaveCsv: SaveAsCsv(); break;
-        case kCmdEmail: EmailReport(this, report_, paper); break;
-        case kCmdFax: FaxReport(this, report_, paper); break;
-        default: break;
+        case kCmdPreview:
+            PreviewReport(report_, paper, Widget());
+            break;
+        case kCmdPrint:
+            PrintReport(report_, paper, Widget());
+            break;
+        case kCmdSavePdf:
+            SaveAsPdf();
+            break;
+        case kCmdSaveCsv:
+            SaveAsCsv();
+            break;
+        case kCmdEmail:
+            EmailReport(this, report_, paper);
+            break;
+        case kCmdFax:
+            FaxReport(this, report_, paper);
+            break;
+        default:
+            break;
     }
 }
 
@@ -165,11 +167,14 @@ void LReportViewWindow::SaveAsPdf() {
     if (!ChooseSaveFile(this, choice, &path)) return;
     SetSetting("Settings", "SavePDFFolder", FolderOf(path));
     switch (SaveReportPdf(report_, path, StoredPaperSize(store_))) {
-        case PdfSaveResult::Written: break;
+        case PdfSaveResult::Written:
+            break;
         case PdfSaveResult::InUse:
             MessageBox("Save to PDF", "The document is in use by another application and cannot be accessed");
             break;
-        case PdfSaveResult::Failed: MessageBox("Save to PDF", "Unable to open pdf file for writing."); break;
+        case PdfSaveResult::Failed:
+            MessageBox("Save to PDF", "Unable to open pdf file for writing.");
+            break;
     }
 }
 

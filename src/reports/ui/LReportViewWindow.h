@@ -52,10 +52,6 @@ private:
     const DataStore& store_;
 };
 
-// A cell as the list shows it: the pieces between CR and LF characters joined
-// by one space, so that every row keeps one line.
-std::string OneLineCellText(const std::string& text);
-
 // Builds the report under the wait cursor; an empty report is refused with a
 // message ("Your report period has no tasks."), otherwise the report view
 // window runs modally.

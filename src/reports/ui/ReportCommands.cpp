@@ -43,8 +43,8 @@ void ViewReport(LWindow* parent, const DataStore& store, const char* title) {
 void SaveCsv(LWindow* parent, const DataStore& store) {
     ReportPeriod period;
     if (!RunReportPeriodDialog(parent, store, period, "Save", kReportPeriodTitle)) return;
-    const LFileChoice choice{"Select CSV File Path", DocumentsFolder(), DefaultCsvFileName(period), "CSV File",
-                             "csv"};
+    const LFileChoice choice{"Select CSV File Path", DocumentsFolder(), DefaultCsvFileName(period),
+                             "CSV File", "csv"};
     std::string path;
     if (!ChooseSaveFile(parent, choice, &path)) return;
     const ReportData data = ReadReportData(store);
@@ -75,9 +75,17 @@ void CreateInvoice(LWindow* parent, const DataStore& store) {
 
 void RunReportCommand(LWindow* parent, const DataStore& store, ReportCommand which) {
     switch (which) {
-        case ReportCommand::TaskActivityReport: ViewReport<LReportTasks>(parent, store, kReportPeriodTitle); break;
-        case ReportCommand::TimeSheetReport: ViewReport<LReportTimeSheet>(parent, store, kTimeSheetPeriodTitle); break;
-        case ReportCommand::SaveCsv: SaveCsv(parent, store); break;
-        case ReportCommand::Invoice: CreateInvoice(parent, store); break;
+        case ReportCommand::TaskActivityReport:
+            ViewReport<LReportTasks>(parent, store, kReportPeriodTitle);
+            break;
+        case ReportCommand::TimeSheetReport:
+            ViewReport<LReportTimeSheet>(parent, store, kTimeSheetPeriodTitle);
+            break;
+        case ReportCommand::SaveCsv:
+            SaveCsv(parent, store);
+            break;
+        case ReportCommand::Invoice:
+            CreateInvoice(parent, store);
+            break;
     }
 }
