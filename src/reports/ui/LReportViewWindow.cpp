@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <algorithm>
 
 #include "delivery/ui/ReportSending.h"
 #include "reports/CsvWriter.h"
@@ -118,8 +119,7 @@ void LReportViewWindow::FillTable() {
     list->header()->setSectionsClickable(false);
     list->header()->setSortIndicatorShown(false);
     for (const ReportColumn& column : report_.Columns())
-        list->AddColumn(column.heading, column.width + (column.stretches ? 6 : 2), LColumnKind::Text,
-                        ListAlignment(column.alignment));
+        list->AddColumn(column.heading, column.width, LColumnKind::Text, ListAlignment(column.alignment));
     for (const ReportRow& row : report_.Rows()) {
         std::vector<std::string> cells;
         for (const ReportCell& cell : row.cells) cells.push_back(OneLineCellText(cell.text));
@@ -131,6 +131,12 @@ void LReportViewWindow::FillTable() {
             bold.setBold(true);
             item->setFont(column, bold);
         }
+    }
+    // Whole texts where they fit; the report's widths are the least.
+    for (int column = 0; column < list->GetColumnCount(); ++column) {
+        const int least = list->GetColumnWidth(column);
+        list->resizeColumnToContents(column);
+        list->SetColumnWidth(column, std::max(least, list->GetColumnWidth(column) + 12));
     }
 }
 
