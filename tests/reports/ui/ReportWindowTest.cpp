@@ -426,8 +426,11 @@ TEST_F(ReportUi, InvoiceCommandHandsTheFileToTheInvoicingProgram) {
     // A stand-in invoicing program that keeps its arguments and the file.
     const std::string bin = data.home.Path() + "/bin";
     const std::string kept = data.home.Path() + "/kept";
-    ASSERT_TRUE(WriteFileBytes(bin + "/quillbill", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + kept +
-                                                       ".args'\ncp \"$3\" '" + kept + ".xml'\nrm \"$3\"\n"));
+    // It takes the file over as the real one does (--deleteimportfile) and
+    // writes its arguments last, so the test waits for them alone.
+    ASSERT_TRUE(WriteFileBytes(bin + "/quillbill", "#!/bin/sh\ncp \"$3\" '" + kept + ".xml'\nrm \"$3\"\n" +
+                                                       "printf '%s\\n' \"$@\" > '" + kept + ".tmp'\nmv '" +
+                                                       kept + ".tmp' '" + kept + ".args'\n"));
     fs::permissions(bin + "/quillbill", fs::perms::owner_all);
     const std::string oldPath = std::getenv("PATH");
     setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
