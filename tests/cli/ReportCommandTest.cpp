@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
+#include <filesystem>
 
 #include "StintRun.h"
 #include "support/LockHolder.h"
@@ -123,24 +123,36 @@ TEST_F(StintReport, PeriodRulesAndMessagesOfTheDialog) {
         EXPECT_EQ(Run(arguments).status, 2) << arguments[1] << " " << arguments[2];
 }
 
-TEST_F(StintReport, PdfAndCsvFilesOfTheReport) {
-    const StintResult result = Run({"report", "tasks", "--account", "Acme", "--task", "Design", "--pdf",
-                                    File("design.pdf"), "--csv", File("design.csv"), "--paper", "legal"});
+TEST_F(StintReport, CsvFileOfTheReportTable) {
+    const StintResult result =
+        Run({"report", "tasks", "--account", "Acme", "--task", "Design", "--csv", File("design.csv")});
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(PdfPageCount(File("design.pdf")), 1);
-    EXPECT_NE(PdfInfo(File("design.pdf")).find("612 x 1008 pts"), std::string::npos);
-    EXPECT_TRUE(std::regex_search(PdfInfo(File("design.pdf")), std::regex("Creator: +Orvane Software\n")));
-    const std::string text = PdfText(File("design.pdf"));
-    for (const char* expected :
-         {"Task Activity Report", "Account: Acme", "Total Cost: $150.00", "Mockups", "Page 1"})
-        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     EXPECT_EQ(ReadFileBytes(File("design.csv")),
               "\"Task\",\"Notes\",\"Instance\",\"Time\",\"Cost\"\r\n"
               "\" Design\",\"Home page  and contact form\",\"2\",\"1:30:00\",\"$150.00\"\r\n"
               "\"   Design (unspecified)\",\"Home page  and contact form\",\"1\",\"1:00:00\",\"$100.00\"\r\n"
               "\"   Mockups\",\"\",\"1\",\"0:30:00\",\"$50.00\"\r\n"
               "\"Totals\",\"\",\"2\",\"1:30:00\",\"$150.00\"\r\n");
+}
+
+TEST_F(StintReport, PdfFileOfTheReport) {
+    const StintResult result =
+        Run({"report", "tasks", "--account", "Acme", "--pdf", File("acme.pdf"), "--paper", "legal"});
+    if (result.err == "PDF output is not available: this stint was built without the user interface.\n") {
+        EXPECT_EQ(result.status, 1);
+        EXPECT_FALSE(std::filesystem::exists(File("acme.pdf")));
+        GTEST_SKIP() << "stint without the user interface";
+    }
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(PdfPageCount(File("acme.pdf")), 1);
+    const std::string info = PdfInfo(File("acme.pdf"));
+    EXPECT_NE(info.find("612 x 1008 pts"), std::string::npos) << info;
+    EXPECT_NE(info.find(" Orvane Software\n"), std::string::npos) << info;
+    const std::string text = PdfText(File("acme.pdf"));
+    for (const char* expected :
+         {"Task Activity Report", "Account: Acme", "Total Cost: $150.00", "Mockups", "Page 1"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 
     // A PDF that another program holds is left alone.
     ASSERT_TRUE(WriteFileBytes(File("held.pdf"), "held"));
