@@ -12,16 +12,10 @@
 
 namespace {
 struct StintReport : ::testing::Test {
-    // Acme at 100.00 an hour: Design (1:00:00 own, notes on two lines) with
-    // its sub task Mockups (0:30:00) in March 2026; Beta has no base task.
+    // Design work in Acme; Beta has no base task.
     StintReport() {
-        data.AddAccount("Acme", 10000);
+        AddDesignWork(data);
         data.AddAccount("Beta", 5000);
-        const std::string design = data.AddTask("Design", "Acme");
-        const std::string mockups = data.AddTask("Mockups", "Acme", design);
-        SetTaskNotes(data, design, "Home page\r\nand contact form");
-        AddTestEntry(data, "2026-03-05", design, "09:00:00", 3600, "Kick-off");
-        AddTestEntry(data, "2026-03-06", mockups, "14:00:00", 1800);
     }
     StintResult Run(std::vector<std::string> arguments) {
         // March 2026 unless the test gives days of its own.

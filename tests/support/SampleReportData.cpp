@@ -34,6 +34,15 @@ void AddWork(TestDataStore& data, const std::string& taskId, int seed, int entri
 }
 }  // namespace
 
+void AddDesignWork(TestDataStore& data) {
+    data.AddAccount("Acme", 10000);
+    const std::string design = data.AddTask("Design", "Acme");
+    const std::string mockups = data.AddTask("Mockups", "Acme", design);
+    SetTaskNotes(data, design, "Home page\r\nand contact form");
+    AddTestEntry(data, "2026-03-05", design, "09:00:00", 3600, "Kick-off");
+    AddTestEntry(data, "2026-03-06", mockups, "14:00:00", 1800);
+}
+
 void SetTaskNotes(TestDataStore& data, const std::string& taskId, const std::string& notes) {
     LDataStoreRecord task;
     task.Open(data.store.tasks, taskId);

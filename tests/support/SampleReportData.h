@@ -19,6 +19,10 @@ struct SampleReportData {
     std::string websiteTaskId;  // "Website Redesign", a base task of Acme Corporation
 };
 
+// The smallest report worth checking cell by cell: the account "Acme" at
+// 100.00 an hour with the base task Design (1:00:00 of its own on 5 March 2026,
+// notes on two lines) and its sub task Mockups (0:30:00 on 6 March).
+void AddDesignWork(TestDataStore& data);
 // Sets the "Notes" of a task record.
 void SetTaskNotes(TestDataStore& data, const std::string& taskId, const std::string& notes);
 // Appends an entry of the user "tester".

@@ -64,16 +64,6 @@ struct ReportUi : ::testing::Test {
     }
     ~ReportUi() override { LClock::UseSystemClock(); }
 
-    // Design (1:00:00 own) with its sub task Mockups (0:30:00) in Acme at
-    // 100.00 an hour, in March 2026.
-    void AddDesignWork() {
-        data.AddAccount("Acme", 10000);
-        const std::string design = data.AddTask("Design", "Acme");
-        const std::string mockups = data.AddTask("Mockups", "Acme", design);
-        SetTaskNotes(data, design, "Home page\r\nand contact form");
-        AddTestEntry(data, "2026-03-05", design, "09:00:00", 3600, "Kick-off");
-        AddTestEntry(data, "2026-03-06", mockups, "14:00:00", 1800);
-    }
     // Confirms the next period dialog with the days and the account.
     void ConfirmNextPeriod(LDate first, LDate last, const std::string& account = "All") {
         prompter.OnNextModal([=](WindowDriver& d) {
@@ -252,7 +242,7 @@ TEST_F(ReportUi, EachCommandOpensItsPeriodDialogAndConfirmedDatesAreShared) {
 }
 
 TEST_F(ReportUi, AnEmptyPeriodIsRefusedWithAMessage) {
-    AddDesignWork();
+    AddDesignWork(data);
     for (ReportCommand command : {ReportCommand::TaskActivityReport, ReportCommand::TimeSheetReport}) {
         ConfirmNextPeriod({2026, 1, 1}, {2026, 1, 31});
         prompter.ClearRecords();
@@ -266,7 +256,7 @@ TEST_F(ReportUi, AnEmptyPeriodIsRefusedWithAMessage) {
 }
 
 TEST_F(ReportUi, TheWindowShowsTheHeadAndTheTableOnOneLinePerRow) {
-    AddDesignWork();
+    AddDesignWork(data);
     ConfirmNextPeriod({2026, 3, 1}, {2026, 3, 31}, "Acme");
     prompter.OnNextModal([](WindowDriver& d) {
         LWindow& w = d.Window();
@@ -308,7 +298,7 @@ TEST_F(ReportUi, TheWindowShowsTheHeadAndTheTableOnOneLinePerRow) {
 }
 
 TEST_F(ReportUi, SaveAsPdfAndCsvFromTheWindow) {
-    AddDesignWork();
+    AddDesignWork(data);
     LDataStoreRecord options;
     options.OpenOrCreate(data.store.options, kOptionsRecord);
     options.SetInt("PaperSize", 1);  // Letter
@@ -373,7 +363,7 @@ TEST_F(ReportUi, SaveAsPdfAndCsvFromTheWindow) {
 }
 
 TEST_F(ReportUi, EmailFaxPreviewAndPrintReachTheirDialogs) {
-    AddDesignWork();
+    AddDesignWork(data);
     ConfirmNextPeriod({2026, 3, 1}, {2026, 3, 31});
     prompter.OnNextModal([&](WindowDriver& d) {
         prompter.OnNextModal([](WindowDriver& prompt) { prompt.PressCancel(); });
@@ -398,7 +388,7 @@ TEST_F(ReportUi, EmailFaxPreviewAndPrintReachTheirDialogs) {
 }
 
 TEST_F(ReportUi, SaveCsvCommandWritesTheTaskSummary) {
-    AddDesignWork();
+    AddDesignWork(data);
     const std::string path = data.home.Path() + "/summary.csv";
     ConfirmNextPeriod({2026, 3, 1}, {2026, 3, 31});
     prompter.AnswerSaveFile(path);
@@ -422,7 +412,7 @@ TEST_F(ReportUi, SaveCsvCommandWritesTheTaskSummary) {
 }
 
 TEST_F(ReportUi, InvoiceCommandHandsTheFileToTheInvoicingProgram) {
-    AddDesignWork();
+    AddDesignWork(data);
     // A stand-in invoicing program that keeps its arguments and the file.
     const std::string bin = data.home.Path() + "/bin";
     const std::string kept = data.home.Path() + "/kept";
