@@ -34,7 +34,7 @@ namespace {
 using Dlg = LReportPeriodDlg;
 using Win = LReportViewWindow;
 
-const std::string kScreenshots = std::string(SW_SOURCE_DIR) + "/docs/screenshots/";
+const std::string kScreenshots = ScreenshotFile("");
 
 std::time_t At(const std::string& date, const std::string& time = "12:00:00") {
     return EntryStartTime(date, time);
@@ -459,6 +459,7 @@ TEST_F(ReportUi, Screenshots) {
         EXPECT_TRUE(d.PressOK());
     });
     prompter.OnNextModal([&](WindowDriver& d) {
+        d.Window().Widget()->resize(1000, 640);  // the offscreen screen is smaller than a desktop
         EXPECT_TRUE(SaveScreenshot(d.Window(), kScreenshots + "report-window.png"));
         d.Window().Close();
     });
