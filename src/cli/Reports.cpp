@@ -1,13 +1,17 @@
 // stint report tasks / timesheet: the task activity report and the time sheet
 // report of a period, as an aligned table on the terminal or as JSON, and
-// optionally as the same PDF pages the report window saves or the CSV file of
-// its Save as CSV.
+// optionally as the same PDF pages the report window saves, the CSV file of
+// its Save as CSV, or sent by email or fax as its Email and Fax commands do.
 #include <cstdio>
 #include <cstdlib>
 
 #include "cli/CliCommand.h"
+#include "cli/ConsoleProcess.h"
 #include "cli/JsonWriter.h"
 #include "cli/ReportPeriodOptions.h"
+#include "delivery/DeliverySettings.h"
+#include "delivery/EmailAddress.h"
+#include "delivery/EmailSender.h"
 #include "reports/CsvWriter.h"
 #include "reports/LReportTasks.h"
 #include "reports/LReportTimeSheet.h"
@@ -17,6 +21,7 @@
 #ifdef STINTWISE_HAVE_UI
 #include <QGuiApplication>
 
+#include "delivery/ui/ReportSending.h"
 #include "reports/ui/ReportPages.h"
 #endif
 
@@ -121,9 +126,40 @@ void PrintReportJson(const LReportBase& report) {
     std::puts(json.Text().c_str());
 }
 
-int WritePdf(const LReportBase& report, const std::string& path, PaperSize paper) {
 #ifdef STINTWISE_HAVE_UI
-    // The page drawing needs Qt's fonts and painter, not a screen.
+constexpr bool kCanDrawPages = true;
+#else
+constexpr bool kCanDrawPages = false;
+#endif
+
+// Exit status of a report that was not sent for a reason other than the
+// program's rules or the user's Cancel.
+constexpr int kSendFailed = 2;
+
+// The email and fax prompts' checks, made before anything is printed or drawn.
+int CheckSendingOptions(const CliCommand& command, const CliArgs& args) {
+    const bool email = args.Has("email");
+    const bool fax = args.Has("fax");
+    if (email && fax) return UsageError(command, "give only one of --email and --fax");
+    if (args.Has("comment") && !email) return UsageError(command, "--comment goes with --email");
+    if (!email && !fax) return kCliDone;
+    if (!kCanDrawPages)
+        return Refuse("Sending a report needs the PDF drawing: this stint was built without the user interface.");
+    ApplyEmailDefaultsOnce();
+    if (email && !IsValidEmailList(args.Value("email"))) return Refuse("Please enter a valid email address");
+    if (fax) {
+        if (auto problem = CheckFaxNumber(args.Value("fax"))) return Refuse(*problem);
+        if (LoadFaxGateway().empty())
+            return Refuse("Fax gateway server has not been set.\nSet it with: stint mail settings --fax-gateway DOMAIN");
+    }
+    return kCliDone;
+}
+
+#ifdef STINTWISE_HAVE_UI
+// Runs `draw` inside a QGuiApplication on the offscreen platform: the page
+// drawing needs Qt's fonts and painter, not a screen.
+template <class Draw>
+int WithPageDrawing(Draw draw) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // Qt's notes about the missing desktop session are no concern of the user's.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
@@ -133,6 +169,10 @@ int WritePdf(const LReportBase& report, const std::string& path, PaperSize paper
     char name[] = "stint";
     char* argv[] = {name, nullptr};
     QGuiApplication application(argc, argv);
+    return draw();
+}
+
+int WritePdf(const LReportBase& report, const std::string& path, PaperSize paper) {
     switch (SaveReportPdf(report, path, paper)) {
         case PdfSaveResult::Written:
             return kCliDone;
@@ -142,8 +182,43 @@ int WritePdf(const LReportBase& report, const std::string& path, PaperSize paper
             break;
     }
     return Refuse("Unable to open pdf file for writing.");
+}
+
+// The delivery result as the exit status; a failure's message is already on stderr.
+int DeliveryExit(int result) {
+    if (result == 0) return kCliDone;
+    if (result == 1) return Refuse("Cancelled.");
+    return kSendFailed;
+}
+
+// The report window's Email and Fax commands after their prompts, with the
+// progress on the terminal.
+template <class Process, class Job>
+int Deliver(const Job& job) {
+    Process process(job);
+    ConsoleProcess console;
+    return DeliveryExit(process.Run(console));
+}
+
+int SendReport(const LReportBase& report, const CliArgs& args, PaperSize paper) {
+    if (args.Has("email"))
+        return Deliver<LEmailPrintProcess<ReportPdfRenderer>>(
+            MakeReportEmailJob(report, paper, args.Value("email"), args.Value("comment")));
+    return Deliver<LFaxPrintProcess<ReportPdfRenderer>>(ReportFaxJob{args.Value("fax"), &report, paper});
+}
+#endif
+
+// --pdf, --email and --fax: the outputs that draw the report's pages.
+int DrawnOutputs(const LReportBase& report, const CliArgs& args, PaperSize paper) {
+#ifdef STINTWISE_HAVE_UI
+    return WithPageDrawing([&] {
+        if (args.Has("pdf"))
+            if (int status = WritePdf(report, args.Value("pdf"), paper); status != kCliDone) return status;
+        if (args.Has("email") || args.Has("fax")) return SendReport(report, args, paper);
+        return static_cast<int>(kCliDone);
+    });
 #else
-    (void)report, (void)path, (void)paper;
+    (void)report, (void)args, (void)paper;
     return Refuse("PDF output is not available: this stint was built without the user interface.");
 #endif
 }
@@ -169,6 +244,7 @@ int RunReport(const CliCommand& command, const CliArgs& args) {
     if (!PaperOption(args, store, &paper)) return UsageError(command, "--paper is a4, letter or legal");
     ReportPeriod period;
     if (int status = PeriodFromOptions(command, args, store, &period); status != kCliDone) return status;
+    if (int status = CheckSendingOptions(command, args); status != kCliDone) return status;
 
     const ReportData data = ReadReportData(store);
     std::unique_ptr<LReportBase> report;
@@ -182,24 +258,26 @@ int RunReport(const CliCommand& command, const CliArgs& args) {
     if (report->IsEmpty())
         return Refuse("Your report period has no tasks. Select a different report period.");
     if (!args.json) PrintReportText(*report);
-    if (args.Has("pdf"))
-        if (int status = WritePdf(*report, args.Value("pdf"), paper); status != kCliDone) return status;
     if (args.Has("csv") && !WriteTableCsv(*report, args.Value("csv")))
         return Refuse("Unable to open csv file for writing.");
+    if (args.Has("pdf") || args.Has("email") || args.Has("fax")) return DrawnOutputs(*report, args, paper);
     return kCliDone;
 }
 
 const std::string kReportUsage =
     "--from YYYY-MM-DD --to YYYY-MM-DD [--account NAME] [--task NAME] [--pdf FILE] [--csv FILE] "
-    "[--paper a4|letter|legal]";
-const std::vector<std::string> kReportOptions = {"from", "to", "account", "task", "pdf", "csv", "paper"};
+    "[--paper a4|letter|legal] [--email LIST [--comment TEXT] | --fax NUMBER]";
+const std::vector<std::string> kReportOptions = {"from", "to",    "account", "task",   "pdf",
+                                                 "csv",  "paper", "email",   "comment", "fax"};
 
 const CliRegistration registration({
     {{"report", "tasks"},
      kReportUsage,
      "The task activity report of a period (JSON: title, subtitle, account, task, columns, rows with style "
-     "and "
-     "cells, summary, empty); --pdf writes the report window's PDF pages, --csv its CSV table.",
+     "and cells, summary, empty); --pdf writes the report window's PDF pages, --csv its CSV table; --email sends "
+     "the PDF to the addresses (comma or semicolon separated, with an optional comment), --fax to NUMBER at the "
+     "fax gateway, by the method of stint mail settings, printing the progress (exit 0 sent, 1 refused or "
+     "cancelled, 2 failed).",
      0,
      0,
      kReportOptions,
@@ -207,7 +285,7 @@ const CliRegistration registration({
      RunReport},
     {{"report", "timesheet"},
      kReportUsage,
-     "The time sheet report of a period, day by day (output and files as for report tasks).",
+     "The time sheet report of a period, day by day (output, files and sending as for report tasks).",
      0,
      0,
      kReportOptions,

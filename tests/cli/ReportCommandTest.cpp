@@ -1,5 +1,6 @@
 // stint report and stint export over a small data set: the table as text and
-// JSON, the PDF and CSV files, the export files, and the period dialog's rules.
+// JSON, the PDF and CSV files, the report sent by email and fax, the export
+// files, and the period dialog's rules.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,8 +8,11 @@
 
 #include "StintRun.h"
 #include "support/LockHolder.h"
+#include "delivery/DeliverySettings.h"
+#include "delivery/ReportDelivery.h"
 #include "support/PdfInspect.h"
 #include "support/SampleReportData.h"
+#include "support/StandInSendmail.h"
 
 namespace {
 struct StintReport : ::testing::Test {
@@ -187,4 +191,121 @@ TEST_F(StintReport, ExportsWriteTheCsvSummaryAndTheInvoiceFile) {
     const StintResult folder = Run({"export", "csv", "--out", data.home.Path()});
     EXPECT_EQ(folder.status, 1);
     EXPECT_EQ(folder.err, "Unable to open csv file for writing.\n");
+}
+
+namespace {
+// Reports sent through the stand-in sendmail.
+struct StintReportSending : StintReport {
+    StintReportSending() {
+        EXPECT_EQ(RunStint(data.home, {"mail", "settings", "--sendmail", "--reply-to", "me@example.net"}).status, 0);
+    }
+    // Skips the test when stint has no page drawing, after checking its refusal.
+    bool WithoutPageDrawing(const StintResult& result) {
+        if (result.err != "Sending a report needs the PDF drawing: this stint was built without the user interface.\n")
+            return false;
+        EXPECT_EQ(result.status, 1);
+        EXPECT_FALSE(sendmail.Finished());
+        return true;
+    }
+    // The file name of the one attachment of the sent message.
+    std::string AttachedFileName() const {
+        const std::string input = sendmail.Input();
+        const std::size_t start = input.find("filename=\"");
+        if (start == std::string::npos) return "";
+        const std::size_t nameStart = start + 10;
+        return input.substr(nameStart, input.find('"', nameStart) - nameStart);
+    }
+    // The PDF the message carried, saved for pdftotext.
+    std::string ReceivedPdf() {
+        const std::string pdf = sendmail.Attachment(AttachedFileName());
+        EXPECT_EQ(pdf.rfind("%PDF", 0), 0u) << sendmail.Input().substr(0, 600);
+        EXPECT_TRUE(WriteFileBytes(File("received.pdf"), pdf));
+        return File("received.pdf");
+    }
+    void ExpectNothingLeftInTheCache() const {
+        const std::string cache = data.home.CacheHome() + "/com.orvanesoft.stintwise";
+        EXPECT_TRUE(!std::filesystem::exists(cache) || std::filesystem::is_empty(cache));
+    }
+
+    StandInSendmail sendmail{data.home};
+};
+}  // namespace
+
+TEST_F(StintReportSending, AnEmailedReportArrivesAsItsPdf) {
+    const StintResult result = Run({"report", "tasks", "--account", "Acme", "--email",
+                                    "ann@example.com; bob@example.org", "--comment", "The March hours.",
+                                    "--paper", "letter"});
+    if (WithoutPageDrawing(result)) GTEST_SKIP() << "stint without the user interface";
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    // The table first, then the progress of the sending.
+    EXPECT_NE(result.out.find("Task Activity Report\n"), std::string::npos);
+    EXPECT_NE(result.out.find("Sending Email\nann@example.com; bob@example.org\nTo: ann@example.com,bob@example.org\n"
+                              "Preparing message\nSending Email\nann@example.com,bob@example.org\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(sendmail.Arguments(), "-f\nme@example.net\n-oi\n-t\n");
+    const std::string input = sendmail.Input();
+    EXPECT_NE(input.find("To: ann@example.com,bob@example.org\nSubject: Stintwise Time Sheet Task Activity Report\n"),
+              std::string::npos);
+    EXPECT_NE(input.find("The March hours.\r\n\r\nTask Activity Report is attached to this email."),
+              std::string::npos);
+    EXPECT_EQ(AttachedFileName(), ReportAttachmentName("Acme", std::time(nullptr)) + ".pdf");
+    const std::string pdf = ReceivedPdf();
+    const std::string text = PdfText(pdf);
+    for (const char* expected : {"Task Activity Report", "Account: Acme", "Total Cost: $150.00"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    EXPECT_NE(PdfInfo(pdf).find("612 x 792 pts"), std::string::npos) << "Letter, as asked";
+    ExpectNothingLeftInTheCache();
+}
+
+TEST_F(StintReportSending, AFaxGoesToTheNumberAtTheGateway) {
+    ASSERT_EQ(RunStint(data.home, {"mail", "settings", "--fax-gateway", "fax.example.com"}).status, 0);
+    const StintResult result = Run({"report", "timesheet", "--fax", "5551234"});
+    if (WithoutPageDrawing(result)) GTEST_SKIP() << "stint without the user interface";
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("Printing Fax...\n5551234\nSending Fax...\n"), std::string::npos) << result.out;
+    EXPECT_NE(sendmail.Input().find("To: 5551234@fax.example.com\nSubject: Stintwise Time Sheet AutoFax\n"),
+              std::string::npos);
+    EXPECT_NE(PdfText(ReceivedPdf()).find("TimeSheet"), std::string::npos);
+    ExpectNothingLeftInTheCache();
+}
+
+TEST_F(StintReportSending, FailuresAndRefusals) {
+    // The checks of the prompts come before anything is drawn or sent.
+    struct Case {
+        std::vector<std::string> options;
+        int status;
+        std::string err;  // exact for refusals; the start for usage errors
+    };
+    const Case cases[] = {
+        {{"--email", "ann@example.com,bob"}, 1, "Please enter a valid email address\n"},
+        {{"--email", ""}, 1, "Please enter a valid email address\n"},
+        {{"--fax", "555-1234"}, 1, CheckFaxNumber("555-1234").value_or("(accepted)") + "\n"},
+        {{"--fax", "5551234"}, 1,
+         "Fax gateway server has not been set.\nSet it with: stint mail settings --fax-gateway DOMAIN\n"},
+        {{"--email", "ann@example.com", "--fax", "5551234"}, 2, "stint report tasks: give only one of --email and --fax"},
+        {{"--comment", "hi"}, 2, "stint report tasks: --comment goes with --email"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"report", "tasks"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const StintResult result = Run(arguments);
+        if (WithoutPageDrawing(result)) continue;
+        EXPECT_EQ(result.status, c.status) << c.options[1];
+        if (c.status == 1)
+            EXPECT_EQ(result.err, c.err);
+        else
+            EXPECT_EQ(result.err.rfind(c.err, 0), 0u) << result.err;
+        EXPECT_EQ(result.out, "") << "refused before the table is printed";
+    }
+    EXPECT_FALSE(sendmail.Finished()) << "nothing was sent";
+
+    // The mail tool that fails: exit 2 with the failure on stderr, no PDF left behind.
+    setenv("SW_SENDMAIL_STATUS", "75", 1);
+    const StintResult failed = Run({"report", "tasks", "--email", "ann@example.com"});
+    if (WithoutPageDrawing(failed)) return;
+    EXPECT_EQ(failed.status, 2);
+    EXPECT_FALSE(failed.err.empty());
+    ExpectNothingLeftInTheCache();
 }

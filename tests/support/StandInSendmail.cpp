@@ -1,5 +1,6 @@
 #include "support/StandInSendmail.h"
 
+#include "store/Base64.h"
 #include "support/TempHome.h"
 
 #include <cstdlib>
@@ -27,3 +28,11 @@ std::string StandInSendmail::Arguments() const { return ReadFileBytes(folder_ + 
 std::string StandInSendmail::Input() const { return ReadFileBytes(folder_ + "/input"); }
 
 bool StandInSendmail::Finished() const { return std::filesystem::exists(folder_ + "/finished"); }
+
+std::string StandInSendmail::Attachment(const std::string& fileName) const {
+    const std::string input = Input();
+    const std::size_t header = input.find("filename=\"" + fileName + "\"\n\n");
+    if (header == std::string::npos) return "";
+    const std::size_t start = input.find("\n\n", header) + 2;
+    return DecodeBase64(input.substr(start, input.find("\n--", start) - start));
+}

@@ -18,6 +18,8 @@ public:
     std::string Arguments() const;  // one per line
     std::string Input() const;      // the message as written to the tool
     bool Finished() const;          // the tool read its input to the end
+    // The decoded attachment named `fileName` of the recorded message; "" when there is none.
+    std::string Attachment(const std::string& fileName) const;
 
 private:
     std::string folder_;

@@ -4,7 +4,6 @@
 #include "delivery/ui/ReportSending.h"
 #include "delivery/ui/DeliverySettingsDialogs.h"
 #include "delivery/ui/SendPrompts.h"
-#include "store/Base64.h"
 #include "store/LClock.h"
 #include "store/SettingsStore.h"
 #include "support/PdfInspect.h"
@@ -80,14 +79,6 @@ protected:
     void ExpectNothingLeftInTheCache() const {
         EXPECT_TRUE(!fs::exists(CacheFolder()) || fs::is_empty(CacheFolder()));
     }
-    // The attachment named `fileName` of the message the stand-in received, decoded.
-    std::string Attachment(const std::string& fileName) const {
-        const std::string input = sendmail.Input();
-        const std::size_t header = input.find("filename=\"" + fileName + "\"\n\n");
-        if (header == std::string::npos) return "";
-        const std::size_t start = input.find("\n\n", header) + 2;
-        return DecodeBase64(input.substr(start, input.find("\n--", start) - start));
-    }
     static void Prompt(ScriptedPrompter& prompter, const std::string& addresses, const std::string& comment) {
         prompter.OnNextModal([=](WindowDriver& d) {
             d.Type(LEmailPromptDlg::kAddresses, addresses);
@@ -112,7 +103,7 @@ TEST_F(ReportSending, AnEmailCarriesTheReportAsAPdfThatIsDeletedAfterwards) {
     EXPECT_NE(input.find("To: ann@example.com\nSubject: Stintwise Time Sheet Task Activity Report\n"), std::string::npos);
     EXPECT_NE(input.find("Hi Ann,\nthe March hours.\r\n\r\nTask Activity Report is attached to this email."),
               std::string::npos);
-    const std::string pdf = Attachment("SW-All-03-05-2026.pdf");
+    const std::string pdf = sendmail.Attachment("SW-All-03-05-2026.pdf");
     ASSERT_EQ(pdf.rfind("%PDF", 0), 0u) << input.substr(0, 600);
     const std::string copy = home.Path() + "/received.pdf";
     ASSERT_TRUE(WriteFileBytes(copy, pdf));
@@ -173,7 +164,7 @@ TEST_F(ReportSending, AFaxAsksForTheGatewayThenSendsThePdfToIt) {
     ASSERT_EQ(FaxReport(nullptr, report, PaperSize::A4), 0);
     const std::string input = sendmail.Input();
     EXPECT_NE(input.find("To: 5551234@fax.example.com\nSubject: Stintwise Time Sheet AutoFax\n"), std::string::npos);
-    EXPECT_EQ(Attachment("Stintwise" + std::to_string(gettid()) + "fax.pdf").rfind("%PDF", 0), 0u);
+    EXPECT_EQ(sendmail.Attachment("Stintwise" + std::to_string(gettid()) + "fax.pdf").rfind("%PDF", 0), 0u);
     EXPECT_EQ(GetSetting("Settings", "ReportFax", ""), "5551234");
     ExpectNothingLeftInTheCache();
 }
