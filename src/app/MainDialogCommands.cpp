@@ -2,6 +2,9 @@
 // enable and check the commands.
 #include "app/MainCommands.h"
 #include "app/MainDialog.h"
+#include "prefs/RegionalSettings.h"
+#include "prefs/ui/Preferences.h"
+#include "system/ui/BackupCommands.h"
 
 // Each command identifier and the operation it runs. A command whose
 // operation is not built yet has no handler: it is shown, disabled.
@@ -21,10 +24,10 @@ const std::vector<MainDialog::CommandRoute>& MainDialog::CommandTable() {
         {kCmdReportView, nullptr},
         {kCmdReportCsv, nullptr},
         {kCmdCreateInvoice, nullptr},
-        {kCmdBackup, nullptr},
-        {kCmdRestore, nullptr},
+        {kCmdBackup, &MainDialog::BackupCommand},
+        {kCmdRestore, &MainDialog::RestoreCommand},
         {kCmdPrintTimeSheet, nullptr},
-        {kCmdPreferences, nullptr},
+        {kCmdPreferences, &MainDialog::PreferencesCommand},
         // Tasks.
         {kCmdNewBaseTask, &MainDialog::NewBaseTask},
         {kCmdNewSubTask, &MainDialog::NewSubTask},
@@ -120,6 +123,33 @@ void MainDialog::OnControlChanged(int id) {
         case kShowClosedCheck: OnCommand(id); break;
         default: break;
     }
+}
+
+void MainDialog::PreferencesCommand() {
+    // A cancelled sheet may also have changed the hot key and the stored
+    // amounts, so everything is taken up again whatever the answer.
+    RunPreferences(this, store_, desktopInput_);
+    LoadRegionalSettings(store_.regional);
+    ApplyIdleOptions();
+    ReloadAccountsAndLists();
+    RegisterHotKey();
+}
+
+void MainDialog::BackupCommand() { RunBackupCommand(this); }
+
+void MainDialog::RestoreCommand() {
+    // Whatever the result the data may differ from what is shown: nothing
+    // from before is kept, and a running period of the replaced data was
+    // already dropped by the restore.
+    // The account choices stay only where those accounts still exist; the
+    // tree selects the current task of the restored data, if any.
+    RunRestoreCommand(this);
+    tracker_.Reread();
+    statusMenuTasks_.clear();
+    FillAccountDropDowns(ChosenAccount(), GetItemText(kDayAccountDropDown));
+    ShowTrackerState();
+    RefreshTaskTree(tracker_.CurrentTask());
+    RefreshDayList();
 }
 
 void MainDialog::SelectionChanged() { UpdateCommandStates(); }

@@ -191,9 +191,11 @@ TEST_F(DayListTest, CommandStatesFollowTheSelections) {
     SelectRows({window->GetListView(kDayList)->FindRowByData(-1)});
     EXPECT_FALSE(window->IsCommandEnabled(kCmdEditEntry));
     EXPECT_FALSE(window->IsCommandEnabled(kCmdDeleteEntry));
-    // Commands whose windows come later are shown, disabled.
-    for (int command : {kCmdReportView, kCmdReportCsv, kCmdCreateInvoice, kCmdBackup, kCmdRestore,
-                        kCmdPrintTimeSheet, kCmdPreferences})
+    // Preferences and the data folder's commands are always at hand; the
+    // report commands whose windows come later are shown, disabled.
+    for (int command : {kCmdBackup, kCmdRestore, kCmdPreferences})
+        EXPECT_TRUE(window->IsCommandEnabled(command)) << command;
+    for (int command : {kCmdReportView, kCmdReportCsv, kCmdCreateInvoice, kCmdPrintTimeSheet})
         EXPECT_FALSE(window->IsCommandEnabled(command)) << command;
 }
 

@@ -25,7 +25,7 @@ MainWindowTest::~MainWindowTest() {
 }
 
 void MainWindowTest::Open(bool firstRun) {
-    window = std::make_unique<MainDialog>(data.store, firstRun);
+    window = std::make_unique<MainDialog>(data.store, firstRun, desktop);
     window->Show();
     Pump();
 }

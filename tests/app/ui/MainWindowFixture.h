@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/MainDialog.h"
+#include "support/FakeDesktopInput.h"
 #include "support/TestDataStore.h"
 #include "support/ui/ScriptedPrompter.h"
 
@@ -51,6 +52,7 @@ protected:
 
     TestDataStore data;
     ScriptedPrompter prompter;
+    FakeDesktopInput desktop;
     std::unique_ptr<MainDialog> window;
     std::map<std::string, std::string> task;  // name -> ID
 };
