@@ -6,7 +6,7 @@ FirstRunPrompt::FirstRunPrompt(LWindow* parent, const DataStore& store)
     : LDialog(parent, "Welcome to Stintwise Time Sheet"), store_(store) {
     AddControls({
         {101, LControlKind::Label,
-         "Your tasks are charged at an hourly rate. Enter the rate that new tasks use\r\n"
+         "Your tasks are charged at an hourly rate. Enter the rate that new tasks use "
          "unless you give them another one (enter 0 for work you do not charge for).",
          0, 0, 1, 2, 0, kControlWrap},
         {103, LControlKind::Label, "Default &hourly rate for tasks:", 1, 0},

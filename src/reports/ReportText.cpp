@@ -15,3 +15,15 @@ std::string FormatText(const char* format, ...) {
     va_end(again);
     return text;
 }
+
+std::string OneLineCellText(const std::string& text) {
+    std::string line;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) line += (line.empty() ? "" : " ") + text.substr(start, end - start);
+        start = end + 1;
+    }
+    return line;
+}

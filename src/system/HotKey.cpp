@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cwctype>
 
+#include "store/Utf8.h"
+
 namespace {
 
 // X key symbols used here (values from the X protocol's keysym table; the
@@ -64,26 +66,6 @@ enum : unsigned long {
     kUnicodeBase = 0x01000000,
 };
 
-std::string Utf8(char32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
-
 // The character of a keypad key that types one (with Num Lock on).
 char32_t KeypadCharacter(unsigned long keysym) {
     if (keysym >= kKp0 && keysym <= kKp9) return U'0' + static_cast<char32_t>(keysym - kKp0);
@@ -135,7 +117,11 @@ const char* SpecialKeyName(unsigned long keysym) {
 
 std::string KeyName(unsigned long keysym) {
     if (keysym == kSpace || keysym == kNoBreakSpace || keysym == kKpSpace) return "Space";
-    if (char32_t c = CharacterOf(keysym)) return Utf8(UpperCase(c));
+    if (char32_t c = CharacterOf(keysym)) {
+        std::string text;
+        AppendUtf8(text, UpperCase(c));
+        return text;
+    }
     if (keysym >= kF1 && keysym <= kF35) return "F" + std::to_string(keysym - kF1 + 1);
     return SpecialKeyName(keysym);
 }

@@ -579,7 +579,7 @@ void LWindow::RestoreState() {
         if (auto* list = dynamic_cast<LListView*>(control.widget)) list->RestoreColumnWidths();
     top_->adjustSize();
     if (initialWidth_ > 0 && initialHeight_ > 0)
-        top_->resize(QSize(initialWidth_, initialHeight_).expandedTo(top_->minimumSizeHint()));
+        top_->resize(FitToPrimaryScreen(QSize(initialWidth_, initialHeight_)).expandedTo(top_->minimumSizeHint()));
     showMaximized_ = !placementName_.empty() && RestoreWindowPlacement(*top_, placementName_);
 }
 

@@ -34,6 +34,11 @@ const QRect& NearestScreen(const QPoint& point, const QList<QRect>& screens) {
 
 }  // namespace
 
+QSize FitToPrimaryScreen(const QSize& wanted) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? wanted.boundedTo(screen->availableGeometry().size()) : wanted;
+}
+
 QRect KeepOnScreen(const QRect& window, const QList<QRect>& screens) {
     if (screens.isEmpty()) return window;
     const QRect topStrip(window.left(), window.top(), window.width(), kGrabHeight);

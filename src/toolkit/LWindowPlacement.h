@@ -6,6 +6,7 @@
 // pieces, for windows made another way.
 #include <QList>
 #include <QRect>
+#include <QSize>
 #include <string>
 
 class QWidget;
@@ -15,6 +16,10 @@ void SaveWindowPlacement(const QWidget& window, const std::string& name);
 // "Maximized" flag (the caller shows the window maximised); false and no
 // change when nothing is saved.
 bool RestoreWindowPlacement(QWidget& window, const std::string& name);
+
+// The size a window without a saved placement opens at: the wanted size,
+// shrunk to fit the primary screen's available area.
+QSize FitToPrimaryScreen(const QSize& wanted);
 
 // A window rectangle moved (and shrunk if need be) onto the nearest screen
 // when too little of its top edge lies on any of the given screen areas for

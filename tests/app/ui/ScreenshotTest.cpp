@@ -1,7 +1,5 @@
-// Renders the main window over the sample data to PNG. With
-// SW_WRITE_SCREENSHOTS set the pictures go to docs/screenshots/ (for the
-// README); otherwise into the test's temporary home, so the drawing itself is
-// still exercised.
+// Renders the main window over the sample data to PNG (docs/screenshots/ when
+// SW_WRITE_SCREENSHOTS is set).
 #include <QTreeWidgetItemIterator>
 #include <cstdlib>
 
@@ -11,11 +9,12 @@
 #include "toolkit/LTreeView.h"
 
 namespace {
-std::string ScreenshotPath(const TestDataStore& data, const std::string& name) {
-    const char* write = std::getenv("SW_WRITE_SCREENSHOTS");
-    const std::string folder =
-        write && *write ? std::string(SW_SOURCE_DIR) + "/docs/screenshots" : data.home.Path() + "/screenshots";
-    return folder + "/" + name;
+
+// The offscreen screen is small; the pictures show the window at the size it
+// opens at on an ordinary desktop.
+bool SaveDesktopSizedScreenshot(LWindow& window, const std::string& path) {
+    window.Widget()->resize(1320, 740);
+    return SaveScreenshot(window, path);
 }
 }  // namespace
 
@@ -23,7 +22,7 @@ TEST_F(MainWindowTest, ScreenshotOfTheMainWindowWithARunningTask) {
     AddSampleData();
     Open();
     StartSampleTask();
-    EXPECT_TRUE(SaveScreenshot(*window, ScreenshotPath(data, "main-window.png")));
+    EXPECT_TRUE(SaveDesktopSizedScreenshot(*window, ScreenshotFile("main-window.png")));
 }
 
 TEST_F(MainWindowTest, ScreenshotOfTheMainWindowStopped) {
@@ -32,5 +31,5 @@ TEST_F(MainWindowTest, ScreenshotOfTheMainWindowStopped) {
     window->SetItemText(kAccountsDropDown, "Globex");
     Command(kCmdAccountChanged);
     SelectTask(task["iOS Client"]);
-    EXPECT_TRUE(SaveScreenshot(*window, ScreenshotPath(data, "main-window-stopped.png")));
+    EXPECT_TRUE(SaveDesktopSizedScreenshot(*window, ScreenshotFile("main-window-stopped.png")));
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-std::string ScreenshotPath(const std::string& name) { return std::string(SW_SOURCE_DIR) + "/docs/screenshots/" + name; }
+std::string ScreenshotPath(const std::string& name) { return ScreenshotFile(name); }
 
 class Screenshots : public DialogTest {
 protected:

@@ -32,7 +32,7 @@ constexpr unsigned long kKeySymK = 'k';
 constexpr char kAdministratorFailure[] = "This software could not be installed to auto run. Auto run will now be disabled";
 
 std::string ScreenshotPath(const std::string& name) {
-    return std::string(SW_SOURCE_DIR) + "/docs/screenshots/" + name + ".png";
+    return ScreenshotFile(name + ".png");
 }
 
 class PreferencesTest : public ::testing::Test {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QPixmap>
 #include <QWidget>
+#include <cstdlib>
 #include <filesystem>
 
 bool SaveScreenshot(LWindow& window, const std::string& path) {
@@ -19,4 +20,10 @@ bool SaveWidgetScreenshot(QWidget& widget, const std::string& path) {
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     return widget.grab().save(ToQt(path), "PNG");
+}
+
+std::string ScreenshotFile(const std::string& name) {
+    const char* write = std::getenv("SW_WRITE_SCREENSHOTS");
+    if (write && *write) return std::string(SW_SOURCE_DIR) + "/docs/screenshots/" + name;
+    return (std::filesystem::temp_directory_path() / "stintwise-screenshots" / name).string();
 }

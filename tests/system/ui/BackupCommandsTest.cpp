@@ -185,7 +185,7 @@ TEST_F(BackupCommandsTest, CancellingTheCopyLeavesThePartialBackupAndTheDialogOp
 TEST_F(BackupCommandsTest, ScreenshotOfTheBackupDialog) {
     SetSetting("Backup", "NetworkFolder", "/srv/office-share/Time Sheets");
     D dialog(nullptr, data);
-    ASSERT_TRUE(SaveScreenshot(dialog, std::string(SW_SOURCE_DIR) + "/docs/screenshots/backup-folder-dialog.png"));
+    ASSERT_TRUE(SaveScreenshot(dialog, ScreenshotFile("backup-folder-dialog.png")));
 }
 
 // A backup made by anna, restored by ben who has data of his own.

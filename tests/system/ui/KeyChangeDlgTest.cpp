@@ -118,7 +118,7 @@ TEST_F(KeyChangeDlgTest, KeysOfOtherWindowsAreLeftAlone) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, kA.code, kA.keysym, 0, "a");
         QApplication::sendEvent(&elsewhere, &press);
         EXPECT_TRUE(d.IsOpen());
-        EXPECT_TRUE(SaveScreenshot(d.Window(), std::string(SW_SOURCE_DIR) + "/docs/screenshots/set-hotkey.png"));
+        EXPECT_TRUE(SaveScreenshot(d.Window(), ScreenshotFile("set-hotkey.png")));
         d.PressCancel();
     });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);

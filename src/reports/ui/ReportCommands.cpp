@@ -1,0 +1,91 @@
+#include "reports/ui/ReportCommands.h"
+
+#include <unistd.h>
+
+#include "reports/InvoiceHandOver.h"
+#include "reports/LFTReportProcessCSV.h"
+#include "reports/LFTReportProcessXML.h"
+#include "reports/LReportTasks.h"
+#include "reports/LReportTimeSheet.h"
+#include "reports/ui/LReportPeriodDlg.h"
+#include "reports/ui/LReportViewWindow.h"
+#include "store/DataLocations.h"
+#include "toolkit/LProgressDialog.h"
+
+namespace {
+// Starts the invoicing program on a finished invoice file; its failure is
+// shown in the progress window like any other process error.
+class InvoiceHandOverProcess {
+public:
+    explicit InvoiceHandOverProcess(std::string path) : path_(std::move(path)) {}
+    int Run(LProcessInterface& process) {
+        process.SetStatusText("Starting " + std::string(kInvoicingProgram), 0);
+        process.SetStatusText("Please wait...", 1);
+        const InvoiceHandOverResult result = HandInvoiceToInvoicingProgram(path_);
+        if (result.started) return 0;
+        process.ShowError(result.message);
+        return 2;
+    }
+
+private:
+    std::string path_;
+};
+
+template <class Report>
+void ViewReport(LWindow* parent, const DataStore& store, const char* title) {
+    ReportPeriod period;
+    if (!RunReportPeriodDialog(parent, store, period, "View", title)) return;
+    const ReportData data = ReadReportData(store);
+    Report report(data, period);
+    ShowReport(report, store, parent);
+}
+
+void SaveCsv(LWindow* parent, const DataStore& store) {
+    ReportPeriod period;
+    if (!RunReportPeriodDialog(parent, store, period, "Save", kReportPeriodTitle)) return;
+    const LFileChoice choice{"Select CSV File Path", DocumentsFolder(), DefaultCsvFileName(period),
+                             "CSV File", "csv"};
+    std::string path;
+    if (!ChooseSaveFile(parent, choice, &path)) return;
+    const ReportData data = ReadReportData(store);
+    LFTReportProcessCSV process(data, period, path);
+    LProcessDialog<LFTReportProcessCSV> progress(parent, "Saving CSV", process);
+    progress.Run();
+}
+
+void CreateInvoice(LWindow* parent, const DataStore& store) {
+    ReportPeriod period;
+    if (!RunReportPeriodDialog(parent, store, period, "Create", kInvoicePeriodTitle)) return;
+    std::string path;
+    const int fd = MakeTemporaryFile(&path);
+    if (fd >= 0) close(fd);
+    // A failed creation leaves the path empty, which the export refuses to open.
+    const ReportData data = ReadReportData(store);
+    LFTReportProcessXML process(data, period, path);
+    LProcessDialog<LFTReportProcessXML> saving(parent, "Saving XML", process);
+    if (saving.Run() != 0) {
+        if (!path.empty()) unlink(path.c_str());  // nothing is handed over: leave no file behind
+        return;
+    }
+    InvoiceHandOverProcess handOver(path);
+    LProcessDialog<InvoiceHandOverProcess> starting(parent, "Creating Invoice", handOver);
+    starting.Run();
+}
+}  // namespace
+
+void RunReportCommand(LWindow* parent, const DataStore& store, ReportCommand which) {
+    switch (which) {
+        case ReportCommand::TaskActivityReport:
+            ViewReport<LReportTasks>(parent, store, kReportPeriodTitle);
+            break;
+        case ReportCommand::TimeSheetReport:
+            ViewReport<LReportTimeSheet>(parent, store, kTimeSheetPeriodTitle);
+            break;
+        case ReportCommand::SaveCsv:
+            SaveCsv(parent, store);
+            break;
+        case ReportCommand::Invoice:
+            CreateInvoice(parent, store);
+            break;
+    }
+}
