@@ -196,7 +196,11 @@ private:
     void DeleteEntries();
     void EntryContextMenu();
 
-    // Preferences, backup and restore (MainDialogCommands.cpp).
+    // Reports, exports, preferences, backup and restore (MainDialogCommands.cpp).
+    void ReportViewCommand();
+    void ReportCsvCommand();
+    void CreateInvoiceCommand();
+    void PrintTimeSheetCommand();
     void PreferencesCommand();
     void BackupCommand();
     void RestoreCommand();

@@ -4,6 +4,7 @@
 #include "app/MainDialog.h"
 #include "prefs/RegionalSettings.h"
 #include "prefs/ui/Preferences.h"
+#include "reports/ui/ReportCommands.h"
 #include "system/ui/BackupCommands.h"
 
 // Each command identifier and the operation it runs. A command whose
@@ -21,12 +22,12 @@ const std::vector<MainDialog::CommandRoute>& MainDialog::CommandTable() {
         {kCmdStartSelected, &MainDialog::StartCommand},
         {kCmdStartCurrent, &MainDialog::StartFromStatusMenu},
         // Reports, exports, data folder and preferences.
-        {kCmdReportView, nullptr},
-        {kCmdReportCsv, nullptr},
-        {kCmdCreateInvoice, nullptr},
+        {kCmdReportView, &MainDialog::ReportViewCommand},
+        {kCmdReportCsv, &MainDialog::ReportCsvCommand},
+        {kCmdCreateInvoice, &MainDialog::CreateInvoiceCommand},
         {kCmdBackup, &MainDialog::BackupCommand},
         {kCmdRestore, &MainDialog::RestoreCommand},
-        {kCmdPrintTimeSheet, nullptr},
+        {kCmdPrintTimeSheet, &MainDialog::PrintTimeSheetCommand},
         {kCmdPreferences, &MainDialog::PreferencesCommand},
         // Tasks.
         {kCmdNewBaseTask, &MainDialog::NewBaseTask},
@@ -134,6 +135,11 @@ void MainDialog::PreferencesCommand() {
     ReloadAccountsAndLists();
     RegisterHotKey();
 }
+
+void MainDialog::ReportViewCommand() { RunReportCommand(this, store_, ReportCommand::TaskActivityReport); }
+void MainDialog::ReportCsvCommand() { RunReportCommand(this, store_, ReportCommand::SaveCsv); }
+void MainDialog::CreateInvoiceCommand() { RunReportCommand(this, store_, ReportCommand::Invoice); }
+void MainDialog::PrintTimeSheetCommand() { RunReportCommand(this, store_, ReportCommand::TimeSheetReport); }
 
 void MainDialog::BackupCommand() { RunBackupCommand(this); }
 

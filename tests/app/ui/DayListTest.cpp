@@ -191,12 +191,10 @@ TEST_F(DayListTest, CommandStatesFollowTheSelections) {
     SelectRows({window->GetListView(kDayList)->FindRowByData(-1)});
     EXPECT_FALSE(window->IsCommandEnabled(kCmdEditEntry));
     EXPECT_FALSE(window->IsCommandEnabled(kCmdDeleteEntry));
-    // Preferences and the data folder's commands are always at hand; the
-    // report commands whose windows come later are shown, disabled.
-    for (int command : {kCmdBackup, kCmdRestore, kCmdPreferences})
+    // Reports, exports, preferences and the data folder's commands are always at hand.
+    for (int command : {kCmdReportView, kCmdReportCsv, kCmdCreateInvoice, kCmdBackup, kCmdRestore,
+                        kCmdPrintTimeSheet, kCmdPreferences})
         EXPECT_TRUE(window->IsCommandEnabled(command)) << command;
-    for (int command : {kCmdReportView, kCmdReportCsv, kCmdCreateInvoice, kCmdPrintTimeSheet})
-        EXPECT_FALSE(window->IsCommandEnabled(command)) << command;
 }
 
 }  // namespace
