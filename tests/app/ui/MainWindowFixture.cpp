@@ -24,8 +24,8 @@ MainWindowTest::~MainWindowTest() {
     LClock::UseSystemClock();
 }
 
-void MainWindowTest::Open(bool firstRun) {
-    window = std::make_unique<MainDialog>(data.store, firstRun, desktop);
+void MainWindowTest::Open(bool firstRun, LDesktopInput* desktopInput) {
+    window = std::make_unique<MainDialog>(data.store, firstRun, desktopInput ? *desktopInput : desktop);
     window->Show();
     Pump();
 }

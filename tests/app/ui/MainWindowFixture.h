@@ -21,8 +21,9 @@ protected:
     MainWindowTest();
     ~MainWindowTest() override;
 
-    // Makes the window and opens it (its deferred fill included).
-    void Open(bool firstRun = false);
+    // Makes the window and opens it (its deferred fill included), over the
+    // fake desktop unless another desktop input is given.
+    void Open(bool firstRun = false, LDesktopInput* desktopInput = nullptr);
     // Runs what the event loop has queued (0 ms timers, posted events).
     static void Pump();
     // One tick of the running display and of the one-second poll.
