@@ -5,7 +5,6 @@
 
 #include "MainWindowFixture.h"
 #include "app/MainCommands.h"
-#include "dialogs/AccountListWindow.h"
 #include "dialogs/TaskDialog.h"
 #include "prefs/ui/PreferencePages.h"
 #include "store/DataLocations.h"
@@ -13,6 +12,7 @@
 #include "store/SettingsStore.h"
 #include "system/HotKey.h"
 #include "system/Restore.h"
+#include "support/ui/AccountListScript.h"
 #include "system/ui/LBackupFolderDialog.h"
 #include "toolkit/LPropertySheet.h"
 
@@ -23,10 +23,7 @@ namespace fs = std::filesystem;
 class DataAndSettingsCommandsTest : public MainWindowTest {
 protected:
     void SetUp() override {
-        AddAccount("Unallocated", 4000);
-        AddAccount("Acme", 6000);
-        design = AddTask("Design", "Acme");
-        SetSetting("Settings", "CurrentAccount", "Acme");
+        design = AddAcmeWithDesign();
     }
     std::vector<std::string> DropDownTexts(int id) const {
         std::vector<std::string> texts;
@@ -139,14 +136,7 @@ TEST_F(DataAndSettingsCommandsTest, TheRunningTaskDeletedThroughTheTaskDialogIsF
         d.Click(LTaskDialog::kAccountsButton);
         EXPECT_TRUE(d.PressOK());
     });
-    prompter.OnNextModal([this](WindowDriver& d) {
-        auto& list = d.As<LFTAccountListWindow>().List();
-        for (int row = 0; row < list.GetRowCount(); ++row) list.SelectRow(row, list.GetCellText(row, 0) == "Globex");
-        prompter.AnswerMessage("Delete");
-        prompter.AnswerMessage("Delete");
-        d.Command(LFTAccountListWindow::kDeleteAccounts);
-        d.Command(LFTAccountListWindow::kCloseWindow);
-    });
+    prompter.OnNextModal([this](WindowDriver& d) { DeleteAccountInList(d, prompter, "Globex"); });
     SelectTask(design);
     Command(kCmdEditTask);
     EXPECT_FALSE(window->Tracker().IsRunning());

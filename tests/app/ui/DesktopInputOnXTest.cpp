@@ -24,10 +24,7 @@ protected:
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("XDG_SESSION_TYPE");
         ASSERT_TRUE(server.Running()) << "Xvfb did not start";
-        AddAccount("Unallocated", 4000);
-        AddAccount("Acme", 6000);
-        design = AddTask("Design", "Acme");
-        SetSetting("Settings", "CurrentAccount", "Acme");
+        design = AddAcmeWithDesign();
     }
     unsigned KeyCodeOfK() const {
         Display* probe = XOpenDisplay(server.Display().c_str());

@@ -16,10 +16,7 @@ const LHotKey kHotKey{45, kHotKeyControl | kHotKeyOption, 'K'};
 class IdleAndHotKeyTest : public MainWindowTest {
 protected:
     void SetUp() override {
-        AddAccount("Unallocated", 4000);
-        AddAccount("Acme", 6000);
-        design = AddTask("Design", "Acme");
-        SetSetting("Settings", "CurrentAccount", "Acme");
+        design = AddAcmeWithDesign();
     }
     void SetOption(const char* field, const std::string& value) {
         LDataStoreRecord options;

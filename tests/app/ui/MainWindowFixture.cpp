@@ -62,6 +62,13 @@ std::vector<TimeSheetEntry> MainWindowTest::DayEntries(const std::string& date) 
     return ReadDayEntries(data.store.timeSheets, data.store.user, date);
 }
 
+std::string MainWindowTest::AddAcmeWithDesign() {
+    AddAccount("Unallocated", 4000);
+    AddAccount("Acme", 6000);
+    SetSetting("Settings", "CurrentAccount", "Acme");
+    return AddTask("Design", "Acme");
+}
+
 void MainWindowTest::AddSampleData() {
     AddAccount("Unallocated", 4000);
     AddAccount("Acme Corp", 8500);

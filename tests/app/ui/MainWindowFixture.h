@@ -37,6 +37,10 @@ protected:
                             int duration, const std::string& notes = "");
     std::vector<TimeSheetEntry> DayEntries(const std::string& date) const;
 
+    // The small set most tests start from: the accounts Unallocated (40.00)
+    // and Acme (60.00), chosen, with the base task Design; returns its ID.
+    std::string AddAcmeWithDesign();
+
     // The realistic sample: accounts with rates, nested tasks of several
     // accounts, marked tasks, a dozen entries on 2024-03-14 (the clock at 17:12:45).
     void AddSampleData();

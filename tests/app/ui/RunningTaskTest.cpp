@@ -15,11 +15,8 @@ namespace {
 class RunningTaskTest : public MainWindowTest {
 protected:
     void SetUp() override {
-        AddAccount("Unallocated", 4000);
-        AddAccount("Acme", 6000);
-        design = AddTask("Design", "Acme");
+        design = AddAcmeWithDesign();
         build = AddTask("Build", "Acme");
-        SetSetting("Settings", "CurrentAccount", "Acme");
     }
     void StartSelected(const std::string& taskId) {
         SelectTask(taskId);
