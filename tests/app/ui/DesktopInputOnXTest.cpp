@@ -26,6 +26,12 @@ protected:
         ASSERT_TRUE(server.Running()) << "Xvfb did not start";
         design = AddAcmeWithDesign();
     }
+    // The window goes before the desktop input it holds, the server last.
+    void TearDown() override {
+        if (window) window->ShutDown();
+        window.reset();
+        input.reset();
+    }
     unsigned KeyCodeOfK() const {
         Display* probe = XOpenDisplay(server.Display().c_str());
         if (!probe) return 0;
@@ -36,6 +42,7 @@ protected:
     bool Running() const { return window->Tracker().IsRunning(); }
 
     XvfbServer server;
+    std::unique_ptr<LX11DesktopInput> input;
     std::string design;
 };
 
@@ -44,9 +51,9 @@ TEST_F(DesktopInputOnXTest, TheHotKeyAndARealKeyPressActOnTheCurrentTask) {
     ASSERT_NE(key.keyCode, 0u);
     SetSetting("Settings", "CurrentTaskHotKey", std::to_string(PackHotKey(key)));
     SetFlagSetting("Settings", "CurrentTaskHotKeyInUse", true);
-    LX11DesktopInput input;
-    ASSERT_TRUE(input.IsAvailable()) << input.UnavailableReason();
-    Open(false, &input);
+    input = std::make_unique<LX11DesktopInput>();
+    ASSERT_TRUE(input->IsAvailable()) << input->UnavailableReason();
+    Open(false, input.get());
     SelectTask(design);
 
     ASSERT_TRUE(server.Xdotool("key ctrl+alt+k"));
@@ -65,9 +72,6 @@ TEST_F(DesktopInputOnXTest, TheHotKeyAndARealKeyPressActOnTheCurrentTask) {
     ASSERT_TRUE(server.Xdotool("key a"));
     EXPECT_TRUE(ProcessEventsUntil([&] { return Running(); }, 10000));
     EXPECT_EQ(window->LastNotification(), "Stintwise Active:\r\nDesign");
-
-    window->ShutDown();
-    window.reset();
 }
 
 }  // namespace
