@@ -15,6 +15,7 @@
 #include "store/LClock.h"
 #include "store/SettingsStore.h"
 #include "support/DataSetGenerator.h"
+#include "system/ui/X11DesktopInput.h"
 #include "toolkit/LPrompter.h"
 
 namespace {
@@ -44,7 +45,9 @@ public:
 std::string MiddleDay() { return Set().days[Set().days.size() / 2]; }
 
 std::unique_ptr<MainDialog> OpenWindow() {
-    auto window = std::make_unique<MainDialog>(Set().Store(), false);
+    // The desktop input of the program (off without an X server), made once as the program does.
+    static LX11DesktopInput desktopInput;
+    auto window = std::make_unique<MainDialog>(Set().Store(), false, desktopInput);
     window->Show();
     while (!window->IsFilled()) QApplication::processEvents();
     return window;

@@ -24,9 +24,10 @@ namespace {
 
 const char* const kSettings = "Settings";
 const char* const kWindowTitle = "Stintwise Time Sheet";
-// Timers: 1 fills the window once it is drawn, 2 is the idle check (wired with
-// the activity monitor), 3 the running display and the one-second poll.
+// Timers: 1 fills the window once it is drawn, 2 is the idle check, 3 the
+// running display and the one-second poll.
 constexpr int kFillTimer = 1;
+constexpr int kIdleTimer = 2;
 constexpr int kTickTimer = 3;
 
 bool OptionFlag(const DataStore& store, const char* field, bool defaultValue) {
@@ -57,9 +58,11 @@ const HelpText kHelpTexts[] = {
 
 }  // namespace
 
-MainDialog::MainDialog(DataStore store, bool firstRun)
+MainDialog::MainDialog(DataStore store, bool firstRun, LDesktopInput& desktopInput)
     : LMainWindow(kWindowTitle, "MainWindow"),
       store_(std::move(store)),
+      desktopInput_(desktopInput),
+      idleMonitor_(*this),
       trackingData_(store_),
       questioner_(*this),
       tracker_(trackingData_, questioner_, store_.user),
@@ -191,8 +194,9 @@ void MainDialog::OnInitDialog() {
     ShowTrackerState();
     if (resumed) PostStatusNotification();
     UpdateDateControls();
-    // The idle monitor and the hot key are registered here when the
-    // platform services are wired in (timer 2 is theirs).
+    ApplyIdleOptions();
+    if (desktopInput_.InstallActivityMonitor(*this)) SetTimer(kIdleTimer, LIdleMonitor::kFirstCheckMilliseconds);
+    RegisterHotKey();
     SetTimer(kTickTimer, 100);
     // Filled once the window is drawn.
     SetTimer(kFillTimer, 0);
@@ -222,6 +226,8 @@ void MainDialog::OnTimer(int id) {
     if (id == kFillTimer) {
         KillTimer(kFillTimer);
         FinishOpening();
+    } else if (id == kIdleTimer) {
+        RunIdleCheck();
     } else if (id == kTickTimer) {
         PollOutsideChange();
         TickRunningDisplay();
@@ -244,6 +250,9 @@ void MainDialog::ShutDown() {
     shutDown_ = true;
     KillTimer(kFillTimer);
     KillTimer(kTickTimer);
+    desktopInput_.UnregisterHotKey(0);
+    desktopInput_.RemoveActivityMonitor();
+    KillTimer(kIdleTimer);
     StopActiveTask(0);
     if (filled_) {
         SetSetting(kSettings, "CurrentAccount", ChosenAccount());
@@ -252,6 +261,20 @@ void MainDialog::ShutDown() {
     }
     if (IsOpen()) SaveState();
     if (tray_) tray_->hide();
+}
+
+void MainDialog::ApplyIdleOptions() { idleMonitor_.SetOptions(::LoadIdleOptions(store_)); }
+
+void MainDialog::RegisterHotKey() {
+    desktopInput_.UnregisterHotKey(0);
+    if (!GetFlagSetting(kSettings, "CurrentTaskHotKeyInUse", false)) return;
+    const int packed = GetIntSetting(kSettings, "CurrentTaskHotKey", 0);
+    if (packed != 0) desktopInput_.RegisterHotKey(0, UnpackHotKey(packed), *this);
+}
+
+void MainDialog::RunIdleCheck() {
+    idleMonitor_.OnIdleCheck();
+    SetTimer(kIdleTimer, LIdleMonitor::kCheckIntervalMilliseconds);
 }
 
 void MainDialog::QuitCommand() { QCoreApplication::exit(0); }

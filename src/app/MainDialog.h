@@ -11,6 +11,11 @@
 // afresh for every operation and polls it once a second, so a `stint` run or
 // a second copy of the program that starts or stops a task shows here within
 // two seconds.
+//
+// The idle monitor and the hot key come from the desktop's global input
+// (LDesktopInput: X11 in the program, a fake in tests). Where the desktop
+// offers none, neither is installed: no idle check runs, so nothing stops a
+// period for want of activity the window cannot see.
 #include <QPointer>
 #include <map>
 #include <memory>
@@ -22,6 +27,8 @@
 #include "store/ActiveTask.h"
 #include "store/DataStore.h"
 #include "store/TrackingData.h"
+#include "system/DesktopInput.h"
+#include "system/IdleMonitor.h"
 #include "toolkit/LListView.h"
 #include "toolkit/LMainWindow.h"
 #include "toolkit/LTimerHandler.h"
@@ -35,17 +42,22 @@ struct StatusMenu;
 class MainDialog : public LMainWindow,
                    public LTimerHandler,
                    public LListViewSorterMoneyAndTime,
-                   public LTreeViewLabelEditHandler {
+                   public LTreeViewLabelEditHandler,
+                   public LFHSActivityMonitor,
+                   public LHotKeyHandler,
+                   private LIdleActions {
 public:
     // Construction of the main window at start-up: the store of the user
     // who runs the program; firstRun when the "Options" record was just
-    // given its first-run values (the first-run prompt follows the opening).
-    MainDialog(DataStore store, bool firstRun);
+    // given its first-run values (the first-run prompt follows the opening);
+    // the desktop's global input, which must outlive the window.
+    MainDialog(DataStore store, bool firstRun, LDesktopInput& desktopInput);
     ~MainDialog() override;
 
     // ---- the running task
-    void StartCurrentTask();
-    void StopActiveTask(long long idleSeconds);
+    void StartCurrentTask() override;
+    // Every stop goes through here (the idle monitor's included).
+    void StopActiveTask(int idleSeconds) override;
     void MakeCurrentTask(const std::string& taskId);
     void ReleaseCurrentTask(const std::string& taskId);
     bool GetRunningEntry(TimeSheetEntry& entry) const { return tracker_.GetRunningEntry(entry); }
@@ -62,9 +74,14 @@ public:
     const std::string& DisplayedDay() const { return displayedDay_; }
     void ShowDay(const std::string& date);
 
-    // ---- the platform's inputs (idle monitor and hot key are wired by their own code)
+    // ---- the desktop's global input
+    // A key press or click anywhere on the desktop.
+    void OnKeyboardActivity() override { idleMonitor_.OnUserActivity(); }
+    void OnMouseActivity() override { idleMonitor_.OnUserActivity(); }
     // Hot key 0 pressed: stop the running task, else start as the start button does.
-    void OnHotKeyPressed(int hotKeyId);
+    void OnHotKeyPressed(int hotKeyId) override;
+    void OnHotKeyReleased(int) override {}
+    const LIdleMonitor& IdleMonitor() const { return idleMonitor_; }
 
     // ---- shut-down: records a running period and saves the window's settings (once).
     void ShutDown();
@@ -116,10 +133,14 @@ private:
 
     // The running display (MainDialogTracking.cpp).
     void ShowTrackerState();
+    // The idle options and the hot key as stored now (at opening and after the preferences).
+    void ApplyIdleOptions();
+    void RegisterHotKey();
+    void RunIdleCheck();
     void ShowStopResult(const LStopResult& result);
     void TickRunningDisplay();
     void PollOutsideChange();
-    void PostStatusNotification();
+    void PostStatusNotification() override;
     void SetTrayImage(bool active);
     void BringToFront();
     void RefillTrayMenu();
@@ -152,6 +173,12 @@ private:
     void TaskContextMenu();
     void NewAccount();
     void ListAccounts();
+    // After the account list deleted the running task with its account: its
+    // period is recorded and removed with the task's other entries.
+    void ForgetDeletedRunningTask();
+    // Reloads both account drop-downs (keeping their choices when the accounts
+    // still exist), the running display, the tree and the day list.
+    void ReloadAccountsAndLists();
 
     // The day list and entry commands (MainDialogDay.cpp).
     void UpdateDateControls();
@@ -168,6 +195,15 @@ private:
     void EditEntry();
     void DeleteEntries();
     void EntryContextMenu();
+
+    // Reports, exports, preferences, backup and restore (MainDialogCommands.cpp).
+    void ReportViewCommand();
+    void ReportCsvCommand();
+    void CreateInvoiceCommand();
+    void PrintTimeSheetCommand();
+    void PreferencesCommand();
+    void BackupCommand();
+    void RestoreCommand();
 
     // Command routing and enabling (MainDialogCommands.cpp).
     void UpdateCommandStates();
@@ -195,6 +231,8 @@ private:
     };
 
     DataStore store_;
+    LDesktopInput& desktopInput_;
+    LIdleMonitor idleMonitor_;
     LDataStoreTracking trackingData_;
     Questioner questioner_;
     LActiveTask tracker_;
@@ -202,8 +240,6 @@ private:
     bool resumeAtStart_ = false;
     bool shutDown_ = false;
     bool filled_ = false;  // the drop-downs, tree and list were filled once
-    // The idle monitor's activity-seen flag (re-armed by a stop by the user).
-    bool activitySeen_ = true;
 
     std::string displayedDay_;
     // The entries of the displayed day as read, in file order; rows carry their index.

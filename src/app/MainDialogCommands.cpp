@@ -2,6 +2,10 @@
 // enable and check the commands.
 #include "app/MainCommands.h"
 #include "app/MainDialog.h"
+#include "prefs/RegionalSettings.h"
+#include "prefs/ui/Preferences.h"
+#include "reports/ui/ReportCommands.h"
+#include "system/ui/BackupCommands.h"
 
 // Each command identifier and the operation it runs. A command whose
 // operation is not built yet has no handler: it is shown, disabled.
@@ -18,13 +22,13 @@ const std::vector<MainDialog::CommandRoute>& MainDialog::CommandTable() {
         {kCmdStartSelected, &MainDialog::StartCommand},
         {kCmdStartCurrent, &MainDialog::StartFromStatusMenu},
         // Reports, exports, data folder and preferences.
-        {kCmdReportView, nullptr},
-        {kCmdReportCsv, nullptr},
-        {kCmdCreateInvoice, nullptr},
-        {kCmdBackup, nullptr},
-        {kCmdRestore, nullptr},
-        {kCmdPrintTimeSheet, nullptr},
-        {kCmdPreferences, nullptr},
+        {kCmdReportView, &MainDialog::ReportViewCommand},
+        {kCmdReportCsv, &MainDialog::ReportCsvCommand},
+        {kCmdCreateInvoice, &MainDialog::CreateInvoiceCommand},
+        {kCmdBackup, &MainDialog::BackupCommand},
+        {kCmdRestore, &MainDialog::RestoreCommand},
+        {kCmdPrintTimeSheet, &MainDialog::PrintTimeSheetCommand},
+        {kCmdPreferences, &MainDialog::PreferencesCommand},
         // Tasks.
         {kCmdNewBaseTask, &MainDialog::NewBaseTask},
         {kCmdNewSubTask, &MainDialog::NewSubTask},
@@ -120,6 +124,38 @@ void MainDialog::OnControlChanged(int id) {
         case kShowClosedCheck: OnCommand(id); break;
         default: break;
     }
+}
+
+void MainDialog::PreferencesCommand() {
+    // A cancelled sheet may also have changed the hot key and the stored
+    // amounts, so everything is taken up again whatever the answer.
+    RunPreferences(this, store_, desktopInput_);
+    LoadRegionalSettings(store_.regional);
+    ApplyIdleOptions();
+    ReloadAccountsAndLists();
+    RegisterHotKey();
+}
+
+void MainDialog::ReportViewCommand() { RunReportCommand(this, store_, ReportCommand::TaskActivityReport); }
+void MainDialog::ReportCsvCommand() { RunReportCommand(this, store_, ReportCommand::SaveCsv); }
+void MainDialog::CreateInvoiceCommand() { RunReportCommand(this, store_, ReportCommand::Invoice); }
+void MainDialog::PrintTimeSheetCommand() { RunReportCommand(this, store_, ReportCommand::TimeSheetReport); }
+
+void MainDialog::BackupCommand() { RunBackupCommand(this); }
+
+void MainDialog::RestoreCommand() {
+    // Whatever the result the data may differ from what is shown: nothing
+    // from before is kept, and a running period of the replaced data was
+    // already dropped by the restore.
+    // The account choices stay only where those accounts still exist; the
+    // tree selects the current task of the restored data, if any.
+    RunRestoreCommand(this);
+    tracker_.Reread();
+    statusMenuTasks_.clear();
+    FillAccountDropDowns(ChosenAccount(), GetItemText(kDayAccountDropDown));
+    ShowTrackerState();
+    RefreshTaskTree(tracker_.CurrentTask());
+    RefreshDayList();
 }
 
 void MainDialog::SelectionChanged() { UpdateCommandStates(); }

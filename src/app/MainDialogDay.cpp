@@ -54,21 +54,20 @@ void MainDialog::RefreshDayList(const TimeSheetEntry* entryToSelect) {
     list->DeleteAllRows();
     dayEntries_.clear();
     int64_t selectData = -2;
-    for (DayRow& row : BuildDayRows(store_, displayedDay_, filter)) {
-        const int64_t index = static_cast<int64_t>(dayEntries_.size());
+    const auto addRow = [list](const DayRow& row, int64_t data) {
         list->AddRow({row.taskFullName, row.entry.start, row.end, row.durationText, row.entry.notes, row.rateText,
                       row.costText, row.account},
-                     index);
+                     data);
+    };
+    for (DayRow& row : BuildDayRows(store_, displayedDay_, filter)) {
+        const int64_t index = static_cast<int64_t>(dayEntries_.size());
+        addRow(row, index);
         if (entryToSelect && row.entry == selectAsStored && selectData == -2) selectData = index;
         dayEntries_.push_back(std::move(row.entry));
     }
-    if (std::optional<LRunningRow> running = tracker_.RunningRow(displayedDay_, filter)) {
-        LDataStoreRecord task;
-        const Money rate = task.Open(store_.tasks, running->taskId) ? EffectiveHourlyRate(store_, task) : 0;
-        list->AddRow({running->fullName, running->start, kRunningRowEnd, "", "", FormatMoney(store_.regional, rate),
-                      "", running->account},
-                     kRunningRowData);
-    }
+    // The same running row as `stint day` shows.
+    if (std::optional<LRunningRow> running = tracker_.RunningRow(displayedDay_, filter))
+        addRow(RunningDayRow(store_, displayedDay_, *running), kRunningRowData);
     list->Sort();
     if (const int runningRow = list->FindRowByData(kRunningRowData); runningRow >= 0)
         for (int column = 0; column < list->GetColumnCount(); ++column)

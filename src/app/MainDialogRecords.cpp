@@ -6,7 +6,15 @@
 #include "dialogs/TaskDialog.h"
 
 bool MainDialog::RunTaskDialog(const std::string& taskId, const std::string& proposedAccount) {
-    return ::RunTaskDialog(this, store_, taskId, proposedAccount);
+    // The dialog's accounts button opens the account list, where accounts may
+    // go with their tasks (the running one among them).
+    bool deletedRunningTask = false;
+    const bool confirmed = ::RunTaskDialog(this, store_, taskId, proposedAccount, &deletedRunningTask);
+    if (deletedRunningTask) {
+        ForgetDeletedRunningTask();
+        ReloadAccountsAndLists();
+    }
+    return confirmed;
 }
 
 bool MainDialog::RunEntryDialog(TimeSheetEntry& entry, bool newMode) {

@@ -312,21 +312,28 @@ void MainDialog::ListAccounts() {
     const std::string chosen = ChosenAccount();
     const std::string chosenDay = GetItemText(kDayAccountDropDown);
     const AccountListResult result = RunAccountList();
-    if (result.deletedRunningTask) {
-        // The running task went with its account: its period is recorded and
-        // then removed with the task's other entries.
-        const std::string current = tracker_.CurrentTask();
-        ReleaseCurrentTask(current);
-        std::vector<TimeSheetEntry> left;
-        LFTTimeSheetIterator days(store_.timeSheets, store_.user);
-        for (std::string day; days.NextDay(day);)
-            for (TimeSheetEntry& entry : ReadDayEntries(store_.timeSheets, store_.user, day))
-                if (entry.task == current) left.push_back(std::move(entry));
-        for (const TimeSheetEntry& entry : left) DeleteEntry(store_.timeSheets, entry);
-    }
+    if (result.deletedRunningTask) ForgetDeletedRunningTask();
     FillAccountDropDowns(result.chosenAccount.empty() ? chosen : result.chosenAccount, chosenDay);
     ShowTrackerState();
     UpdateDateControls();
+    RefreshTaskTree();
+    RefreshDayList();
+}
+
+void MainDialog::ForgetDeletedRunningTask() {
+    const std::string current = tracker_.CurrentTask();
+    ReleaseCurrentTask(current);
+    std::vector<TimeSheetEntry> left;
+    LFTTimeSheetIterator days(store_.timeSheets, store_.user);
+    for (std::string day; days.NextDay(day);)
+        for (TimeSheetEntry& entry : ReadDayEntries(store_.timeSheets, store_.user, day))
+            if (entry.task == current) left.push_back(std::move(entry));
+    for (const TimeSheetEntry& entry : left) DeleteEntry(store_.timeSheets, entry);
+}
+
+void MainDialog::ReloadAccountsAndLists() {
+    FillAccountDropDowns(ChosenAccount(), GetItemText(kDayAccountDropDown));
+    ShowTrackerState();
     RefreshTaskTree();
     RefreshDayList();
 }

@@ -23,7 +23,7 @@ void MainDialog::StartCurrentTask() {
     RefreshDayList();
 }
 
-void MainDialog::StopActiveTask(long long idleSeconds) { ShowStopResult(tracker_.StopActiveTask(idleSeconds)); }
+void MainDialog::StopActiveTask(int idleSeconds) { ShowStopResult(tracker_.StopActiveTask(idleSeconds)); }
 
 void MainDialog::MakeCurrentTask(const std::string& taskId) {
     LStopResult stopped;
@@ -36,7 +36,8 @@ void MainDialog::ReleaseCurrentTask(const std::string& taskId) {
 }
 
 void MainDialog::ShowStopResult(const LStopResult& result) {
-    if (result.activitySeen) activitySeen_ = true;
+    // A stop by the user arms the idle stop again.
+    if (result.activitySeen) idleMonitor_.OnActiveTaskStopped(0);
     ShowTrackerState();
     switch (result.outcome) {
         case LStopOutcome::NotRunning: return;

@@ -7,6 +7,7 @@
 #include "app/TerminationSignals.h"
 #include "prefs/RegionalSettings.h"
 #include "store/Startup.h"
+#include "system/ui/X11DesktopInput.h"
 
 int main(int argc, char** argv) {
     InstallTerminationHandlers();
@@ -31,7 +32,9 @@ int main(int argc, char** argv) {
     // defaults of the "Options" record (regional values from the locale).
     const bool firstRun = InitializeOptionsRecord(SeedRegionalDefaults);
     {
-        MainDialog window(OpenProgramDataStore(), firstRun);
+        // Idle stop and the hot key; without an X server they stay off.
+        LX11DesktopInput desktopInput;
+        MainDialog window(OpenProgramDataStore(), firstRun, desktopInput);
         window.Show();
         application.exec();
         // Shut-down: a running period is recorded, the window's settings saved.

@@ -53,7 +53,7 @@ int Start(const CliCommand&, const CliArgs& args) {
         if (!session.data.ReadTask(taskId).exists) return NoSuchTask(taskId);
         if (!session.tracker.MakeCurrentTask(taskId)) return Refuse(kClosedOrCompleteBalloon);
     }
-    switch (session.tracker.StartCurrentTask()) {
+    switch (session.tracker.StartCurrentTask(/*fromCommandLine=*/true)) {
         case LStartOutcome::NoCurrentTask: return Refuse(kNoCurrentTaskBalloon);
         case LStartOutcome::ClosedOrComplete: return Refuse(kClosedOrCompleteBalloon);
         case LStartOutcome::Started:

@@ -22,9 +22,14 @@ const char* const kSection = "Settings";
 const char* const kCurrentTask = "CurrentTask";
 const char* const kTaskActive = "TaskActive";
 const char* const kTaskStart = "TaskStart";
+const char* const kTaskStartedOutside = "TaskStartedOutside";
 
 std::string CurrentTaskId() { return GetSetting(kSection, kCurrentTask, ""); }
 bool TaskActive() { return GetFlagSetting(kSection, kTaskActive, false); }
+void MarkStartedOutside(bool outside) {
+    if (outside != GetFlagSetting(kSection, kTaskStartedOutside, false))
+        SetFlagSetting(kSection, kTaskStartedOutside, outside);
+}
 std::time_t TaskStart() { return GetIntSetting(kSection, kTaskStart, 0); }
 
 TimeSheetEntry EntryStartingAt(std::time_t start, const std::string& user, const std::string& taskId,
@@ -63,12 +68,25 @@ LActiveTask::LActiveTask(LTrackingData& data, LQuestioner& questioner, std::stri
     FollowSettings();
 }
 
+bool LActiveTask::RunsStartedOutside() {
+    return GetFlagSetting(kSection, kTaskStartedOutside, false) && TaskActive() && TaskStart() != 0 &&
+           !CurrentTaskId().empty();
+}
+
 void LActiveTask::OnCreate(bool startupResumeTask) {
-    if (!startupResumeTask) SetSetting(kSection, kCurrentTask, "");
+    if (!startupResumeTask && !RunsStartedOutside()) SetSetting(kSection, kCurrentTask, "");
     RememberSettings();
 }
 
 bool LActiveTask::OnOpen(bool startupResumeTask) {
+    const bool adopt = RunsStartedOutside();
+    // Adopted, the period is the window's: should the window end without
+    // stopping it, the next opening drops it.
+    MarkStartedOutside(false);
+    if (adopt) {
+        Reread();
+        return false;
+    }
     SetFlagSetting(kSection, kTaskActive, false);
     runningStart_ = 0;
     activeFullName_.clear();
@@ -84,7 +102,7 @@ bool LActiveTask::OnOpen(bool startupResumeTask) {
     return true;
 }
 
-LStartOutcome LActiveTask::StartCurrentTask() {
+LStartOutcome LActiveTask::StartCurrentTask(bool fromCommandLine) {
     if (TaskActive()) return LStartOutcome::AlreadyRunning;
     const std::string taskId = CurrentTaskId();
     if (taskId.empty()) return LStartOutcome::NoCurrentTask;
@@ -97,6 +115,7 @@ LStartOutcome LActiveTask::StartCurrentTask() {
     SetIntSetting(kSection, kTaskStart, static_cast<int>(start));
     activeFullName_ = task.fullName;
     SetSetting(kSection, kCurrentTask, taskId);
+    MarkStartedOutside(fromCommandLine);
     statusText_ = ActiveStatusText(activeFullName_, start);
     RememberSettings();
     return LStartOutcome::Started;
@@ -111,6 +130,7 @@ LStopResult LActiveTask::StopActiveTask(long long idleSeconds) {
 LStopResult LActiveTask::StopAndRecord(long long idleSeconds) {
     LStopResult result;
     runningStart_ = 0;
+    MarkStartedOutside(false);
     if (!TaskActive()) {
         result.outcome = LStopOutcome::NotRunning;
         result.activitySeen = idleSeconds == 0;

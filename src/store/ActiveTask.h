@@ -12,6 +12,11 @@
 // every operation reads afresh, so the main window and any number of `stint`
 // runs share it. The object keeps only what drives the window's display: the
 // running start, the active full name and the status text.
+//
+// "Settings"/"TaskStartedOutside" = "1" marks a period started by `stint
+// start` while no window took it over: the window's opening adopts such a
+// period instead of dropping it as one left by a crashed window. Every other
+// start, and every stop, clears the mark.
 
 // What the tracker needs of a task record (a missing record reads as these defaults).
 struct LTrackedTask {
@@ -90,16 +95,19 @@ public:
     LActiveTask(LTrackingData& data, LQuestioner& questioner, std::string loginName);
 
     // Construction of the main window: without "StartupResumeTask" the
-    // program starts with no current task.
+    // program starts with no current task (unless `stint start` runs one).
     void OnCreate(bool startupResumeTask);
-    // Opening of the main window: a period left running by an earlier run is
-    // dropped without an entry; with "StartupResumeTask" the current task
-    // starts again. True when it was resumed (post the status notification).
+    // Opening of the main window: a period that `stint start` began keeps
+    // running, now as the window's; a period left running by an earlier run
+    // of the window is dropped without an entry; with "StartupResumeTask" the
+    // current task starts again. True when it was resumed (post the status
+    // notification).
     bool OnOpen(bool startupResumeTask);
     // Shut-down: a running period is recorded (asking about more than a day).
     LStopResult OnShutDown() { return StopActiveTask(0); }
 
-    LStartOutcome StartCurrentTask();
+    // fromCommandLine: `stint start`, whose period the window adopts when it opens.
+    LStartOutcome StartCurrentTask(bool fromCommandLine = false);
     // Closes the running period, ending `idleSeconds` before now, and records it.
     LStopResult StopActiveTask(long long idleSeconds);
     // Makes the task current, first stopping and recording a period on
@@ -152,6 +160,8 @@ private:
         bool operator==(const Snapshot&) const = default;
     };
     static Snapshot ReadSnapshot();
+    // A period that `stint start` began and no window has taken over.
+    static bool RunsStartedOutside();
     void RememberSettings() { seen_ = ReadSnapshot(); }
     void FollowSettings();
     LStopResult StopAndRecord(long long idleSeconds);

@@ -15,6 +15,19 @@ int IdleMinutesFromOption(bool present, const std::string& text) {
     return static_cast<int>(std::max(minutes, 0L));
 }
 
+IdleOptions LoadIdleOptions(const DataStore& store) {
+    IdleOptions options;
+    LDataStoreRecord record;
+    if (!record.Open(store.options, kOptionsRecord)) return options;
+    options.stopIfIdle = record.GetBool("StopIfIdle", options.stopIfIdle);
+    options.resumeIfActive = record.GetBool("ResumeIfActive", options.resumeIfActive);
+    // A value never holds a line break, so this default tells an absent field.
+    const std::string kAbsent = "\n";
+    const std::string minutes = record.GetText("IdleMins", kAbsent);
+    options.idleMinutes = IdleMinutesFromOption(minutes != kAbsent, minutes);
+    return options;
+}
+
 int IdleThresholdSeconds(int idleMinutes) {
     constexpr int kMinimumMinutes = 10;
     constexpr int kMaximumMinutes = INT_MAX / 60;

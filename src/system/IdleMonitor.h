@@ -3,6 +3,8 @@
 #include <ctime>
 #include <string>
 
+#include "store/DataStore.h"
+
 // What the idle monitor does to the running period: the main window's
 // operations of the same names.
 class LIdleActions {
@@ -28,6 +30,10 @@ struct IdleOptions {
 // "IdleMins" as read from the options record: absent gives 30, otherwise the
 // leading decimal number (an empty or unreadable value gives 0).
 int IdleMinutesFromOption(bool present, const std::string& text);
+
+// The three idle options as the "Options" record of the store holds them now
+// (a missing record gives the defaults).
+IdleOptions LoadIdleOptions(const DataStore& store);
 
 // The idle time that stops the running period: values below 10 minutes count
 // as 10.

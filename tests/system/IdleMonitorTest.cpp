@@ -1,6 +1,7 @@
 #include "system/IdleMonitor.h"
 
 #include "support/FakeDesktopInput.h"
+#include "support/TestDataStore.h"
 #include "store/LClock.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,27 @@ TEST(IdleThreshold, AbsentIsThirtyMinutesAndBelowTenCountsAsTen) {
     for (const Case& c : cases)
         EXPECT_EQ(IdleThresholdSeconds(IdleMinutesFromOption(c.present, c.text)), c.seconds)
             << c.present << " '" << c.text << "'";
+}
+
+// The options as the main window reads them from the "Options" record: an
+// absent "IdleMins" is 30 minutes, an empty one 0 (so the 10-minute floor).
+TEST(IdleOptionsRecord, ReadFromTheOptionsRecord) {
+    TestDataStore data;
+    const IdleOptions none = LoadIdleOptions(data.store);
+    EXPECT_TRUE(none.stopIfIdle);
+    EXPECT_TRUE(none.resumeIfActive);
+    EXPECT_EQ(none.idleMinutes, 30);
+
+    LDataStoreRecord options;
+    options.OpenOrCreate(data.store.options, kOptionsRecord);
+    options.SetText("StopIfIdle", "0");
+    options.SetText("ResumeIfActive", "0");
+    options.SetText("IdleMins", "");
+    options.Commit();
+    const IdleOptions stored = LoadIdleOptions(data.store);
+    EXPECT_FALSE(stored.stopIfIdle);
+    EXPECT_FALSE(stored.resumeIfActive);
+    EXPECT_EQ(IdleThresholdSeconds(stored.idleMinutes), 600);
 }
 
 TEST_F(IdleMonitorTest, StopsAtTheLastActivityAndResumesOnTheNextOne) {

@@ -373,3 +373,48 @@ TEST_F(Tracking, FailedWriteIsReported) {
               "The period could not be written to the time sheet:\r\n2024-03-11 09:00:00, 0:10:00\r\n"
               "Please add it with New Entry.");
 }
+
+namespace {
+
+// A period that `stint start` began while no window was open is adopted by
+// the next opening; one the window itself left running is dropped as before.
+TEST_F(Tracking, OpeningAdoptsOnlyAPeriodStartedFromTheCommandLine) {
+    At({2024, 3, 11}, 9 * kHour);
+    ASSERT_TRUE(tracker.MakeCurrentTask("1"));
+    ASSERT_EQ(tracker.StartCurrentTask(/*fromCommandLine=*/true), LStartOutcome::Started);
+    EXPECT_EQ(Setting("TaskStartedOutside"), "1");
+    At({2024, 3, 11}, 10 * kHour);
+    {
+        LActiveTask window(data, questioner, "tester");
+        window.OnCreate(false);
+        EXPECT_FALSE(window.OnOpen(false));
+        EXPECT_TRUE(window.IsRunning());
+        EXPECT_EQ(window.StatusText(), "Active:\r\nBuild\r\nStarted: 09:00:00");
+        EXPECT_EQ(Setting("TaskStartedOutside"), "0") << "adopted, the period is the window's";
+    }
+    // The window ended without stopping it: the next opening drops it.
+    LActiveTask next(data, questioner, "tester");
+    next.OnCreate(false);
+    EXPECT_FALSE(next.OnOpen(false));
+    EXPECT_FALSE(next.IsRunning());
+    EXPECT_EQ(Setting("CurrentTask"), "");
+    EXPECT_TRUE(Day("2024-03-11").empty());
+}
+
+TEST_F(Tracking, EveryStartButTheCommandLinesAndEveryStopClearTheOutsideMark) {
+    At({2024, 3, 11}, 9 * kHour);
+    ASSERT_TRUE(tracker.MakeCurrentTask("1"));
+    ASSERT_EQ(tracker.StartCurrentTask(true), LStartOutcome::Started);
+    tracker.StopActiveTask(0);
+    EXPECT_EQ(Setting("TaskStartedOutside"), "0");
+
+    ASSERT_EQ(tracker.StartCurrentTask(true), LStartOutcome::Started);
+    ASSERT_TRUE(tracker.MakeCurrentTask("2"));  // stops the period on 1
+    ASSERT_EQ(tracker.StartCurrentTask(), LStartOutcome::Started);
+    EXPECT_EQ(Setting("TaskStartedOutside"), "0");
+    // A start while a period runs changes nothing, the mark included.
+    EXPECT_EQ(tracker.StartCurrentTask(true), LStartOutcome::AlreadyRunning);
+    EXPECT_EQ(Setting("TaskStartedOutside"), "0");
+}
+
+}  // namespace

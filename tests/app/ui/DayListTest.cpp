@@ -191,10 +191,10 @@ TEST_F(DayListTest, CommandStatesFollowTheSelections) {
     SelectRows({window->GetListView(kDayList)->FindRowByData(-1)});
     EXPECT_FALSE(window->IsCommandEnabled(kCmdEditEntry));
     EXPECT_FALSE(window->IsCommandEnabled(kCmdDeleteEntry));
-    // Commands whose windows come later are shown, disabled.
+    // Reports, exports, preferences and the data folder's commands are always at hand.
     for (int command : {kCmdReportView, kCmdReportCsv, kCmdCreateInvoice, kCmdBackup, kCmdRestore,
                         kCmdPrintTimeSheet, kCmdPreferences})
-        EXPECT_FALSE(window->IsCommandEnabled(command)) << command;
+        EXPECT_TRUE(window->IsCommandEnabled(command)) << command;
 }
 
 }  // namespace

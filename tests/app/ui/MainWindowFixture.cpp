@@ -24,8 +24,8 @@ MainWindowTest::~MainWindowTest() {
     LClock::UseSystemClock();
 }
 
-void MainWindowTest::Open(bool firstRun) {
-    window = std::make_unique<MainDialog>(data.store, firstRun);
+void MainWindowTest::Open(bool firstRun, LDesktopInput* desktopInput) {
+    window = std::make_unique<MainDialog>(data.store, firstRun, desktopInput ? *desktopInput : desktop);
     window->Show();
     Pump();
 }
@@ -60,6 +60,13 @@ TimeSheetEntry MainWindowTest::AddEntry(const std::string& date, const std::stri
 
 std::vector<TimeSheetEntry> MainWindowTest::DayEntries(const std::string& date) const {
     return ReadDayEntries(data.store.timeSheets, data.store.user, date);
+}
+
+std::string MainWindowTest::AddAcmeWithDesign() {
+    AddAccount("Unallocated", 4000);
+    AddAccount("Acme", 6000);
+    SetSetting("Settings", "CurrentAccount", "Acme");
+    return AddTask("Design", "Acme");
 }
 
 void MainWindowTest::AddSampleData() {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/MainDialog.h"
+#include "support/FakeDesktopInput.h"
 #include "support/TestDataStore.h"
 #include "support/ui/ScriptedPrompter.h"
 
@@ -20,8 +21,9 @@ protected:
     MainWindowTest();
     ~MainWindowTest() override;
 
-    // Makes the window and opens it (its deferred fill included).
-    void Open(bool firstRun = false);
+    // Makes the window and opens it (its deferred fill included), over the
+    // fake desktop unless another desktop input is given.
+    void Open(bool firstRun = false, LDesktopInput* desktopInput = nullptr);
     // Runs what the event loop has queued (0 ms timers, posted events).
     static void Pump();
     // One tick of the running display and of the one-second poll.
@@ -34,6 +36,10 @@ protected:
     TimeSheetEntry AddEntry(const std::string& date, const std::string& taskId, const std::string& start,
                             int duration, const std::string& notes = "");
     std::vector<TimeSheetEntry> DayEntries(const std::string& date) const;
+
+    // The small set most tests start from: the accounts Unallocated (40.00)
+    // and Acme (60.00), chosen, with the base task Design; returns its ID.
+    std::string AddAcmeWithDesign();
 
     // The realistic sample: accounts with rates, nested tasks of several
     // accounts, marked tasks, a dozen entries on 2024-03-14 (the clock at 17:12:45).
@@ -51,6 +57,7 @@ protected:
 
     TestDataStore data;
     ScriptedPrompter prompter;
+    FakeDesktopInput desktop;
     std::unique_ptr<MainDialog> window;
     std::map<std::string, std::string> task;  // name -> ID
 };

@@ -15,10 +15,7 @@ namespace {
 class RecordCommandsTest : public MainWindowTest {
 protected:
     void SetUp() override {
-        AddAccount("Unallocated", 4000);
-        AddAccount("Acme", 6000);
-        design = AddTask("Design", "Acme");
-        SetSetting("Settings", "CurrentAccount", "Acme");
+        design = AddAcmeWithDesign();
         LClock::SetForTesting(LocalTime(2024, 3, 14, 17, 0));
     }
     std::size_t TaskCount() const { return TaskIndex::Read(data.store).Tasks().size(); }

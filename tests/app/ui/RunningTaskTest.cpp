@@ -15,11 +15,8 @@ namespace {
 class RunningTaskTest : public MainWindowTest {
 protected:
     void SetUp() override {
-        AddAccount("Unallocated", 4000);
-        AddAccount("Acme", 6000);
-        design = AddTask("Design", "Acme");
+        design = AddAcmeWithDesign();
         build = AddTask("Build", "Acme");
-        SetSetting("Settings", "CurrentAccount", "Acme");
     }
     void StartSelected(const std::string& taskId) {
         SelectTask(taskId);
@@ -217,6 +214,42 @@ TEST_F(RunningTaskTest, FollowsStartAndStopByAnotherProcess) {
     EXPECT_EQ(Status(), "Inactive:\nBuild");
     EXPECT_FALSE(window->IsItemEnabled(kStopButton));
     EXPECT_EQ(TreeLines(), (std::vector<std::string>{"Build [normal]", "Design [normal]"}));
+}
+
+// `stint start` while the window is closed: the window's opening keeps the
+// period running; a period the window itself left running when it was killed
+// is dropped at the next opening.
+TEST_F(RunningTaskTest, OpeningAdoptsAPeriodStartedByStintButDropsOneLeftByTheWindow) {
+    const std::string stint = std::string(SW_BINARY_DIR) + "/stint";
+    ASSERT_EQ(access(stint.c_str(), X_OK), 0) << "build the stint target first";
+    LClock::UseSystemClock();  // both processes on the real clock
+    ASSERT_EQ(RunCommand("'" + stint + "' start " + design + " >/dev/null"), 0);
+    const std::string started = GetSetting("Settings", "TaskStart", "");
+    Open();
+    EXPECT_EQ(Status().rfind("Active:\nDesign\nStarted: ", 0), 0u) << Status();
+    EXPECT_TRUE(window->IsItemEnabled(kStopButton));
+    EXPECT_EQ(TreeLines(), (std::vector<std::string>{"Build [normal]", "Design [active]"}));
+    EXPECT_EQ(GetSetting("Settings", "TaskStart", ""), started) << "the period goes on from its start";
+
+    // The window is killed while the period runs: the settings stay as it left them.
+    const std::string taskStart = GetSetting("Settings", "TaskStart", "");
+    window->ShutDown();
+    window.reset();
+    SetSetting("Settings", "CurrentTask", design);
+    SetSetting("Settings", "TaskActive", "1");
+    SetSetting("Settings", "TaskStart", taskStart);
+    Open();
+    EXPECT_EQ(Status(), "Inactive:\nDouble click on task to start it");
+    EXPECT_FALSE(window->IsItemEnabled(kStopButton));
+    window->ShutDown();
+    window.reset();
+
+    // Started by stint and stopped by stint before any opening: nothing runs.
+    ASSERT_EQ(RunCommand("'" + stint + "' start " + build + " >/dev/null"), 0);
+    ASSERT_EQ(RunCommand("'" + stint + "' stop >/dev/null"), 0);
+    EXPECT_EQ(GetSetting("Settings", "TaskStartedOutside", ""), "0");
+    Open();
+    EXPECT_FALSE(window->IsItemEnabled(kStopButton));
 }
 
 TEST_F(RunningTaskTest, StatusMenuOffersTheAccountsOpenTasksNumberedFrom8001) {

@@ -3,6 +3,7 @@
 
 #include "DialogFixture.h"
 #include "store/TaskIndex.h"
+#include "support/ui/AccountListScript.h"
 
 namespace {
 
@@ -218,14 +219,7 @@ TEST_F(TaskDialogs, TaskDeletedWithItsAccountInTheListIsNotMadeAgain) {
         EXPECT_EQ(d.Window().GetItemText(TD::kAccount), "Unallocated") << "the task's account is gone";
         EXPECT_TRUE(d.PressOK()) << "the dialog closes, as cancelled";
     });
-    prompter.OnNextModal([this](WindowDriver& d) {
-        auto& list = d.As<LFTAccountListWindow>().List();
-        for (int row = 0; row < list.GetRowCount(); ++row) list.SelectRow(row, list.GetCellText(row, 0) == "Globex");
-        prompter.AnswerMessage("Delete");
-        prompter.AnswerMessage("Delete");
-        d.Command(LFTAccountListWindow::kDeleteAccounts);
-        d.Command(LFTAccountListWindow::kCloseWindow);
-    });
+    prompter.OnNextModal([this](WindowDriver& d) { DeleteAccountInList(d, prompter, "Globex"); });
     bool deletedRunningTask = false;
     EXPECT_FALSE(RunTaskDialog(nullptr, store, id, "", &deletedRunningTask));
     EXPECT_TRUE(deletedRunningTask);

@@ -1,0 +1,138 @@
+// The idle monitor and the hot key of the main window over a fake desktop:
+// the idle stop ends the period at the last activity, activity resumes it,
+// the hot key starts and stops the current task, and nothing is installed
+// where the desktop offers no global input.
+#include "MainWindowFixture.h"
+#include "app/MainCommands.h"
+#include "store/LClock.h"
+#include "store/SettingsStore.h"
+#include "system/HotKey.h"
+
+namespace {
+
+constexpr int kIdleTimer = 2;
+const LHotKey kHotKey{45, kHotKeyControl | kHotKeyOption, 'K'};
+
+class IdleAndHotKeyTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        design = AddAcmeWithDesign();
+    }
+    void SetOption(const char* field, const std::string& value) {
+        LDataStoreRecord options;
+        options.OpenOrCreate(data.store.options, kOptionsRecord);
+        options.SetText(field, value);
+        options.Commit();
+    }
+    void StartDesign() {
+        SelectTask(design);
+        Command(kCmdStartSelected);
+        ASSERT_TRUE(window->Tracker().IsRunning());
+    }
+    void IdleCheck() { window->OnTimer(kIdleTimer); }
+
+    std::string design;
+};
+
+TEST_F(IdleAndHotKeyTest, IdleStopEndsThePeriodAtTheLastActivityAndActivityResumesIt) {
+    Open();
+    EXPECT_EQ(desktop.monitor, window.get()) << "the activity monitor is installed at opening";
+    StartDesign();  // 09:00:00
+
+    LClock::AdvanceForTesting(600);
+    desktop.Click();  // 09:10:00, the last activity
+    LClock::AdvanceForTesting(30 * 60 + 7);
+    IdleCheck();
+    EXPECT_EQ(DayEntries("2024-03-14"),
+              (std::vector<TimeSheetEntry>{{"2024-03-14", "tester", design, "09:00:00", 600, ""}}));
+    EXPECT_FALSE(window->Tracker().IsRunning());
+    EXPECT_FALSE(window->IdleMonitor().ActivitySeen());
+
+    LClock::AdvanceForTesting(300);
+    desktop.PressKey();  // 09:45:07
+    EXPECT_TRUE(window->Tracker().IsRunning());
+    EXPECT_EQ(GetIntSetting("Settings", "TaskStart", 0), LocalTime(2024, 3, 14, 9, 45, 7));
+    EXPECT_EQ(window->LastNotification(), "Stintwise Active:\r\nDesign");
+    EXPECT_EQ(window->GetItemText(kStatusText), "Active:\nDesign\nStarted: 09:45:07");
+
+    // A stop by the user arms the idle stop again.
+    LClock::AdvanceForTesting(60);
+    Command(kCmdStopTask);
+    EXPECT_TRUE(window->IdleMonitor().ActivitySeen());
+    EXPECT_EQ(DayEntries("2024-03-14").size(), 2u);
+}
+
+TEST_F(IdleAndHotKeyTest, IdleOptionsDecideWhetherToStopAndToResume) {
+    struct Case {
+        const char* stopIfIdle;
+        const char* resumeIfActive;
+        const char* idleMinutes;
+        int idleSeconds;  // without activity before the check
+        bool stopped, resumed;
+        const char* notification;
+    };
+    const Case cases[] = {
+        {"1", "1", "5", 10 * 60, true, true, "Stintwise Active:\r\nDesign"},  // below 10 counts as 10
+        {"1", "1", "5", 10 * 60 - 1, false, false, ""},
+        {"1", "0", "30", 30 * 60, true, false, "Stintwise Inactive:\r\nDesign"},
+        {"0", "1", "10", 5 * 3600, false, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stopIfIdle) + c.resumeIfActive + c.idleMinutes);
+        SetOption("StopIfIdle", c.stopIfIdle);
+        SetOption("ResumeIfActive", c.resumeIfActive);
+        SetOption("IdleMins", c.idleMinutes);
+        Open();
+        StartDesign();
+        LClock::AdvanceForTesting(c.idleSeconds);
+        IdleCheck();
+        EXPECT_EQ(!window->Tracker().IsRunning(), c.stopped);
+        LClock::AdvanceForTesting(60);
+        desktop.PressKey();
+        EXPECT_EQ(window->LastNotification(), c.notification);
+        EXPECT_EQ(window->Tracker().IsRunning(), !c.stopped || c.resumed);
+        window->ShutDown();
+        window.reset();
+    }
+}
+
+TEST_F(IdleAndHotKeyTest, TheHotKeyStartsAndStopsTheCurrentTaskUntilShutDown) {
+    SetSetting("Settings", "CurrentTaskHotKey", std::to_string(PackHotKey(kHotKey)));
+    SetFlagSetting("Settings", "CurrentTaskHotKeyInUse", true);
+    Open();
+    EXPECT_EQ(desktop.registered[0], kHotKey);
+
+    // No selection and no current task: the start command's balloon.
+    desktop.PressHotKey(0);
+    EXPECT_EQ(prompter.LastBalloon().text, kNoCurrentTaskBalloon);
+
+    SelectTask(design);
+    desktop.PressHotKey(0);
+    EXPECT_TRUE(window->Tracker().IsRunning());
+    LClock::AdvanceForTesting(90);
+    desktop.PressHotKey(0);
+    EXPECT_FALSE(window->Tracker().IsRunning());
+    EXPECT_EQ(DayEntries("2024-03-14"),
+              (std::vector<TimeSheetEntry>{{"2024-03-14", "tester", design, "09:00:00", 90, ""}}));
+
+    window->ShutDown();
+    EXPECT_TRUE(desktop.registered[0].IsEmpty());
+    EXPECT_EQ(desktop.monitor, nullptr);
+}
+
+TEST_F(IdleAndHotKeyTest, AHotKeyNotInUseOrADesktopWithoutInputRegistersNothing) {
+    SetSetting("Settings", "CurrentTaskHotKey", std::to_string(PackHotKey(kHotKey)));
+    SetFlagSetting("Settings", "CurrentTaskHotKeyInUse", false);
+    Open();
+    EXPECT_TRUE(desktop.registered[0].IsEmpty());
+    window->ShutDown();
+    window.reset();
+
+    SetFlagSetting("Settings", "CurrentTaskHotKeyInUse", true);
+    desktop.available = false;
+    Open();
+    EXPECT_TRUE(desktop.registered[0].IsEmpty());
+    EXPECT_EQ(desktop.monitor, nullptr);
+}
+
+}  // namespace
