@@ -61,9 +61,3 @@ void LIdleMonitor::OnIdleCheck() {
 void LIdleMonitor::OnActiveTaskStopped(int idleSeconds) {
     if (idleSeconds == 0) activitySeen_ = true;
 }
-
-std::string StatusNotificationText(bool taskActive, const std::string& currentTaskFullName) {
-    if (taskActive) return "Stintwise Active:\r\n" + currentTaskFullName;
-    if (!currentTaskFullName.empty()) return "Stintwise Inactive:\r\n" + currentTaskFullName;
-    return "Stintwise Inactive";
-}

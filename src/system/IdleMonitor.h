@@ -16,7 +16,7 @@ public:
     // Start the current task (does nothing when one runs, when there is no
     // current task or when it is complete or closed).
     virtual void StartCurrentTask() = 0;
-    // Post the status notification (see StatusNotificationText).
+    // Post the status notification (StatusNotificationText in store/ActiveTask.h).
     virtual void PostStatusNotification() = 0;
 };
 
@@ -86,9 +86,3 @@ private:
     IdleOptions options_;
 };
 
-// The text of the status notification: "Stintwise Active:\r\n<task>" while a
-// period runs, "Stintwise Inactive:\r\n<task>" with a current task that is not
-// running, "Stintwise Inactive" without a current task. currentTaskFullName is
-// the task's "FullName" ("Untitled Task" when absent); empty means no current
-// task.
-std::string StatusNotificationText(bool taskActive, const std::string& currentTaskFullName);

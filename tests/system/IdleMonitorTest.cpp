@@ -147,10 +147,4 @@ TEST_F(IdleMonitorTest, AnHourUntilTheOptionsAreReadAndNoStopWhenTheClockGoesBac
     EXPECT_TRUE(window.calls.empty());
 }
 
-TEST(StatusNotification, TextsByState) {
-    EXPECT_EQ(StatusNotificationText(true, "Acme>Design"), "Stintwise Active:\r\nAcme>Design");
-    EXPECT_EQ(StatusNotificationText(false, "Acme>Design"), "Stintwise Inactive:\r\nAcme>Design");
-    EXPECT_EQ(StatusNotificationText(false, ""), "Stintwise Inactive");
-}
-
 }  // namespace
