@@ -44,7 +44,7 @@ void FullNameUpdateOfBigTree(benchmark::State& state) {
     LDataStoreRecord task;
     task.Open(store.tasks, Set().bigTreeBaseId);
     SetTaskName(store, task, "Task 1");
-    state.counters["records_written"] = Set().spec.bigTreeDescendants + 1;
+    state.counters["records_written"] = Set().shape.bigTreeDescendants + 1;
 }
 BENCHMARK(FullNameUpdateOfBigTree)->Unit(benchmark::kMillisecond);
 
@@ -55,7 +55,7 @@ void ReplaceBigTreeSizedFileSetOnce(benchmark::State& state) {
     MakeFolders(folder, 0777);
     const std::string content(200, 'x');
     for (auto _ : state)
-        for (int i = 0; i <= Set().spec.bigTreeDescendants; ++i)
+        for (int i = 0; i <= Set().shape.bigTreeDescendants; ++i)
             ReplaceFileAtomically(folder + "/" + std::to_string(i) + ".dat", content, 0666);
 }
 BENCHMARK(ReplaceBigTreeSizedFileSetOnce)->Unit(benchmark::kMillisecond);

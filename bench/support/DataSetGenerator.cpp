@@ -26,8 +26,8 @@ struct TreeNode {
 
 class Generator {
 public:
-    Generator(const std::string& folder, const DataSetSpec& spec) : random_(spec.seed) {
-        set_.spec = spec;
+    Generator(const std::string& folder, const DataSetShape& shape) : random_(shape.seed) {
+        set_.shape = shape;
         set_.dataFolder = folder + "/data";
         set_.cacheFolder = folder + "/cache";
     }
@@ -45,7 +45,7 @@ private:
     int Uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
 
     void MakeAccounts(const DataStore& store) {
-        for (int i = 0; i < set_.spec.accounts; ++i) {
+        for (int i = 0; i < set_.shape.accounts; ++i) {
             std::string name = i == 0 ? std::string(kDefaultAccount) : "Client " + std::to_string(i);
             LDataStoreRecord account;
             account.CreateNamed(store.accounts, name);
@@ -83,7 +83,7 @@ private:
         for (int i = 0; i < count; ++i) {
             TreeNode parent;
             do parent = tree[Uniform(0, static_cast<int>(tree.size()) - 1)];
-            while (parent.depth >= set_.spec.maxDepth);
+            while (parent.depth >= set_.shape.maxDepth);
             tree.push_back(AddTask(store, account, &parent));
         }
         nodes.insert(nodes.end(), tree.begin(), tree.end());
@@ -93,11 +93,11 @@ private:
         std::vector<TreeNode> nodes;
         TreeNode big = AddTask(store, set_.accounts[0], nullptr);
         set_.bigTreeBaseId = big.id;
-        GrowTree(store, set_.accounts[0], big, set_.spec.bigTreeDescendants, nodes);
-        while (static_cast<int>(set_.taskIds.size()) < set_.spec.tasks) {
-            const std::string& account = set_.accounts[Uniform(0, set_.spec.accounts - 1)];
+        GrowTree(store, set_.accounts[0], big, set_.shape.bigTreeDescendants, nodes);
+        while (static_cast<int>(set_.taskIds.size()) < set_.shape.tasks) {
+            const std::string& account = set_.accounts[Uniform(0, set_.shape.accounts - 1)];
             TreeNode base = AddTask(store, account, nullptr);
-            int room = set_.spec.tasks - static_cast<int>(set_.taskIds.size());
+            int room = set_.shape.tasks - static_cast<int>(set_.taskIds.size());
             GrowTree(store, account, base, std::min(room, Uniform(0, 40)), nodes);
         }
         taskIds_.clear();
@@ -107,22 +107,22 @@ private:
     // Each day file is written whole with the day-file line format (the bytes
     // AppendEntry would leave after appending the entries one by one).
     void MakeDays(const DataStore& store) {
-        const std::time_t first = EntryStartTime(set_.spec.firstDay, "12:00:00");
+        const std::time_t first = EntryStartTime(set_.shape.firstDay, "12:00:00");
         const char* notes[] = {"", "", "Call with the client", "Fixes, review and \"polish\"", "Travel", "Planning"};
-        for (int day = 0; day < set_.spec.days; ++day) {
+        for (int day = 0; day < set_.shape.days; ++day) {
             const std::string date = DateText(first + day * 86400L);
             std::string content;
             int start = 8 * 3600 + Uniform(0, 3600);
-            const int count = Uniform(set_.spec.entriesPerDay / 2, set_.spec.entriesPerDay * 3 / 2);
+            const int count = Uniform(set_.shape.entriesPerDay / 2, set_.shape.entriesPerDay * 3 / 2);
             for (int i = 0; i < count; ++i) {
                 const int duration = Uniform(5, 60) * 60;
-                TimeSheetEntry entry{date, set_.spec.user, taskIds_[Uniform(0, static_cast<int>(taskIds_.size()) - 1)],
+                TimeSheetEntry entry{date, set_.shape.user, taskIds_[Uniform(0, static_cast<int>(taskIds_.size()) - 1)],
                                      i % 5 == 4 ? "" : FormatClockTime(start % 86400), duration,
                                      notes[Uniform(0, 5)]};
                 content += FormatEntryLine(entry);
                 start += duration + Uniform(0, 900);
             }
-            const std::string path = DayFilePath(store.timeSheets, set_.spec.user, date);
+            const std::string path = DayFilePath(store.timeSheets, set_.shape.user, date);
             MakeFolders(path.substr(0, path.rfind('/')), 0777);
             ReplaceFileAtomically(path, content, 0666);
             set_.days.push_back(date);
@@ -135,14 +135,14 @@ private:
     std::vector<std::string> taskIds_;
 };
 
-// What a reused folder holds: the spec's description and the lists that
+// What a reused folder holds: the shape's description and the lists that
 // generating would have produced (recomputed cheaply from the folder).
-bool LoadExisting(const std::string& folder, const DataSetSpec& spec, GeneratedDataSet& set) {
+bool LoadExisting(const std::string& folder, const DataSetShape& shape, GeneratedDataSet& set) {
     std::string marker;
     if (!ReadWholeFile(folder + "/" + kDoneMarker, marker, 1 << 20)) return false;
     std::size_t newline = marker.find('\n');
-    if (marker.substr(0, newline) != spec.Describe()) return false;
-    set.spec = spec;
+    if (marker.substr(0, newline) != shape.Describe()) return false;
+    set.shape = shape;
     set.dataFolder = folder + "/data";
     set.cacheFolder = folder + "/cache";
     std::size_t at = newline + 1;
@@ -161,7 +161,7 @@ bool LoadExisting(const std::string& folder, const DataSetSpec& spec, GeneratedD
 }
 
 void WriteMarker(const std::string& folder, const GeneratedDataSet& set) {
-    std::string marker = set.spec.Describe() + "\n" + set.bigTreeBaseId + "\n" + std::to_string(set.entries) + "\n";
+    std::string marker = set.shape.Describe() + "\n" + set.bigTreeBaseId + "\n" + std::to_string(set.entries) + "\n";
     for (const auto* list : {&set.accounts, &set.taskIds, &set.days}) {
         for (const std::string& item : *list) marker += item + "\n";
         marker += "\n";
@@ -170,34 +170,34 @@ void WriteMarker(const std::string& folder, const GeneratedDataSet& set) {
 }
 }  // namespace
 
-std::string DataSetSpec::Describe() const {
+std::string DataSetShape::Describe() const {
     return "accounts=" + std::to_string(accounts) + " tasks=" + std::to_string(tasks) +
            " maxDepth=" + std::to_string(maxDepth) + " bigTree=" + std::to_string(bigTreeDescendants) +
            " days=" + std::to_string(days) + " entriesPerDay=" + std::to_string(entriesPerDay) + " firstDay=" +
            firstDay + " user=" + user + " seed=" + std::to_string(seed);
 }
 
-DataStore GeneratedDataSet::Store() const { return MakeDataStore(dataFolder, cacheFolder, spec.user); }
+DataStore GeneratedDataSet::Store() const { return MakeDataStore(dataFolder, cacheFolder, shape.user); }
 
-GeneratedDataSet GenerateDataSet(const std::string& folder, const DataSetSpec& spec) {
+GeneratedDataSet GenerateDataSet(const std::string& folder, const DataSetShape& shape) {
     GeneratedDataSet set;
-    if (LoadExisting(folder, spec, set)) return set;
+    if (LoadExisting(folder, shape, set)) return set;
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     MakeFolders(folder, 0777);
-    set = Generator(folder, spec).Run();
+    set = Generator(folder, shape).Run();
     WriteMarker(folder, set);
     return set;
 }
 
-const GeneratedDataSet& CachedDataSet(const DataSetSpec& spec) {
+const GeneratedDataSet& CachedDataSet(const DataSetShape& shape) {
     static std::map<std::string, GeneratedDataSet> made;
-    auto found = made.find(spec.Describe());
+    auto found = made.find(shape.Describe());
     if (found != made.end()) return found->second;
     const char* temporary = std::getenv("TMPDIR");
     std::string folder = std::string(temporary && *temporary ? temporary : "/tmp") + "/stintwise-bench-" +
-                         std::to_string(std::hash<std::string>{}(spec.Describe()));
-    return made.emplace(spec.Describe(), GenerateDataSet(folder, spec)).first->second;
+                         std::to_string(std::hash<std::string>{}(shape.Describe()));
+    return made.emplace(shape.Describe(), GenerateDataSet(folder, shape)).first->second;
 }
 
 std::size_t ReadEveryFileOnce(const std::string& folder) {

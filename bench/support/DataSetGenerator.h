@@ -10,7 +10,7 @@
 // years of day files, written with the program's own writers (record store,
 // full-name rule, day-file line format), so reports and windows can be
 // measured on realistic folders.
-struct DataSetSpec {
+struct DataSetShape {
     int accounts = 40;
     int tasks = 2000;
     int maxDepth = 6;                // levels of a task tree, the base task being level 1
@@ -25,12 +25,12 @@ struct DataSetSpec {
 };
 
 struct GeneratedDataSet {
-    DataSetSpec spec;
+    DataSetShape shape;
     std::string dataFolder;   // the application data folder (Accounts, Tasks, Options, TimeSheets)
     std::string cacheFolder;
     std::vector<std::string> accounts;  // account names, in creation order
     std::vector<std::string> taskIds;   // every task ID, in creation order
-    std::string bigTreeBaseId;          // the base task with spec.bigTreeDescendants tasks below it
+    std::string bigTreeBaseId;          // the base task with shape.bigTreeDescendants tasks below it
     std::vector<std::string> days;      // every day that has a day file
     std::size_t entries = 0;
 
@@ -41,12 +41,12 @@ struct GeneratedDataSet {
 
 // Writes the data set into `folder` (data in folder/data, cache in
 // folder/cache). When the folder already holds a complete set of the same
-// spec it is reused as it is.
-GeneratedDataSet GenerateDataSet(const std::string& folder, const DataSetSpec& spec = {});
+// shape it is reused as it is.
+GeneratedDataSet GenerateDataSet(const std::string& folder, const DataSetShape& shape = {});
 
-// The data set of the spec in a folder under $TMPDIR (default /tmp) that is
+// The data set of the shape in a folder under $TMPDIR (default /tmp) that is
 // kept between runs, so only the first run pays for writing it.
-const GeneratedDataSet& CachedDataSet(const DataSetSpec& spec = {});
+const GeneratedDataSet& CachedDataSet(const DataSetShape& shape = {});
 
 // Reads every regular file under the folder once (open, read, close) and
 // returns the bytes read: the floor any operation over those files is
