@@ -5,27 +5,9 @@
 #include <QPainterPath>
 #include <functional>
 
+#include "toolkit/LDrawnIcon.h"
+
 namespace {
-
-// Every picture is drawn on a 32 x 32 canvas and scaled, so one drawing
-// serves each pixel size.
-using Drawing = std::function<void(QPainter&)>;
-
-QPixmap Render(const Drawing& draw, int size) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(size / 32.0, size / 32.0);
-    draw(painter);
-    return pixmap;
-}
-
-QIcon MakeIcon(const Drawing& draw) {
-    QIcon icon;
-    for (int size : {16, 20, 24, 32, 48, 64}) icon.addPixmap(Render(draw, size));
-    return icon;
-}
 
 const QColor kInk(0x2b, 0x33, 0x3d);
 
@@ -163,34 +145,34 @@ void DrawStop(QPainter& p) {
 
 QIcon TaskStateIconImage(TaskStateIcon state) {
     switch (state) {
-        case kTaskIconComplete: return MakeIcon(DrawCompleteTask);
-        case kTaskIconClosed: return MakeIcon(DrawClosedTask);
-        case kTaskIconActive: return MakeIcon(DrawActiveTask);
+        case kTaskIconComplete: return DrawnIcon(DrawCompleteTask);
+        case kTaskIconClosed: return DrawnIcon(DrawClosedTask);
+        case kTaskIconActive: return DrawnIcon(DrawActiveTask);
         case kTaskIconNormal: break;
     }
-    return MakeIcon(DrawNormalTask);
+    return DrawnIcon(DrawNormalTask);
 }
 
 QIcon TrayIconImage(bool active) {
-    return MakeIcon([active](QPainter& p) { DrawClock(p, active); });
+    return DrawnIcon([active](QPainter& p) { DrawClock(p, active); });
 }
 
 QIcon ToolbarIconImage(int iconNumber) {
     switch (iconNumber) {
-        case 329: return MakeIcon(DrawNewTask);
-        case 330: return MakeIcon(DrawNewEntry);
-        case 328: return MakeIcon(DrawReport);
-        case 322: return MakeIcon(DrawPreferences);
+        case 329: return DrawnIcon(DrawNewTask);
+        case 330: return DrawnIcon(DrawNewEntry);
+        case 328: return DrawnIcon(DrawReport);
+        case 322: return DrawnIcon(DrawPreferences);
         default: return {};
     }
 }
 
-QIcon StartButtonIcon() { return MakeIcon(DrawStart); }
+QIcon StartButtonIcon() { return DrawnIcon(DrawStart); }
 
-QIcon StopButtonIcon() { return MakeIcon(DrawStop); }
+QIcon StopButtonIcon() { return DrawnIcon(DrawStop); }
 
 QPixmap EmptyDayPicture() {
-    return Render(
+    return DrawnPixmap(
         [](QPainter& p) {
             p.setOpacity(0.35);
             DrawClock(p, false);
