@@ -22,7 +22,10 @@ std::string OneLineCellText(const std::string& text) {
     while (start <= text.size()) {
         std::size_t end = text.find_first_of("\r\n", start);
         if (end == std::string::npos) end = text.size();
-        if (end > start) line += (line.empty() ? "" : " ") + text.substr(start, end - start);
+        if (end > start) {
+            if (!line.empty()) line += ' ';
+            line.append(text, start, end - start);
+        }
         start = end + 1;
     }
     return line;
