@@ -1,116 +1,40 @@
-// Reports and exports over a large data set, each measured against merely
-// reading its input files once. Peak memory is reported as a counter.
+// Reports and exports over the generated benchmark data set (2,000 tasks,
+// five years of day files), each measured next to merely reading its input
+// files once. Peak memory is reported as a counter.
 #include <benchmark/benchmark.h>
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
+#include <chrono>
 
 #include "reports/LFTReportProcessCSV.h"
 #include "reports/LFTReportProcessXML.h"
 #include "reports/LReportTasks.h"
 #include "reports/LReportTimeSheet.h"
-#include "store/DataStore.h"
+#include "store/AtomicFile.h"
 #include "store/EntryTime.h"
+#include "support/DataSetGenerator.h"
 
 namespace {
-constexpr int kBaseTasks = 200;
-constexpr int kDepth = 5;  // each base task has a chain of sub tasks, plus siblings
-constexpr int kYears = 3;
-constexpr int kEntriesPerDay = 20;
+const GeneratedDataSet& Set() { return CachedDataSet(); }
 
-struct DataSet {
-    std::string folder;
-    DataStore store;
-    std::vector<std::string> taskIds;
+std::string UserDayFolder() { return Set().dataFolder + "/TimeSheets/" + Set().shape.user; }
 
-    DataSet() {
-        char pattern[] = "/tmp/swbench.XXXXXX";
-        folder = mkdtemp(pattern);
-        std::filesystem::create_directories(folder + "/data");
-        std::filesystem::create_directories(folder + "/cache");
-        store = MakeDataStore(folder + "/data", folder + "/cache", "bench");
-        MakeRecords();
-        MakeDayFiles();
-    }
-    ~DataSet() { std::filesystem::remove_all(folder); }
-
-    void MakeRecords() {
-        int next = 1;
-        for (int a = 0; a < 10; ++a) {
-            LDataStoreRecord account;
-            account.CreateNamed(store.accounts, "Client " + std::to_string(a));
-            account.SetInt64(kFieldHourlyRate, 5000 + a * 100);
-            account.Commit();
-        }
-        for (int b = 0; b < kBaseTasks; ++b) {
-            std::string parent;
-            for (int level = 0; level <= kDepth; ++level) {
-                for (int sibling = 0; sibling < (level == 0 ? 1 : 2); ++sibling) {
-                    std::string id = std::to_string(next++);
-                    LDataStoreRecord task;
-                    task.CreateNamed(store.tasks, id);
-                    task.SetText(kFieldName, "Task " + id);
-                    task.SetText(kFieldAccount, "Client " + std::to_string(b % 10));
-                    task.SetText(kFieldParentTask, parent);
-                    task.SetText(kFieldNotes, "Notes of task " + id);
-                    task.Commit();
-                    taskIds.push_back(id);
-                    if (sibling == 0) parent = id;
-                }
-            }
-        }
-    }
-
-    void MakeDayFiles() {
-        std::string userFolder = store.timeSheets.root + "/bench";
-        std::filesystem::create_directories(userFolder);
-        std::time_t day = EntryStartTime("2024-01-01", "12:00:00");
-        unsigned seed = 7;
-        for (int d = 0; d < kYears * 365; ++d, day += 86400) {
-            std::string date = DateText(day);
-            std::string lines;
-            for (int e = 0; e < kEntriesPerDay; ++e) {
-                seed = seed * 1103515245 + 12345;
-                const std::string& task = taskIds[(seed >> 8) % taskIds.size()];
-                lines += FormatEntryLine(
-                    {date, "bench", task, "09:00:00", static_cast<int>(600 + seed % 3000), ""});
-            }
-            std::ofstream(userFolder + "/" + date + ".csv", std::ios::binary) << lines;
-        }
-    }
-};
-
-DataSet& Data() {
-    static DataSet data;
-    return data;
-}
-
-// Reads every file of a folder once (the cost floor of an operation).
-int64_t ReadFolder(const std::string& folder, const std::string& onlyPrefix = "") {
-    int64_t bytes = 0;
-    char buffer[65536];
-    DIR* dir = opendir(folder.c_str());
-    while (dirent* item = dir ? readdir(dir) : nullptr) {
-        std::string name = item->d_name;
-        if (name[0] == '.' || name.rfind(onlyPrefix, 0) != 0) continue;
-        int fd = open((folder + "/" + name).c_str(), O_RDONLY);
-        for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) bytes += got;
-        close(fd);
-    }
-    if (dir) closedir(dir);
-    return bytes;
-}
+// The third year of the set: the time sheet report's period.
+std::string MiddleYear() { return Set().days[2 * 365].substr(0, 4); }
 
 ReportPeriod Everything() {
     ReportPeriod period;
-    period.start = EntryStartTime("2024-01-01", "00:00:00");
-    period.end = EntryStartTime("2026-12-31", "23:59:59");
+    period.start = EntryStartTime(Set().days.front(), "00:00:00");
+    period.end = EntryStartTime(Set().days.back(), "23:59:59");
     period.account = "All";
     period.task = "All";
+    return period;
+}
+
+ReportPeriod OneYear() {
+    ReportPeriod period = Everything();
+    period.start = EntryStartTime(MiddleYear() + "-01-01", "00:00:00");
+    period.end = EntryStartTime(MiddleYear() + "-12-31", "23:59:59");
     return period;
 }
 
@@ -120,81 +44,110 @@ void SetPeakMemory(benchmark::State& state) {
     state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-void BM_ReadTasksAndDayFilesOnce(benchmark::State& state) {
-    DataSet& data = Data();
-    for (auto _ : state) {
-        int64_t bytes = ReadFolder(data.store.tasks.Folder()) + ReadFolder(data.store.accounts.Folder()) +
-                        ReadFolder(data.store.timeSheets.root + "/bench");
-        benchmark::DoNotOptimize(bytes);
-    }
+std::size_t ReadRecordFoldersOnce() {
+    return ReadEveryFileOnce(Set().dataFolder + "/Tasks") + ReadEveryFileOnce(Set().dataFolder + "/Accounts");
 }
 
-void BM_TaskActivityReportEverything(benchmark::State& state) {
-    DataSet& data = Data();
+// Reads the day files of one year (names start with the year) once.
+std::size_t ReadYearOfDayFilesOnce() {
+    std::size_t bytes = 0;
+    std::string content;
+    for (const std::string& day : Set().days)
+        if (day.compare(0, 4, MiddleYear()) == 0 &&
+            ReadWholeFile(UserDayFolder() + "/" + day + ".csv", content, 1u << 20))
+            bytes += content.size();
+    return bytes;
+}
+
+// Runs `report` and, alternately before and after it, `floor` (merely
+// reading the report's input files once) in every iteration. The timing is the
+// report's; the counters give the floor and the report's cost in floors, from
+// measurements taken side by side so that a noisy machine affects both alike.
+template <typename Report, typename Floor>
+void MeasureAgainstFloor(benchmark::State& state, Report report, Floor floor) {
+    using Clock = std::chrono::steady_clock;
+    double reportSeconds = 0, floorSeconds = 0;
+    bool floorFirst = true;
     for (auto _ : state) {
-        ReportData reportData = ReadReportData(data.store);
-        LReportTasks report(reportData, Everything());
-        report.Build();
-        benchmark::DoNotOptimize(report.Rows().size());
+        auto timed = [](auto&& work) {
+            const auto start = Clock::now();
+            work();
+            return std::chrono::duration<double>(Clock::now() - start).count();
+        };
+        if (floorFirst) floorSeconds += timed(floor);
+        const double seconds = timed(report);
+        if (!floorFirst) floorSeconds += timed(floor);
+        floorFirst = !floorFirst;
+        reportSeconds += seconds;
+        state.SetIterationTime(seconds);
     }
+    state.counters["floor_ms"] = benchmark::Counter(floorSeconds * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["x_floor"] = reportSeconds / floorSeconds;
     SetPeakMemory(state);
+}
+
+void ReadEverythingOnce() { benchmark::DoNotOptimize(ReadRecordFoldersOnce() + ReadEveryFileOnce(UserDayFolder())); }
+
+void ReadTasksAndOneYearOnce() { benchmark::DoNotOptimize(ReadRecordFoldersOnce() + ReadYearOfDayFilesOnce()); }
+
+void BM_TaskActivityReportEverything(benchmark::State& state) {
+    const DataStore store = Set().Store();
+    auto report = [&] {
+        ReportData reportData = ReadReportData(store);
+        LReportTasks table(reportData, Everything());
+        table.Build();
+        benchmark::DoNotOptimize(table.Rows().size());
+    };
+    MeasureAgainstFloor(state, report, ReadEverythingOnce);
 }
 
 void BM_CsvExportEverything(benchmark::State& state) {
-    DataSet& data = Data();
-    for (auto _ : state) {
-        ReportData reportData = ReadReportData(data.store);
+    const DataStore store = Set().Store();
+    auto report = [&] {
+        ReportData reportData = ReadReportData(store);
         LProcessInterfaceVoid quiet;
-        LFTReportProcessCSV(reportData, Everything(), data.folder + "/out.csv").Run(quiet);
-    }
+        LFTReportProcessCSV(reportData, Everything(), Set().cacheFolder + "/bench-out.csv").Run(quiet);
+    };
+    MeasureAgainstFloor(state, report, ReadEverythingOnce);
 }
 
 void BM_InvoiceExportEverything(benchmark::State& state) {
-    DataSet& data = Data();
-    for (auto _ : state) {
-        ReportData reportData = ReadReportData(data.store);
+    const DataStore store = Set().Store();
+    auto report = [&] {
+        ReportData reportData = ReadReportData(store);
         LProcessInterfaceVoid quiet;
-        LFTReportProcessXML(reportData, Everything(), data.folder + "/out.xml").Run(quiet);
-    }
-}
-
-void BM_ReadTasksAndOneYearOfDayFiles(benchmark::State& state) {
-    DataSet& data = Data();
-    for (auto _ : state) {
-        int64_t bytes = ReadFolder(data.store.tasks.Folder()) + ReadFolder(data.store.accounts.Folder()) +
-                        ReadFolder(data.store.timeSheets.root + "/bench", "2025-");
-        benchmark::DoNotOptimize(bytes);
-    }
+        LFTReportProcessXML(reportData, Everything(), Set().cacheFolder + "/bench-out.xml").Run(quiet);
+    };
+    MeasureAgainstFloor(state, report, ReadEverythingOnce);
 }
 
 void BM_TimeSheetReportOneYear(benchmark::State& state) {
-    DataSet& data = Data();
-    ReportPeriod year = Everything();
-    year.start = EntryStartTime("2025-01-01", "00:00:00");
-    year.end = EntryStartTime("2025-12-31", "23:59:59");
-    for (auto _ : state) {
-        ReportData reportData = ReadReportData(data.store);
-        LReportTimeSheet report(reportData, year);
-        report.Build();
-        benchmark::DoNotOptimize(report.Rows().size());
-    }
-    SetPeakMemory(state);
+    const DataStore store = Set().Store();
+    auto report = [&] {
+        ReportData reportData = ReadReportData(store);
+        LReportTimeSheet table(reportData, OneYear());
+        table.Build();
+        benchmark::DoNotOptimize(table.Rows().size());
+    };
+    MeasureAgainstFloor(state, report, ReadTasksAndOneYearOnce);
 }
-}  // namespace
 
-BENCHMARK(BM_ReadTasksAndDayFilesOnce)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TaskActivityReportEverything)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CsvExportEverything)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InvoiceExportEverything)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadTasksAndOneYearOfDayFiles)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TimeSheetReportOneYear)->Unit(benchmark::kMillisecond);
+// The two halves of a report next to their floors, for finding where its time goes.
+void BM_ReadRecordFoldersOnce(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(ReadRecordFoldersOnce());
+}
 
-namespace {
+void BM_ReadDayFilesOnce(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(ReadEveryFileOnce(UserDayFolder()));
+}
+
 void BM_ReadReportDataOnly(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(ReadReportData(Data().store).tasks.Tasks().size());
+    const DataStore store = Set().Store();
+    for (auto _ : state) benchmark::DoNotOptimize(ReadReportData(store).tasks.Tasks().size());
 }
+
 void BM_CalculateTotalsOnly(benchmark::State& state) {
-    ReportData reportData = ReadReportData(Data().store);
+    const ReportData reportData = ReadReportData(Set().Store());
     for (auto _ : state) {
         LFTReportProcessTotals totals(reportData, Everything());
         LProcessInterfaceVoid quiet;
@@ -202,7 +155,14 @@ void BM_CalculateTotalsOnly(benchmark::State& state) {
     }
 }
 }  // namespace
+
+BENCHMARK(BM_TaskActivityReportEverything)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvExportEverything)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InvoiceExportEverything)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TimeSheetReportOneYear)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadRecordFoldersOnce)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadReportDataOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDayFilesOnce)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalculateTotalsOnly)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

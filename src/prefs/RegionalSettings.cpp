@@ -114,12 +114,29 @@ bool HasDigit(std::string_view text) {
     return std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+namespace {
+// "h:mm:ss" with at least `hourDigits` hour digits, for non-negative seconds.
+// Reports format thousands of these: plain digits rather than printf.
+std::string HoursMinutesSeconds(int64_t seconds, std::size_t hourDigits) {
+    std::string text = std::to_string(seconds / 3600);
+    if (text.size() < hourDigits) text.insert(0, hourDigits - text.size(), '0');
+    for (int64_t part : {seconds % 3600 / 60, seconds % 60}) {
+        text += ':';
+        text += static_cast<char>('0' + part / 10);
+        text += static_cast<char>('0' + part % 10);
+    }
+    return text;
+}
+}  // namespace
+
 std::string FormatDuration(int64_t seconds) {
+    if (seconds >= 0) return HoursMinutesSeconds(seconds, 1);
     return Printf("%lld:%.2lld:%.2lld", static_cast<long long>(seconds / 3600),
                   static_cast<long long>(seconds % 3600 / 60), static_cast<long long>(seconds % 60));
 }
 
 std::string FormatClockTime(int secondsSinceMidnight) {
+    if (secondsSinceMidnight >= 0) return HoursMinutesSeconds(secondsSinceMidnight, 2);
     return Printf("%.2d:%.2d:%.2d", secondsSinceMidnight / 3600, secondsSinceMidnight % 3600 / 60,
                   secondsSinceMidnight % 60);
 }

@@ -4,6 +4,27 @@
 
 #include "store/EntryTime.h"
 
+namespace {
+// "YYYY-MM-DD" naming a real day from 1900 on. Such names order as text like
+// the days they name.
+bool IsPlainDate(std::string_view text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+    int digits[8];
+    int count = 0;
+    for (std::size_t at : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (text[at] < '0' || text[at] > '9') return false;
+        digits[count++] = text[at] - '0';
+    }
+    const int year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+    const int month = digits[4] * 10 + digits[5];
+    const int day = digits[6] * 10 + digits[7];
+    if (year < 1900 || month < 1 || month > 12 || day < 1) return false;
+    static const int kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return day <= (month == 2 && leap ? 29 : kDaysInMonth[month - 1]);
+}
+}  // namespace
+
 Money MoneyOf(MoneySeconds cost) {
     MoneySeconds money = cost / 3600;
     if (money > std::numeric_limits<Money>::max()) return std::numeric_limits<Money>::max();
@@ -19,9 +40,17 @@ TaskTotals& TaskTotals::operator+=(const TaskTotals& other) {
 }
 
 LFTReportProcessTotals::LFTReportProcessTotals(const ReportData& data, ReportPeriod period)
-    : data_(data), period_(std::move(period)) {}
+    : data_(data),
+      period_(std::move(period)),
+      firstDay_(period_.start > 0 ? DateText(period_.start) : ""),
+      lastDay_(period_.end > 0 ? DateText(period_.end) : "") {}
 
+// A day file counts wholly when its day touches the period. Plain date names
+// are compared as text (local-time conversions cost a time-zone check each);
+// other names are read leniently as dates.
 bool LFTReportProcessTotals::DayInPeriod(const std::string& date) const {
+    if (IsPlainDate(date))
+        return (firstDay_.empty() || date >= firstDay_) && (lastDay_.empty() || date <= lastDay_);
     if (period_.start > 0 && EntryStartTime(date, "23:59:59") < period_.start) return false;
     if (period_.end > 0 && EntryStartTime(date, "00:00:00") > period_.end) return false;
     return true;
@@ -32,6 +61,7 @@ int LFTReportProcessTotals::CalculateTotals(LProcessInterface& process) {
     process.SetStatusText("Please wait...", 1);
     process.BeginProgress();
     counts_.clear();
+    counts_.reserve(data_.tasks.Tasks().size());
     subtreeCache_.clear();
     LFTTimeSheetIterator days(data_.folders, data_.user);
     LFTDayReader reader;
@@ -62,6 +92,7 @@ TaskTotals LFTReportProcessTotals::Own(const std::string& taskId) const {
 }
 
 TaskTotals LFTReportProcessTotals::Subtree(const std::string& taskId) const {
+    if (auto cached = subtreeCache_.find(taskId); cached != subtreeCache_.end()) return cached->second;
     std::unordered_set<std::string> path;
     return SubtreeOf(taskId, path);
 }

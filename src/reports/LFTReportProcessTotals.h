@@ -58,6 +58,8 @@ private:
 
     const ReportData& data_;
     ReportPeriod period_;
+    std::string firstDay_;  // the local dates of the period's ends ("" when open)
+    std::string lastDay_;
     std::unordered_map<std::string, Count> counts_;
     mutable std::unordered_map<std::string, TaskTotals> subtreeCache_;
 };

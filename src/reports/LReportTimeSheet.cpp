@@ -37,8 +37,9 @@ void LReportTimeSheet::Build() {
     int64_t total = 0;
     int64_t entriesSeen = 0;
     const CalendarDay last = LocalDay(period_.end);
+    LFTDayReader reader;
     for (CalendarDay day = LocalDay(period_.start); NotAfter(day, last); day = NextDay(day))
-        total += AddDay(DayText(day), entriesSeen);
+        total += AddDay(DayText(day), reader, entriesSeen);
     AddTotalRow("Total Time", total);
     SetEmpty(entriesSeen < 1);
 }
@@ -48,8 +49,7 @@ bool LReportTimeSheet::Listed(const TaskInfo& task, const std::string& taskId) c
     return period_.task == "All" || BaseTaskName(data_, taskId) == period_.task;
 }
 
-int64_t LReportTimeSheet::AddDay(const std::string& date, int64_t& entriesSeen) {
-    LFTDayReader reader;
+int64_t LReportTimeSheet::AddDay(const std::string& date, LFTDayReader& reader, int64_t& entriesSeen) {
     reader.ReadDay(data_.folders, data_.user, date);
     int64_t dayTotal = 0;
     TimeSheetEntry entry;

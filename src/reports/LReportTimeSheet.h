@@ -19,7 +19,7 @@ public:
 
 private:
     // Adds the rows of one day; returns the day's total seconds.
-    int64_t AddDay(const std::string& date, int64_t& entriesSeen);
+    int64_t AddDay(const std::string& date, LFTDayReader& reader, int64_t& entriesSeen);
     bool Listed(const TaskInfo& task, const std::string& taskId) const;
     void AddTotalRow(const std::string& label, int64_t seconds);
 

@@ -1,5 +1,6 @@
 #include "store/AtomicFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,28 +31,36 @@ bool WriteAll(int fd, std::string_view bytes) {
 }
 
 bool ReadAll(int fd, std::string& out, size_t maxBytes) {
-    out.clear();
     struct stat info;
-    if (fstat(fd, &info) == 0 && info.st_size > 0) {
-        if (static_cast<unsigned long long>(info.st_size) > maxBytes) {
-            errno = EFBIG;
-            return false;
-        }
-        out.reserve(static_cast<size_t>(info.st_size));
+    const bool known = fstat(fd, &info) == 0 && info.st_size > 0;
+    return ReadAllOfSize(fd, known ? static_cast<uint64_t>(info.st_size) : 0, out, maxBytes);
+}
+
+bool ReadAllOfSize(int fd, uint64_t size, std::string& out, size_t maxBytes) {
+    out.clear();
+    if (size > maxBytes) {
+        errno = EFBIG;
+        return false;
     }
-    char buffer[65536];
+    const auto expected = static_cast<size_t>(size);
     for (;;) {
-        ssize_t got = read(fd, buffer, sizeof buffer);
+        const size_t had = out.size();
+        // One byte more than the file holds: a read that stops short at the
+        // expected size is the end, so small files cost a single read.
+        size_t want = had < expected ? expected + 1 - had : 65536;
+        want = std::min(want, maxBytes - std::min(had, maxBytes) + 1);
+        out.resize(had + want);
+        ssize_t got = read(fd, out.data() + had, want);
+        out.resize(had + static_cast<size_t>(std::max<ssize_t>(got, 0)));
         if (got < 0) {
             if (errno == EINTR) continue;
             return false;
         }
-        if (got == 0) return true;
-        if (out.size() + static_cast<size_t>(got) > maxBytes) {
+        if (out.size() > maxBytes) {
             errno = EFBIG;
             return false;
         }
-        out.append(buffer, static_cast<size_t>(got));
+        if (got == 0 || (out.size() == expected && static_cast<size_t>(got) < want)) return true;
     }
 }
 
@@ -91,17 +100,40 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view content, mo
 
 int OpenAndLockCurrent(const std::string& path, int flags, mode_t mode, LockKind kind, int budgetMs,
                        bool* locked) {
+    return OpenAndLockCurrentAt(AT_FDCWD, path, flags, mode, kind, budgetMs, locked);
+}
+
+int OpenAndLockCurrentAt(int folderFd, const std::string& path, int flags, mode_t mode, LockKind kind,
+                         int budgetMs, bool* locked) {
     // Each retry means another process replaced the file in between; a bound
     // keeps a pathological stream of replacements from holding us forever.
     for (int attempt = 0;; ++attempt) {
-        int fd = open(path.c_str(), flags | O_CLOEXEC, mode);
+        int fd = openat(folderFd, path.c_str(), flags | O_CLOEXEC, mode);
         if (fd < 0) return -1;
         bool granted = LockWithBudget(fd, kind, budgetMs);
         struct stat opened, current;
         bool replaced = granted && fstat(fd, &opened) == 0 &&
-                        (stat(path.c_str(), &current) != 0 || !SameFile(opened, current));
+                        (fstatat(folderFd, path.c_str(), &current, 0) != 0 || !SameFile(opened, current));
         if (!replaced || attempt >= 100) {
             if (locked) *locked = granted;
+            return fd;
+        }
+        close(fd);
+    }
+}
+
+int OpenForReading(int folderFd, const std::string& path, int budgetMs, uint64_t& size) {
+    // A reader only needs a file that is still linked: files are replaced by
+    // rename, never rewritten, so such a file read under the shared lock is
+    // whole. (A writer needs exactly the file the path names: see above.)
+    for (int attempt = 0;; ++attempt) {
+        int fd = openat(folderFd, path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return -1;
+        bool granted = LockWithBudget(fd, LockKind::Shared, budgetMs);
+        struct stat opened;
+        if (fstat(fd, &opened) != 0) opened = {};
+        if (!granted || opened.st_nlink > 0 || attempt >= 100) {
+            size = opened.st_size > 0 ? static_cast<uint64_t>(opened.st_size) : 0;
             return fd;
         }
         close(fd);

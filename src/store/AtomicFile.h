@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -29,6 +30,16 @@ bool SyncFolderOf(const std::string& path);
 // everywhere) or -1 when the file cannot be opened (errno set).
 int OpenAndLockCurrent(const std::string& path, int flags, mode_t mode, LockKind kind, int budgetMs,
                        bool* locked = nullptr);
+// The same with path relative to an open folder (AT_FDCWD makes it the call above).
+int OpenAndLockCurrentAt(int folderFd, const std::string& path, int flags, mode_t mode, LockKind kind,
+                         int budgetMs, bool* locked = nullptr);
+
+// Opens path (relative to folderFd, or AT_FDCWD) read-only under a shared lock
+// (after the budget without it). A file replaced or removed while this process
+// waited for the lock is opened again; a file still linked somewhere is whole,
+// as files are replaced by rename. Sets size to the file's size under the lock.
+// Returns the descriptor, or -1 when the file cannot be opened (errno set).
+int OpenForReading(int folderFd, const std::string& path, int budgetMs, uint64_t& size);
 
 // Writes all bytes to the descriptor (retrying short writes). Returns success.
 bool WriteAll(int fd, std::string_view bytes);
@@ -36,6 +47,9 @@ bool WriteAll(int fd, std::string_view bytes);
 // Reads the whole rest of the descriptor into out. Files larger than maxBytes
 // are refused (returns false, errno EFBIG), so a runaway file cannot exhaust the memory.
 bool ReadAll(int fd, std::string& out, size_t maxBytes);
+// The same for a file known to hold `size` bytes (0: unknown); reading goes on
+// should it hold more.
+bool ReadAllOfSize(int fd, uint64_t size, std::string& out, size_t maxBytes);
 
 // Reads a whole file (no locking). Returns false (errno set) when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& out, size_t maxBytes);

@@ -1,6 +1,5 @@
 #include "store/LFile.h"
 
-#include <cctype>
 #include <dirent.h>
 
 namespace LFile {
@@ -8,9 +7,10 @@ namespace LFile {
 bool MatchesWildcard(const std::string& name, const std::string& pattern) {
     // Iterative match with one remembered "*" (the usual glob back-tracking).
     size_t n = 0, p = 0, starPattern = std::string::npos, starName = 0;
-    auto same = [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    };
+    // Letter case is ignored for ASCII letters (patterns are ASCII), without
+    // the locale lookups of tolower: folders of thousands of files are matched.
+    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    auto same = [&](char a, char b) { return fold(a) == fold(b); };
     while (n < name.size()) {
         if (p < pattern.size() && (pattern[p] == '?' || (pattern[p] != '*' && same(pattern[p], name[n])))) {
             ++n;

@@ -33,6 +33,8 @@ std::string Cut(std::string text, size_t maxBytes) {
     return text;
 }
 
+std::string_view CutView(std::string_view text, size_t maxBytes) { return text.substr(0, maxBytes); }
+
 // Renames unless the target exists; false when nothing was renamed.
 bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
@@ -64,11 +66,15 @@ LFileStoreListBase::LFileStoreListBase(const std::string& parent, const std::str
 }
 
 std::string LFileStoreListBase::RecordPath(const std::string& recordName) const {
+    return folder_ + "/" + RecordFileName(recordName);
+}
+
+std::string LFileStoreListBase::RecordFileName(const std::string& recordName) const {
     const size_t used = folder_.size() + 1 + std::char_traits<char>::length(kExtension);
     size_t room = kMaxPathBytes > used ? kMaxPathBytes - used : 0;
     room = std::min(room, static_cast<size_t>(NAME_MAX) - std::char_traits<char>::length(kExtension));
     std::string encoded = PercentEncode(recordName);
-    return folder_ + "/" + std::string(CutEncoded(encoded, room)) + kExtension;
+    return std::string(CutEncoded(encoded, room)) + kExtension;
 }
 
 bool LFileStoreListBase::Exists(const std::string& recordName) const {
@@ -97,29 +103,74 @@ std::string FormatRecordContent(const std::vector<LRecordField>& fields) {
 
 std::vector<LRecordField> ParseRecordContent(const std::string& content) {
     std::vector<LRecordField> fields;
-    size_t position = 0;
-    while (position < content.size()) {
-        std::string name = PercentDecode(content, position, "=&");
-        std::string value;
-        if (position < content.size() && content[position] == '=') {
-            ++position;
-            value = PercentDecode(content, position, "&");
-        }
-        if (position < content.size()) ++position;  // the "&"
-        if (!name.empty()) fields.push_back({Cut(std::move(name), kMaxFieldNameBytes), std::move(value), false});
-    }
+    ParseRecordContentInto(content, fields);
     return fields;
 }
 
-bool LoadRecordFields(const LFileStoreListBase& list, const std::string& name, std::vector<LRecordField>& fields) {
-    int fd = OpenAndLockCurrent(list.RecordPath(name), O_RDONLY, 0, LockKind::Shared, kRecordLockBudgetMs);
+void ParseRecordContentInto(const std::string& content, std::vector<LRecordField>& fields) {
+    size_t count = 0;
+    size_t position = 0;
+    while (position < content.size()) {
+        if (count == fields.size()) fields.emplace_back();
+        LRecordField& field = fields[count];
+        field.name.clear();
+        field.value.clear();
+        field.changed = false;
+        PercentDecodeAppend(content, position, "=&", field.name);
+        if (position < content.size() && content[position] == '=') {
+            ++position;
+            PercentDecodeAppend(content, position, "&", field.value);
+        }
+        if (position < content.size()) ++position;  // the "&"
+        if (field.name.empty()) continue;
+        if (field.name.size() > kMaxFieldNameBytes) field.name.resize(kMaxFieldNameBytes);
+        ++count;
+    }
+    fields.resize(count);
+}
+
+namespace {
+// The record a listed file holds: its decoded name without the extension.
+std::string RecordNameOfFile(const std::string& fileName) {
+    return Cut(PercentDecode(std::string_view(fileName).substr(0, fileName.rfind('.'))), kMaxRecordNameBytes);
+}
+
+int OpenListFolder(const LFileStoreListBase& list) {
+    return open(list.Folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// LoadRecordFields with the caller's buffer for the file content.
+bool LoadRecordFieldsInto(const LFileStoreListBase& list, const std::string& name, int folderFd,
+                          std::string& content, std::vector<LRecordField>& fields) {
+    const std::string path = folderFd == AT_FDCWD ? list.RecordPath(name) : list.RecordFileName(name);
+    uint64_t size = 0;
+    int fd = OpenForReading(folderFd, path, kRecordLockBudgetMs, size);
     if (fd < 0) return false;
-    std::string content;
-    bool read = ReadAll(fd, content, kMaxRecordFileBytes);
+    bool read = ReadAllOfSize(fd, size, content, kMaxRecordFileBytes);
     close(fd);
     if (!read) return false;
-    fields = ParseRecordContent(content);
+    ParseRecordContentInto(content, fields);
     return true;
+}
+}  // namespace
+
+bool LoadRecordFields(const LFileStoreListBase& list, const std::string& name, std::vector<LRecordField>& fields,
+                      int folderFd) {
+    std::string content;
+    return LoadRecordFieldsInto(list, name, folderFd, content, fields);
+}
+
+void ReadEveryRecord(const LFileStoreListBase& list, const std::function<void(const LDataStoreRecord&)>& visit) {
+    LFile::FolderIterator entries(list.Folder(), std::string("*") + kExtension);
+    const int folderFd = OpenListFolder(list);
+    LDataStoreRecord record;  // unbound, so never saved
+    std::string content;
+    for (std::string entry; entries.Next(entry);) {
+        record.name_ = record.storedName_ = RecordNameOfFile(entry);
+        if (LoadRecordFieldsInto(list, record.name_, folderFd >= 0 ? folderFd : AT_FDCWD, content, record.fields_))
+            visit(record);
+    }
+    if (folderFd >= 0) close(folderFd);
 }
 
 // ---------------------------------------------------------------------------
@@ -196,9 +247,13 @@ void LDataStoreRecord::Reset() {
 void LDataStoreRecord::Bind(const LFileStoreListBase& list) { store_ = std::make_unique<LDataStoreRecordStore>(list); }
 
 bool LDataStoreRecord::Open(const LFileStoreListBase& list, const std::string& name) {
+    return OpenIn(list, AT_FDCWD, name);
+}
+
+bool LDataStoreRecord::OpenIn(const LFileStoreListBase& list, int folderFd, const std::string& name) {
     Reset();
     std::string cut = Cut(name, kMaxRecordNameBytes);
-    if (!LoadRecordFields(list, cut, fields_)) return false;
+    if (!LoadRecordFields(list, cut, fields_, folderFd)) return false;
     Bind(list);
     name_ = storedName_ = cut;
     return true;
@@ -224,14 +279,15 @@ void LDataStoreRecord::CreateNew(const LFileStoreListBase& list) {
 }
 
 const LRecordField* LDataStoreRecord::Find(const std::string& field) const {
-    std::string name = Cut(field, kMaxFieldNameBytes);
+    std::string_view name = CutView(field, kMaxFieldNameBytes);
     for (const LRecordField& candidate : fields_)
         if (candidate.name == name) return &candidate;
     return nullptr;
 }
 
 std::string LDataStoreRecord::GetText(const std::string& field, const std::string& defaultValue) const {
-    return Cut(GetTextAll(field, defaultValue), kMaxTextBytes);
+    const LRecordField* found = Find(field);
+    return std::string(CutView(found ? found->value : defaultValue, kMaxTextBytes));
 }
 
 std::string LDataStoreRecord::GetTextAll(const std::string& field, const std::string& defaultValue) const {
@@ -305,18 +361,23 @@ bool LDataStoreRecord::Commit() {
 // Walks
 
 LFileStoreIteratorBase::LFileStoreIteratorBase(const LFileStoreListBase& list, LDataStoreRecord& record)
-    : list_(list), record_(record), entries_(list.Folder(), std::string("*") + kExtension) {
+    : list_(list),
+      record_(record),
+      entries_(list.Folder(), std::string("*") + kExtension),
+      folderFd_(OpenListFolder(list)) {
     Next();
 }
 
-LFileStoreIteratorBase::~LFileStoreIteratorBase() { record_.Commit(); }
+LFileStoreIteratorBase::~LFileStoreIteratorBase() {
+    record_.Commit();
+    if (folderFd_ >= 0) close(folderFd_);
+}
 
 bool LFileStoreIteratorBase::Next() {
     record_.Commit();
     std::string entry;
     while (entries_.Next(entry)) {
-        std::string name = Cut(PercentDecode(entry.substr(0, entry.rfind('.'))), kMaxRecordNameBytes);
-        if (record_.Open(list_, name)) return true;
+        if (record_.OpenIn(list_, folderFd_ >= 0 ? folderFd_ : AT_FDCWD, RecordNameOfFile(entry))) return true;
     }
     record_.Reset();
     return false;

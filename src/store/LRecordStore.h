@@ -1,6 +1,9 @@
 #pragma once
 
+#include <fcntl.h>
+
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +31,8 @@ public:
     // The file of a record: its percent-encoded name, cut (never inside an
     // escape) so that the whole path including ".dat" stays within 259 bytes.
     std::string RecordPath(const std::string& recordName) const;
+    // The same without the folder: the file's name inside it.
+    std::string RecordFileName(const std::string& recordName) const;
 
     bool Exists(const std::string& recordName) const;
     // Removes the record's file; a missing file is not an error.
@@ -46,6 +51,8 @@ struct LRecordField {
 // The file content of a record, and the lenient reading of one.
 std::string FormatRecordContent(const std::vector<LRecordField>& fields);
 std::vector<LRecordField> ParseRecordContent(const std::string& content);
+// The same into fields, reusing the storage of the fields it already holds.
+void ParseRecordContentInto(const std::string& content, std::vector<LRecordField>& fields);
 
 class LDataStoreRecord;
 
@@ -69,8 +76,16 @@ private:
     LFileStoreListBase list_;
 };
 
-// Reads a record file under a shared lock. False when it cannot be opened or read.
-bool LoadRecordFields(const LFileStoreListBase& list, const std::string& name, std::vector<LRecordField>& fields);
+// Reads a record file under a shared lock. False when it cannot be opened or
+// read. A walk passes its open descriptor of the list folder as folderFd.
+bool LoadRecordFields(const LFileStoreListBase& list, const std::string& name, std::vector<LRecordField>& fields,
+                      int folderFd = AT_FDCWD);
+
+// Reads every record of a list once, in folder order, for callers that only
+// look: `visit` gets an unbound record (the same object each time) holding one
+// record's name and fields. The files and lenient reading of a walk, without
+// binding, saving or fresh buffers per record.
+void ReadEveryRecord(const LFileStoreListBase& list, const std::function<void(const LDataStoreRecord&)>& visit);
 
 // The in-memory record. Bound to a list (it has a store) or unbound; a changed
 // bound record is saved by Commit, by reopening the object, by a walk moving
@@ -117,6 +132,10 @@ public:
 
 private:
     friend class LDataStoreRecordStore;
+    friend class LFileStoreIteratorBase;
+    friend void ReadEveryRecord(const LFileStoreListBase& list,
+                                const std::function<void(const LDataStoreRecord&)>& visit);
+    bool OpenIn(const LFileStoreListBase& list, int folderFd, const std::string& name);
     void Bind(const LFileStoreListBase& list);
     const LRecordField* Find(const std::string& field) const;
 
@@ -148,4 +167,5 @@ private:
     LFileStoreListBase list_;
     LDataStoreRecord& record_;
     LFile::FolderIterator entries_;
+    int folderFd_ = -1;  // the list folder, record files are opened relative to it
 };

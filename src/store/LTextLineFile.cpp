@@ -69,11 +69,15 @@ void LTextLineFile::Attach(int fd, const std::string& cacheFolder) {
     source_ = fd;
     offset_ = 0;
     length_ = position_ = 0;
-    unsigned char mark[3] = {};
-    ssize_t got = pread(fd, mark, sizeof mark, 0);
-    if (got >= 3 && mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF) {
-        offset_ = 3;
-    } else if (got >= 2 && mark[0] == 0xFF && mark[1] == 0xFE) {
+    atEnd_ = false;
+    // The byte-order mark is looked for in the first buffer, which the lines then come from.
+    if (!Fill()) return;
+    const auto* mark = reinterpret_cast<const unsigned char*>(buffer_);
+    if (length_ >= 3 && mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF) {
+        position_ = 3;
+    } else if (length_ >= 2 && mark[0] == 0xFF && mark[1] == 0xFE) {
+        length_ = 0;
+        atEnd_ = false;
         if (!ConvertUtf16(fd, cacheFolder)) source_ = -1;
     }
 }
@@ -115,12 +119,15 @@ bool LTextLineFile::ConvertUtf16(int fd, const std::string& cacheFolder) {
 bool LTextLineFile::Fill() {
     offset_ += length_;
     length_ = position_ = 0;
-    if (source_ < 0) return false;
+    if (source_ < 0 || atEnd_) return false;
     for (;;) {
         ssize_t n = pread(source_, buffer_, sizeof buffer_, static_cast<off_t>(offset_));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         length_ = static_cast<std::size_t>(n);
+        // A short read of a regular file is its end (writers append under the
+        // exclusive lock, which readers exclude): no read is spent on finding it.
+        atEnd_ = length_ < sizeof buffer_;
         return true;
     }
 }

@@ -48,4 +48,5 @@ private:
     char buffer_[8192];
     std::size_t length_ = 0;
     std::size_t position_ = 0;
+    bool atEnd_ = false;  // the last read came short: the source has no more
 };

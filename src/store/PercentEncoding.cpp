@@ -1,10 +1,31 @@
 #include "store/PercentEncoding.h"
 
+#include <cstdint>
+
 namespace {
 bool StandsForItself(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
            c == '.' || c == '!' || c == '~';
 }
+
+// A set of byte values, each tested in one step.
+class ByteSet {
+public:
+    explicit ByteSet(std::string_view bytes) {
+        for (char c : bytes) Add(c);
+    }
+    void Add(char c) {
+        auto byte = static_cast<unsigned char>(c);
+        bits_[byte >> 6] |= uint64_t{1} << (byte & 63);
+    }
+    bool Has(char c) const {
+        auto byte = static_cast<unsigned char>(c);
+        return (bits_[byte >> 6] >> (byte & 63)) & 1;
+    }
+
+private:
+    uint64_t bits_[4] = {};
+};
 
 int HexValueOrZero(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -33,10 +54,29 @@ std::string PercentEncode(std::string_view bytes) {
 
 std::string PercentDecode(std::string_view text, size_t& position, std::string_view stopBytes) {
     std::string decoded;
+    PercentDecodeAppend(text, position, stopBytes, decoded);
+    return decoded;
+}
+
+void PercentDecodeAppend(std::string_view text, size_t& position, std::string_view stopBytes, std::string& decoded) {
+    // Record files are read by the thousand for every report: plain runs are
+    // copied whole rather than byte by byte.
+    const ByteSet stops(stopBytes);
+    ByteSet special(stopBytes);
+    special.Add('%');
+    special.Add('+');
     while (position < text.size()) {
+        size_t run = position;
+        while (run < text.size() && !special.Has(text[run])) ++run;
+        decoded.append(text, position, run - position);
+        position = run;
+        if (position == text.size()) break;
         char c = text[position];
-        if (stopBytes.find(c) != std::string_view::npos) break;
-        if (c == '%') {
+        if (stops.Has(c)) break;
+        if (c == '+') {
+            decoded += ' ';
+            ++position;
+        } else {
             if (position + 2 >= text.size()) {  // cut off by the end
                 position = text.size();
                 break;
@@ -44,12 +84,8 @@ std::string PercentDecode(std::string_view text, size_t& position, std::string_v
             int byte = HexValueOrZero(text[position + 1]) * 16 + HexValueOrZero(text[position + 2]);
             if (byte != 0) decoded += static_cast<char>(byte);
             position += 3;
-        } else {
-            decoded += c == '+' ? ' ' : c;
-            ++position;
         }
     }
-    return decoded;
 }
 
 std::string PercentDecode(std::string_view text) {

@@ -15,6 +15,8 @@ std::string PercentEncode(std::string_view bytes);
 // an escape cut off by the end of the text ends the result.
 std::string PercentDecode(std::string_view text, size_t& position, std::string_view stopBytes = {});
 std::string PercentDecode(std::string_view text);
+// The same appended to out (whose storage readers of many files reuse).
+void PercentDecodeAppend(std::string_view text, size_t& position, std::string_view stopBytes, std::string& out);
 
 // Cuts encoded text to at most maxBytes without splitting an escape, so that
 // decoding the result and encoding it again gives the same text.

@@ -21,9 +21,7 @@ TaskInfo TaskInfoFromRecord(const LDataStoreRecord& task) {
 
 TaskIndex TaskIndex::Read(const DataStore& store) {
     std::vector<TaskInfo> tasks;
-    LDataStoreRecord record;
-    for (LFileStoreIteratorBase walk(store.tasks, record); !walk.AtEnd(); walk.Next())
-        tasks.push_back(TaskInfoFromRecord(record));
+    ReadEveryRecord(store.tasks, [&](const LDataStoreRecord& record) { tasks.push_back(TaskInfoFromRecord(record)); });
     return FromTasks(std::move(tasks));
 }
 
@@ -87,9 +85,9 @@ std::vector<const TaskInfo*> TaskIndex::SubtreeChildrenFirst(const std::string& 
 
 std::vector<AccountInfo> ReadAccounts(const DataStore& store) {
     std::vector<AccountInfo> accounts;
-    LDataStoreRecord record;
-    for (LFileStoreIteratorBase walk(store.accounts, record); !walk.AtEnd(); walk.Next())
+    ReadEveryRecord(store.accounts, [&](const LDataStoreRecord& record) {
         accounts.push_back({record.Name(), record.GetInt64(kFieldHourlyRate, 0)});
+    });
     return accounts;
 }
 

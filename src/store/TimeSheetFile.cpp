@@ -43,14 +43,24 @@ void AppendQuoted(std::string& line, std::string_view text) {
     line += '"';
 }
 
-// Reads one field starting at `at` and moves `at` past the comma that ends it.
-std::string NextField(std::string_view line, std::size_t& at) {
+// The first `c` at or after `from`; npos when there is none. Fields are a
+// few bytes long, where a plain loop beats a library call.
+std::size_t FindByte(std::string_view line, char c, std::size_t from) {
+    for (std::size_t i = from; i < line.size(); ++i)
+        if (line[i] == c) return i;
+    return std::string_view::npos;
+}
+
+// Reads one field starting at `at` into value (cut to the text limit) and
+// moves `at` past the comma that ends it. Reuses value's storage: readers
+// parse tens of thousands of lines per report.
+void NextField(std::string_view line, std::size_t& at, std::string& value) {
     while (at < line.size() && IsBlank(line[at])) ++at;
-    std::string value;
+    value.clear();
     if (at < line.size() && line[at] == '"') {
         ++at;
         for (;;) {
-            std::size_t quote = line.find('"', at);
+            std::size_t quote = FindByte(line, '"', at);
             value.append(line.substr(at, quote == std::string_view::npos ? std::string_view::npos : quote - at));
             if (quote == std::string_view::npos) {
                 at = line.size();
@@ -64,25 +74,26 @@ std::string NextField(std::string_view line, std::size_t& at) {
             }
             break;
         }
-        std::size_t comma = line.find(',', at);
+        std::size_t comma = FindByte(line, ',', at);
         at = comma == std::string_view::npos ? line.size() : comma + 1;
     } else {
-        std::size_t comma = line.find(',', at);
+        std::size_t comma = FindByte(line, ',', at);
         std::size_t end = comma == std::string_view::npos ? line.size() : comma;
+        while (end > at && IsBlank(line[end - 1])) --end;
         value.assign(line.substr(at, end - at));
-        while (!value.empty() && IsBlank(value.back())) value.pop_back();
         at = comma == std::string_view::npos ? line.size() : comma + 1;
     }
-    return value;
+    if (value.size() > kMaxEntryTextBytes) value.resize(kMaxEntryTextBytes);
 }
 
 std::string ParentFolder(const std::string& path) { return path.substr(0, path.rfind('/')); }
 
-// Opens the day file with its lock (after the budget without it). A rewrite
-// renames a new file over the day file; a process that waited for the lock of
-// the old one opens the path again instead of writing to a file that is gone.
-int OpenDayFile(const std::string& path, int flags, LockKind kind) {
-    return OpenAndLockCurrent(path, flags, 0666, kind, kDayFileLockBudgetMs);
+// Opens (creating) the day file to change it, with its exclusive lock (after
+// the budget without it). A rewrite renames a new file over the day file; a
+// process that waited for the lock of the old one opens the path again instead
+// of writing to a file that is gone.
+int OpenDayFileToChange(const std::string& path) {
+    return OpenAndLockCurrent(path, O_RDWR | O_CREAT, 0666, LockKind::Exclusive, kDayFileLockBudgetMs);
 }
 
 bool EntryMatchesLine(const TimeSheetEntry& stored, const TimeSheetEntry& line) {
@@ -153,16 +164,22 @@ std::string FormatEntryLine(const TimeSheetEntry& entry) {
     return line;
 }
 
-TimeSheetEntry ParseEntryLine(std::string_view line) {
+void ParseEntryLine(std::string_view line, TimeSheetEntry& entry) {
     line = line.substr(0, LTextLineFile::kMaxLineBytes);
     std::size_t at = 0;
+    NextField(line, at, entry.date);
+    NextField(line, at, entry.user);
+    NextField(line, at, entry.task);
+    NextField(line, at, entry.start);
+    std::string duration;
+    NextField(line, at, duration);
+    entry.duration = ParseDuration(duration);
+    NextField(line, at, entry.notes);
+}
+
+TimeSheetEntry ParseEntryLine(std::string_view line) {
     TimeSheetEntry entry;
-    entry.date = CutText(NextField(line, at));
-    entry.user = CutText(NextField(line, at));
-    entry.task = CutText(NextField(line, at));
-    entry.start = CutText(NextField(line, at));
-    entry.duration = ParseDuration(NextField(line, at));
-    entry.notes = CutText(NextField(line, at));
+    ParseEntryLine(line, entry);
     return entry;
 }
 
@@ -177,7 +194,7 @@ bool AppendEntry(const TimeSheetFolders& folders, const TimeSheetEntry& entry) {
     if (path.empty()) return false;
     MakeFolders(ParentFolder(path), 0777);
     bool existed = access(path.c_str(), F_OK) == 0;
-    int fd = OpenDayFile(path, O_RDWR | O_CREAT, LockKind::Exclusive);
+    int fd = OpenDayFileToChange(path);
     if (fd < 0) return false;
     std::string line = FormatEntryLine(entry);
     // A last line that another program left without a line end would
@@ -195,7 +212,7 @@ bool DeleteEntry(const TimeSheetFolders& folders, const TimeSheetEntry& entry) {
     std::string path = DayFilePath(folders, entry.user, entry.date);
     if (path.empty()) return false;
     MakeFolders(ParentFolder(path), 0777);
-    int dayFile = OpenDayFile(path, O_RDWR | O_CREAT, LockKind::Exclusive);
+    int dayFile = OpenDayFileToChange(path);
     if (dayFile < 0) return false;
     // The new content is renamed over the day file while the lock is held, so
     // a kill at any moment leaves either the old or the new file.
@@ -207,7 +224,10 @@ bool DeleteEntry(const TimeSheetFolders& folders, const TimeSheetEntry& entry) {
     return ok && removed;
 }
 
-LFTDayReader::~LFTDayReader() { Close(); }
+LFTDayReader::~LFTDayReader() {
+    Close();
+    if (folderFd_ >= 0) close(folderFd_);
+}
 
 void LFTDayReader::Close() {
     lines_.Detach();
@@ -219,18 +239,31 @@ void LFTDayReader::ReadDay(const TimeSheetFolders& folders, std::string_view use
     Close();
     std::string path = DayFilePath(folders, user, date);
     if (path.empty()) return;
-    fd_ = OpenDayFile(path, O_RDONLY, LockKind::Shared);
+    fd_ = OpenInUserFolder(path);
     if (fd_ >= 0) lines_.Attach(fd_, folders.cache);
+}
+
+// Reports read day after day of one user: the user's folder stays open and
+// each day file is opened relative to it, which spares the walk down the path.
+int LFTDayReader::OpenInUserFolder(const std::string& path) {
+    const std::string folder = ParentFolder(path);
+    if (folder != folderPath_) {
+        if (folderFd_ >= 0) close(folderFd_);
+        folderPath_ = folder;
+        folderFd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    uint64_t size = 0;
+    if (folderFd_ < 0) return OpenForReading(AT_FDCWD, path, kDayFileLockBudgetMs, size);
+    return OpenForReading(folderFd_, path.substr(folder.size() + 1), kDayFileLockBudgetMs, size);
 }
 
 bool LFTDayReader::NextEntry(TimeSheetEntry& entry) {
     if (fd_ < 0) return false;
-    LTextLineFile::Line line;
-    if (!lines_.NextLine(line)) {
+    if (!lines_.NextLine(line_)) {
         Close();
         return false;
     }
-    entry = ParseEntryLine(line.text);
+    ParseEntryLine(line_.text, entry);
     return true;
 }
 

@@ -27,6 +27,8 @@ std::string DayFilePath(const TimeSheetFolders& folders, std::string_view user, 
 std::string FormatEntryLine(const TimeSheetEntry& entry);
 // Splits one line (without its line end) by the lenient reading rules.
 TimeSheetEntry ParseEntryLine(std::string_view line);
+// The same into an entry whose text storage is reused.
+void ParseEntryLine(std::string_view line, TimeSheetEntry& entry);
 // The entry as it reads back after being written (what FormatEntryLine keeps).
 TimeSheetEntry EntryAsStored(const TimeSheetEntry& entry);
 
@@ -43,7 +45,9 @@ bool AppendEntry(const TimeSheetFolders& folders, const TimeSheetEntry& entry);
 bool DeleteEntry(const TimeSheetFolders& folders, const TimeSheetEntry& entry);
 
 // Reads one day of one user: ReadDay opens the file (a missing file gives no
-// entries), NextEntry hands out the entries in file order.
+// entries), NextEntry hands out the entries in file order. Between days the
+// reader keeps the user's folder open, so one reader serves one report: a
+// folder replaced meanwhile (a restore) is seen by a new reader.
 class LFTDayReader {
 public:
     LFTDayReader() = default;
@@ -56,8 +60,12 @@ public:
 
 private:
     void Close();
+    int OpenInUserFolder(const std::string& path);
     int fd_ = -1;
+    std::string folderPath_;  // the user's folder, open as folderFd_
+    int folderFd_ = -1;
     LTextLineFile lines_;
+    LTextLineFile::Line line_;
 };
 
 // Every entry of one day file, in file order.

@@ -39,6 +39,27 @@ TEST_F(TotalsTest, EntriesCountWhollyForTheDayOfTheirFile) {
     EXPECT_EQ(Totals(fromTheSixth).Own("1").seconds, 660);
 }
 
+// Day files named by a plain date are compared with the period as text; any
+// other name is read leniently as a date, as entry dates are.
+TEST_F(TotalsTest, DayFileNamesThatAreNotPlainDatesAreReadLeniently) {
+    Task("1", "Design", "", "Acme", 0);
+    const struct {
+        std::string fileDate;
+        int seconds;
+    } files[] = {
+        {"2026-03-04", 1},  // the day before the period
+        {"2026-03-05", 2},  // its first day
+        {"2026-3-6", 4},    // short numbers: 6 March
+        {"2026-02-30", 8},  // no such day: 2 March, before the period
+        {"2026-03-32", 16}, // 1 April, after it
+        {"2026-03-07", 32}, // its last day
+        {"2026-03-08", 64}, // the day after
+    };
+    for (const auto& file : files) Entry(file.fileDate, "1", "09:00:00", file.seconds);
+    EXPECT_EQ(Totals(PeriodOf("2026-03-05", "2026-03-07")).Own("1").seconds, 2 + 4 + 32);
+    EXPECT_EQ(Totals(PeriodOf("2026-03-02", "2026-04-01")).Own("1").seconds, 1 + 2 + 4 + 8 + 16 + 32 + 64);
+}
+
 TEST_F(TotalsTest, CostsAreMoneySecondsTruncatedTowardZero) {
     Task("1", "Design", "", "Acme", 2500);
     Task("2", "Refund", "", "Acme", 2500);

@@ -228,6 +228,57 @@ TEST_F(RecordStore, WalkVisitsOnlyRecordFilesAndSavesChangesOnMovingOn) {
     EXPECT_EQ(WalkNames().size(), 2u);
 }
 
+// Readers that only look (reports, lists) read every record without a walk;
+// they must see exactly the records and fields a walk sees.
+TEST_F(RecordStore, ReadingEveryRecordSeesWhatAWalkSees) {
+    WriteRecordFile("1.dat", "Name=one&Rate=5");
+    WriteRecordFile("2.dat", "");
+    WriteRecordFile("a+b.dat", "Name=spaced");        // another spelling of "a%20b.dat": not found
+    WriteRecordFile("x%3Ey.dat", "Name=x%3Ey&N=%41");  // "x>y"
+    WriteRecordFile("notes.txt", "x=1");
+    WriteRecordFile(".tmp-123456", "x=1");
+    ASSERT_EQ(mkdir((list.Folder() + "/folder.dat").c_str(), 0777), 0);
+
+    auto describe = [](const LDataStoreRecord& record) {
+        std::string text = record.Name() + ":";
+        for (const LRecordField& field : record.Fields()) text += field.name + "=" + field.value + ";";
+        return text;
+    };
+    std::set<std::string> walked, read;
+    {
+        LDataStoreRecord record;
+        for (LFileStoreIteratorBase walk(list, record); !walk.AtEnd(); walk.Next()) walked.insert(describe(record));
+    }
+    ReadEveryRecord(list, [&](const LDataStoreRecord& record) {
+        EXPECT_FALSE(record.IsBound());
+        read.insert(describe(record));
+    });
+    EXPECT_EQ(read, walked);
+    EXPECT_EQ(read, (std::set<std::string>{"1:Name=one;Rate=5;", "2:", "x>y:Name=x>y;N=A;"}));
+}
+
+TEST(ReadAllOfSize, ReadsTheWholeFileWhateverSizeItIsTold) {
+    TempHome home;
+    const std::string path = home.Path() + "/file";
+    std::string content(100000, 'x');
+    content[99999] = 'y';
+    ASSERT_TRUE(WriteFileBytes(path, content));
+    for (uint64_t told : {uint64_t{0}, uint64_t{10}, uint64_t{65536}, uint64_t{99999}, uint64_t{100000},
+                          uint64_t{100001}, uint64_t{500000}}) {
+        int fd = open(path.c_str(), O_RDONLY);
+        std::string read;
+        EXPECT_TRUE(ReadAllOfSize(fd, told, read, 1 << 20)) << told;
+        EXPECT_EQ(read, content) << told;
+        close(fd);
+    }
+    // The limit holds whatever the size given.
+    int fd = open(path.c_str(), O_RDONLY);
+    std::string read;
+    EXPECT_FALSE(ReadAllOfSize(fd, 10, read, 50000));
+    EXPECT_FALSE(ReadAllOfSize(fd, 100000, read, 50000));
+    close(fd);
+}
+
 TEST_F(RecordStore, LongNamesStayWithinPathLimitsAndAreFoundAgain) {
     std::string name(300, 'n');
     std::string wide;
@@ -333,6 +384,32 @@ TEST_F(RecordStore, WaitingSaverFollowsAFileReplacedWhileItWaited) {
     int status = 0;
     waitpid(pid, &status, 0);
     EXPECT_EQ(FileOf("5"), "A=mine&B=theirs");
+}
+
+// A reader waiting for the lock of a record that another process replaces
+// reads the new file, not the one renamed away.
+TEST_F(RecordStore, WaitingReaderReadsTheFileThatReplacedTheOneItWaitedFor) {
+    WriteRecordFile("6.dat", "A=old");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::string path = list.RecordPath("6");
+        int fd = OpenAndLockCurrent(path, O_RDWR, 0, LockKind::Exclusive, kRecordLockBudgetMs);
+        char c = 1;
+        (void)!write(ready[1], &c, 1);
+        usleep(300 * 1000);
+        ReplaceFileAtomically(path, "A=new", 0666);
+        close(fd);
+        _exit(0);
+    }
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    LDataStoreRecord record;
+    ASSERT_TRUE(record.Open(list, "6"));
+    EXPECT_EQ(record.GetText("A", ""), "new");
+    int status = 0;
+    waitpid(pid, &status, 0);
 }
 
 TEST_F(RecordStore, NewRecordsFromSeveralProcessesGetDistinctNumbers) {

@@ -112,6 +112,44 @@ TEST_F(DayFiles, CutsOverlongLinesAndSurvivesGarbage) {
     EXPECT_EQ(read.back().notes, "after");
 }
 
+// The reader takes a file in buffers of 8,192 bytes; files ending exactly at,
+// just before and just after a buffer's end are read to their last line.
+TEST_F(DayFiles, ReadsFilesOfEverySizeAroundTheBufferToTheEnd) {
+    auto line = [](int index) {
+        std::string text = "\"2024-03-07\",\"tester\",\"1\",\"\"," + std::to_string(1000 + index) + ",\"";
+        return text + std::string(64 - text.size() - 3, 'n') + "\"\r\n";  // 64 bytes with its line end
+    };
+    for (int lines : {127, 128, 129, 256, 257}) {
+        std::string bytes;
+        for (int i = 0; i < lines; ++i) bytes += line(i);
+        WriteFileBytes(DayPath(), bytes);
+        auto read = Read();
+        ASSERT_EQ(read.size(), static_cast<size_t>(lines)) << bytes.size();
+        EXPECT_EQ(read.back().duration, 1000 + lines - 1);
+    }
+}
+
+// A report reads day after day with one reader, which keeps the user's folder
+// open between days; a change of user, or a folder made only after the first
+// day was asked for, still reads the right files.
+TEST_F(DayFiles, OneReaderFollowsUsersAndFoldersMadeMeanwhile) {
+    LFTDayReader reader;
+    auto count = [&](const std::string& user, const std::string& date) {
+        reader.ReadDay(folders, user, date);
+        int entries = 0;
+        for (TimeSheetEntry entry; reader.NextEntry(entry); ++entries) EXPECT_EQ(entry.user, user);
+        return entries;
+    };
+    EXPECT_EQ(count("tester", "2024-03-07"), 0);  // no folder yet
+    ASSERT_TRUE(AppendEntry(folders, Entry("1", "09:00:00", 60)));
+    ASSERT_TRUE(AppendEntry(folders, {"2024-03-07", "other", "2", "10:00:00", 30, ""}));
+    ASSERT_TRUE(AppendEntry(folders, {"2024-03-07", "other", "3", "11:00:00", 30, ""}));
+    EXPECT_EQ(count("tester", "2024-03-07"), 1);
+    EXPECT_EQ(count("other", "2024-03-07"), 2);
+    EXPECT_EQ(count("tester", "2024-03-08"), 0);
+    EXPECT_EQ(count("tester", "2024-03-07"), 1);
+}
+
 TEST_F(DayFiles, ConvertsUtf16ThroughTheCacheFolder) {
     // "Zoë 😀" has a surrogate pair; an odd last byte is dropped.
     std::u16string text = u"\"2024-03-07\",\"tester\",\"4\",\"08:00:00\",600,\"Zo\u00EB \U0001F600\"\r\n"
