@@ -18,10 +18,7 @@ bool IsPlainDate(std::string_view text) {
     const int year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
     const int month = digits[4] * 10 + digits[5];
     const int day = digits[6] * 10 + digits[7];
-    if (year < 1900 || month < 1 || month > 12 || day < 1) return false;
-    static const int kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return day <= (month == 2 && leap ? 29 : kDaysInMonth[month - 1]);
+    return year >= 1900 && month >= 1 && month <= 12 && day >= 1 && day <= DaysInCalendarMonth(year, month);
 }
 }  // namespace
 

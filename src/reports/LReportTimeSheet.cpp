@@ -4,12 +4,6 @@
 #include "store/EntryTime.h"
 
 namespace {
-constexpr int kSecondsPerDay = 86400;
-
-CalendarDay NextDay(const CalendarDay& day) {
-    return LocalDay(LocalTimeOf(day, 12, 0, 0) + kSecondsPerDay);
-}
-
 bool NotAfter(const CalendarDay& a, const CalendarDay& b) {
     if (a.year != b.year) return a.year < b.year;
     if (a.month != b.month) return a.month < b.month;
@@ -38,7 +32,7 @@ void LReportTimeSheet::Build() {
     int64_t entriesSeen = 0;
     const CalendarDay last = LocalDay(period_.end);
     LFTDayReader reader;
-    for (CalendarDay day = LocalDay(period_.start); NotAfter(day, last); day = NextDay(day))
+    for (CalendarDay day = LocalDay(period_.start); NotAfter(day, last); day = NextCalendarDay(day))
         total += AddDay(DayText(day), reader, entriesSeen);
     AddTotalRow("Total Time", total);
     SetEmpty(entriesSeen < 1);

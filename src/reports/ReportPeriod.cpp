@@ -42,10 +42,28 @@ const std::vector<std::string>& PeriodPresetNames() {
     return names;
 }
 
+namespace {
+const int kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+}  // namespace
+
 int DaysInMonth(int year, int month) {
-    static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (month == 2 && year % 4 == 0) return 29;
-    return days[std::clamp(month, 1, 12) - 1];
+    return kDaysInMonth[std::clamp(month, 1, 12) - 1];
+}
+
+int DaysInCalendarMonth(int year, int month) {
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (month == 2 && leap) return 29;
+    return kDaysInMonth[std::clamp(month, 1, 12) - 1];
+}
+
+CalendarDay NextCalendarDay(CalendarDay day) {
+    if (++day.day <= DaysInCalendarMonth(day.year, day.month)) return day;
+    day.day = 1;
+    if (++day.month <= 12) return day;
+    day.month = 1;
+    ++day.year;
+    return day;
 }
 
 bool PresetDays(int preset, std::time_t now, DayRange* range) {

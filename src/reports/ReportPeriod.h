@@ -42,6 +42,10 @@ const std::vector<std::string>& PeriodPresetNames();
 
 // Days of a month, February having 29 when its year is divisible by 4.
 int DaysInMonth(int year, int month);
+// Days of a month of the Gregorian calendar (no 29 February in 1900 or 2100).
+int DaysInCalendarMonth(int year, int month);
+// The day after the day.
+CalendarDay NextCalendarDay(CalendarDay day);
 
 struct DayRange {
     CalendarDay first;

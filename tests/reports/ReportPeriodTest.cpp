@@ -107,3 +107,12 @@ TEST_F(ReportPeriodTest, DialogOpensOnThisMonthUntilDatesAreConfirmed) {
     EXPECT_EQ(again.first, (CalendarDay{2025, 11, 3}));
     EXPECT_EQ(again.last, (CalendarDay{2026, 1, 9}));
 }
+
+TEST(CalendarDays, NextDayFollowsTheGregorianCalendar) {
+    const std::pair<CalendarDay, CalendarDay> steps[] = {
+        {{2024, 2, 28}, {2024, 2, 29}}, {{2024, 2, 29}, {2024, 3, 1}}, {{2026, 2, 28}, {2026, 3, 1}},
+        {{2100, 2, 28}, {2100, 3, 1}},  {{2000, 2, 28}, {2000, 2, 29}}, {{2026, 4, 30}, {2026, 5, 1}},
+        {{2026, 12, 31}, {2027, 1, 1}},
+    };
+    for (const auto& [day, next] : steps) EXPECT_EQ(NextCalendarDay(day), next) << DayText(day);
+}
