@@ -135,8 +135,11 @@ std::string RecordNameOfFile(const std::string& fileName) {
     return Cut(PercentDecode(std::string_view(fileName).substr(0, fileName.rfind('.'))), kMaxRecordNameBytes);
 }
 
+// The list's folder for opening record files relative to it; AT_FDCWD (files
+// opened by their whole path) when it cannot be opened.
 int OpenListFolder(const LFileStoreListBase& list) {
-    return open(list.Folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = open(list.Folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return fd >= 0 ? fd : AT_FDCWD;
 }
 
 // LoadRecordFields with the caller's buffer for the file content.
@@ -167,8 +170,7 @@ void ReadEveryRecord(const LFileStoreListBase& list, const std::function<void(co
     std::string content;
     for (std::string entry; entries.Next(entry);) {
         record.name_ = record.storedName_ = RecordNameOfFile(entry);
-        if (LoadRecordFieldsInto(list, record.name_, folderFd >= 0 ? folderFd : AT_FDCWD, content, record.fields_))
-            visit(record);
+        if (LoadRecordFieldsInto(list, record.name_, folderFd, content, record.fields_)) visit(record);
     }
     if (folderFd >= 0) close(folderFd);
 }
@@ -377,7 +379,7 @@ bool LFileStoreIteratorBase::Next() {
     record_.Commit();
     std::string entry;
     while (entries_.Next(entry)) {
-        if (record_.OpenIn(list_, folderFd_ >= 0 ? folderFd_ : AT_FDCWD, RecordNameOfFile(entry))) return true;
+        if (record_.OpenIn(list_, folderFd_, RecordNameOfFile(entry))) return true;
     }
     record_.Reset();
     return false;

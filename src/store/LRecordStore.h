@@ -167,5 +167,5 @@ private:
     LFileStoreListBase list_;
     LDataStoreRecord& record_;
     LFile::FolderIterator entries_;
-    int folderFd_ = -1;  // the list folder, record files are opened relative to it
+    int folderFd_ = AT_FDCWD;  // the list folder, record files are opened relative to it
 };
