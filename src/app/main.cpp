@@ -6,13 +6,16 @@
 #include "app/MainIcons.h"
 #include "app/TerminationSignals.h"
 #include "prefs/RegionalSettings.h"
+#include "store/DataLocations.h"
 #include "store/Startup.h"
+#include "system/Restore.h"
 #include "system/ui/X11DesktopInput.h"
 
 int main(int argc, char** argv) {
     InstallTerminationHandlers();
     std::vector<std::string> arguments = SetUpProcess(argc, argv);
     MigrateSharedFolder();
+    RecoverInterruptedRestore(ApplicationDataFolder());
 
     const std::string executable = ExecutablePath();
     if (IsInstallerRun(arguments)) {

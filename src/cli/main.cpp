@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 
 #include "cli/CliCommand.h"
+#include "store/DataLocations.h"
+#include "system/Restore.h"
 
 namespace {
 std::vector<CliCommand>& Table() {
@@ -145,5 +147,6 @@ int main(int argc, char** argv) {
         PrintCommandHelp(*command, stdout);
         return kCliDone;
     }
+    RecoverInterruptedRestore(ApplicationDataFolder());
     return command->run(*command, args);
 }

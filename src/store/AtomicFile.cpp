@@ -131,9 +131,9 @@ int OpenForReading(int folderFd, const std::string& path, int budgetMs, uint64_t
         if (fd < 0) return -1;
         bool granted = LockWithBudget(fd, LockKind::Shared, budgetMs);
         struct stat opened;
-        if (fstat(fd, &opened) != 0) opened = {};
-        if (!granted || opened.st_nlink > 0 || attempt >= 100) {
-            size = opened.st_size > 0 ? static_cast<uint64_t>(opened.st_size) : 0;
+        const bool known = fstat(fd, &opened) == 0;
+        if (!granted || !known || opened.st_nlink > 0 || attempt >= 100) {
+            size = known && opened.st_size > 0 ? static_cast<uint64_t>(opened.st_size) : 0;
             return fd;
         }
         close(fd);

@@ -1,5 +1,6 @@
 #include "system/Restore.h"
 
+#include "store/AtomicFile.h"
 #include "store/LClock.h"
 #include "store/SettingsStore.h"
 #include "system/Backup.h"
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -23,6 +25,27 @@ bool Exists(const std::string& path) {
 void RemoveTree(const std::string& path) {
     std::error_code ignored;
     fs::remove_all(path, ignored);
+}
+
+std::string TrimmedFolder(std::string folder) {
+    while (!folder.empty() && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+
+std::string RestoreNotePath(const std::string& dataFolder) { return dataFolder + ".restoring"; }
+
+void RemoveNote(const std::string& note) {
+    if (unlink(note.c_str()) == 0) SyncFolderOf(note);
+}
+
+// Removes the partly restored data folder and moves the kept data (when there
+// was any: `aside` not empty) back in its place.
+bool PutDataBack(const std::string& dataFolder, const std::string& aside) {
+    RemoveTree(dataFolder);
+    if (aside.empty()) return true;
+    if (std::rename(aside.c_str(), dataFolder.c_str()) != 0) return false;
+    SyncFolderOf(dataFolder);
+    return true;
 }
 
 // The folders of "TimeSheets" other than the user's own, in directory order.
@@ -85,9 +108,8 @@ bool RestoreData(const std::string& dataFolder, const std::string& userFolderNam
     return restored;
 }
 
-LRestoreSafeguard::LRestoreSafeguard(std::string dataFolder) : dataFolder_(std::move(dataFolder)) {
-    while (!dataFolder_.empty() && dataFolder_.back() == '/') dataFolder_.pop_back();
-}
+LRestoreSafeguard::LRestoreSafeguard(std::string dataFolder)
+    : dataFolder_(TrimmedFolder(std::move(dataFolder))), note_(RestoreNotePath(dataFolder_)) {}
 
 LRestoreSafeguard::~LRestoreSafeguard() { Rollback(); }
 
@@ -100,7 +122,13 @@ bool LRestoreSafeguard::Begin() {
             aside_ = parent + "/" + std::to_string(name);
             if (!Exists(aside_)) break;
         }
-        if (std::rename(dataFolder_.c_str(), aside_.c_str()) != 0) return false;
+    }
+    // The note goes first: whatever instant a kill comes, the next start
+    // knows whether data was moved aside and where.
+    if (!ReplaceFileAtomically(note_, hadData_ ? aside_ : "", 0666)) return false;
+    if (hadData_ && std::rename(dataFolder_.c_str(), aside_.c_str()) != 0) {
+        RemoveNote(note_);
+        return false;
     }
     active_ = true;
     if (mkdir(dataFolder_.c_str(), 0777) == 0) return true;
@@ -110,14 +138,35 @@ bool LRestoreSafeguard::Begin() {
 
 void LRestoreSafeguard::Commit() {
     if (!active_) return;
+    RemoveNote(note_);  // from here on the restored data stays
     if (hadData_) RemoveTree(aside_);
     active_ = false;
 }
 
 bool LRestoreSafeguard::Rollback() {
     if (!active_) return true;
-    RemoveTree(dataFolder_);
-    if (hadData_ && std::rename(aside_.c_str(), dataFolder_.c_str()) != 0) return false;
+    if (!PutDataBack(dataFolder_, hadData_ ? aside_ : "")) return false;
+    RemoveNote(note_);
     active_ = false;
     return true;
+}
+
+bool RecoverInterruptedRestore(const std::string& dataFolder) {
+    const std::string folder = TrimmedFolder(dataFolder);
+    const std::string note = RestoreNotePath(folder);
+    std::string aside;
+    if (!ReadWholeFile(note, aside, 4096)) return false;
+    // Only a folder beside the data folder named as the restore names it is
+    // ever moved; any other note is left alone.
+    const fs::path asidePath(aside);
+    const std::string asideName = asidePath.filename().string();
+    if (!aside.empty() && (asidePath.parent_path() != fs::path(folder).parent_path() || asideName.empty() ||
+                           asideName.find_first_not_of("0123456789") != std::string::npos))
+        return false;
+    // A kill before the data was moved aside, or after it was moved back,
+    // left the data as it was: only the note remains.
+    const bool undo = aside.empty() || Exists(aside);
+    if (undo && !PutDataBack(folder, aside)) return false;
+    RemoveNote(note);
+    return undo;
 }

@@ -69,7 +69,10 @@ std::string AdoptTimeSheets(const std::string& dataFolder, const std::string& us
 // fresh, empty data folder. The data is moved (renamed, so nothing is copied)
 // to a sibling folder named by the current time in seconds; Commit removes it,
 // Rollback (also when destroyed without Commit) removes the partly restored
-// folder and moves the kept data back.
+// folder and moves the kept data back. While a restore runs, a note beside the
+// data folder ("<data folder>.restoring") names the folder aside, so that a
+// process killed half-way is undone at the next start
+// (RecoverInterruptedRestore).
 class LRestoreSafeguard {
 public:
     explicit LRestoreSafeguard(std::string dataFolder);
@@ -88,7 +91,14 @@ public:
 
 private:
     std::string dataFolder_;
+    std::string note_;
     std::string aside_;
     bool hadData_ = false;
     bool active_ = false;
 };
+
+// Run at start-up (the program and stint) before the data is read. When a
+// restore was killed before it finished, removes the partly restored data
+// folder and moves the data kept aside back, as a cancelled restore does.
+// Returns true when it undid a restore.
+bool RecoverInterruptedRestore(const std::string& dataFolder);

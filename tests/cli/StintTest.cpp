@@ -355,3 +355,32 @@ TEST_F(StintBackup, AnInterruptedRestoreLeavesThePreviousDataExactly) {
     EXPECT_EQ(FilesUnder(data), before);
     EXPECT_EQ(BesideData(), std::set<std::string>{"Stintwise"});
 }
+
+TEST_F(StintBackup, ARestoreKilledHalfWayIsUndoneByTheNextCommand) {
+    for (int i = 0; i < 4000; ++i) WriteFileBytes(backup + "/Bulk/" + std::to_string(i), "x");
+    ASSERT_EQ(Run({"account", "add", "Later"}).status, 0);
+    const std::set<std::string> before = FilesUnder(data);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        freopen("/dev/null", "w", stdout);
+        execl((std::string(SW_BINARY_DIR) + "/stint").c_str(), "stint", "restore", backup.c_str(), "--yes",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Beside the data: the restore's note and the data put aside, then the copy runs.
+    int status = 0;
+    while (BesideData().size() < 3 && waitpid(child, &status, WNOHANG) == 0) usleep(200);
+    while (!fs::exists(data + "/Bulk") && waitpid(child, &status, WNOHANG) == 0) usleep(200);
+    kill(child, SIGKILL);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the restore finished before the kill: make the backup bigger";
+    EXPECT_NE(FilesUnder(data), before);
+
+    Result accounts = Run({"accounts"});
+    ASSERT_EQ(accounts.status, 0) << accounts.err;
+    EXPECT_NE(accounts.out.find("Later"), std::string::npos) << accounts.out;
+    EXPECT_EQ(FilesUnder(data), before);
+    EXPECT_EQ(BesideData(), std::set<std::string>{"Stintwise"});
+}

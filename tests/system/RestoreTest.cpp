@@ -5,9 +5,12 @@
 #include "support/TmpfsMount.h"
 #include "system/Backup.h"
 
+#include <csignal>
 #include <deque>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -206,6 +209,82 @@ TEST_F(RestoreTest, WorksWhenThereIsNoDataYet) {
     MakeBackupBy("ben");
     ASSERT_TRUE(RestoreData(data, "ben", ui));
     EXPECT_EQ(SnapshotTree(data), Expected("", ""));
+}
+
+// A restore killed (kill -9) at each stage: the next start puts the previous
+// data back unless the restore had already been committed.
+TEST_F(RestoreTest, ARestoreKilledHalfWayIsUndoneAtTheNextStart) {
+    const TreeSnapshot before = SnapshotTree(data);
+    const std::string kept = home.Path() + "/kept";
+    fs::copy(data, kept, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    const struct {
+        const char* stage;
+        bool hadData;
+        std::function<void(LRestoreSafeguard&)> steps;
+        bool undone;
+    } cases[] = {
+        {"moved aside", true, [](LRestoreSafeguard& guard) { guard.Begin(); }, true},
+        {"half copied", true,
+         [&](LRestoreSafeguard& guard) {
+             guard.Begin();
+             WriteFileBytes(data + "/Accounts/Backed.dat", "Name=Backed\n");
+         },
+         true},
+        {"copied, not committed", true,
+         [&](LRestoreSafeguard& guard) {
+             guard.Begin();
+             ProcessCopyFolderTree(ui.process, backup, data);
+         },
+         true},
+        {"no data before, half copied", false,
+         [&](LRestoreSafeguard& guard) {
+             guard.Begin();
+             WriteFileBytes(data + "/Accounts/Backed.dat", "Name=Backed\n");
+         },
+         true},
+        {"committed", true,
+         [&](LRestoreSafeguard& guard) {
+             guard.Begin();
+             WriteFileBytes(data + "/restored", "x");
+             guard.Commit();
+         },
+         false},
+    };
+    for (const auto& killed : cases) {
+        fs::remove_all(data);
+        if (killed.hadData) fs::copy(kept, data, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        pid_t child = fork();
+        if (child == 0) {
+            LRestoreSafeguard guard(data);
+            killed.steps(guard);
+            raise(SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << killed.stage;
+
+        EXPECT_EQ(RecoverInterruptedRestore(data), killed.undone) << killed.stage;
+        if (!killed.undone)
+            EXPECT_TRUE(fs::exists(data + "/restored")) << killed.stage;
+        else if (killed.hadData)
+            EXPECT_EQ(SnapshotTree(data), before) << killed.stage;
+        else
+            EXPECT_FALSE(fs::exists(data)) << killed.stage;
+        for (const std::string& name : BesideData()) EXPECT_EQ(name, "Stintwise") << killed.stage;  // no leftovers
+        EXPECT_FALSE(RecoverInterruptedRestore(data)) << "nothing left to undo after " << killed.stage;
+    }
+}
+
+// Only a folder beside the data folder, named as a restore names it, is ever
+// moved back; another note changes nothing.
+TEST_F(RestoreTest, ANoteNamingAnyOtherFolderIsLeftAlone) {
+    const TreeSnapshot before = SnapshotTree(data);
+    fs::create_directories(home.Path() + "/elsewhere/123");
+    for (const std::string& aside : {home.Path() + "/elsewhere/123", fs::path(data).parent_path().string() + "/x1"}) {
+        WriteFileBytes(data + ".restoring", aside);
+        EXPECT_FALSE(RecoverInterruptedRestore(data)) << aside;
+        EXPECT_EQ(SnapshotTree(data), before) << aside;
+    }
 }
 
 TEST(RestoreSafeguard, DestroyedWithoutCommitPutsTheDataBack) {
