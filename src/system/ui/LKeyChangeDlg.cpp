@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QWidget>
+#include <xkbcommon/xkbcommon.h>
 
 namespace {
 
@@ -14,6 +15,16 @@ unsigned HotKeyModifiersOf(Qt::KeyboardModifiers modifiers) {
     if (modifiers & Qt::ShiftModifier) bits |= kHotKeyShift;
     if (modifiers & Qt::AltModifier) bits |= kHotKeyOption;
     return bits;
+}
+
+// The display text of a key. Key symbols of the older per-script ranges
+// (Cyrillic, Greek, Hebrew ...) are given as the Unicode key symbols of the
+// characters they type, which the display text knows.
+std::string KeyDisplayText(unsigned long keysym, unsigned modifiers) {
+    constexpr unsigned long kUnicodeKeySyms = 0x01000000;
+    const uint32_t character = keysym < kUnicodeKeySyms ? xkb_keysym_to_utf32(static_cast<xkb_keysym_t>(keysym)) : 0;
+    if (character > 0xff) keysym = kUnicodeKeySyms + character;
+    return HotKeyDisplayText(keysym, modifiers);
 }
 
 bool IsKeyEvent(const QEvent& event) {
@@ -27,7 +38,7 @@ std::string HotKeyTextOf(const LDesktopInput& input, const LHotKey& key) {
     unsigned long keysym = key.keyCode ? input.KeySymOf(key.keyCode) : 0;
     // A Latin-1 character is its own key symbol.
     if (keysym == 0) keysym = key.character;
-    return HotKeyDisplayText(keysym, key.modifiers);
+    return KeyDisplayText(keysym, key.modifiers);
 }
 
 // Sees every key event of the application while the dialog is open, so keys
@@ -74,7 +85,7 @@ void LKeyChangeDlg::OnClosing() {
     if (filter_) qApp->removeEventFilter(filter_.get());
 }
 
-void LKeyChangeDlg::ShowModifiers(unsigned modifiers) { SetItemText(kKeyText, HotKeyDisplayText(0, modifiers)); }
+void LKeyChangeDlg::ShowModifiers(unsigned modifiers) { SetItemText(kKeyText, KeyDisplayText(0, modifiers)); }
 
 bool LKeyChangeDlg::HandleKeyEvent(QKeyEvent& event) {
     if (!IsOpen()) return false;
@@ -94,7 +105,7 @@ bool LKeyChangeDlg::HandleKeyEvent(QKeyEvent& event) {
         event.accept();
         if (event.type() == QEvent::KeyPress) {
             key_ = LHotKey{keyCode, modifiers, HotKeyCharacterOf(keysym)};
-            SetItemText(kKeyText, HotKeyDisplayText(keysym, modifiers));
+            SetItemText(kKeyText, KeyDisplayText(keysym, modifiers));
             EndModal(IDOK);
         }
         return true;

@@ -20,7 +20,8 @@ struct Key {
     unsigned long keysym;
 };
 constexpr Key kA{38, 'a'}, kReturn{36, 0xff0d}, kEscape{9, 0xff1b}, kControl{37, 0xffe3}, kShift{50, 0xffe1},
-    kSpace{65, 0x20}, kF5{71, 0xffc2}, kNumLock{77, 0xff7f}, kUnmapped{200, 0}, kHome{110, 0xff50}, kOne{10, '1'};
+    kSpace{65, 0x20}, kF5{71, 0xffc2}, kNumLock{77, 0xff7f}, kUnmapped{200, 0}, kHome{110, 0xff50}, kOne{10, '1'},
+    kAleph{44, 0xce0};  // "hebrew_aleph": a key symbol of the older per-script ranges
 
 struct Press {
     Key key;
@@ -30,7 +31,7 @@ struct Press {
 class KeyChangeDlgTest : public ::testing::Test {
 protected:
     KeyChangeDlgTest() {
-        for (Key key : {kA, kReturn, kEscape, kControl, kShift, kSpace, kF5, kNumLock, kHome, kOne})
+        for (Key key : {kA, kReturn, kEscape, kControl, kShift, kSpace, kF5, kNumLock, kHome, kOne, kAleph})
             input.keySyms[key.code] = key.keysym;
     }
 
@@ -64,6 +65,7 @@ TEST_F(KeyChangeDlgTest, TakesTheFirstKeyThatTypesSomethingWithItsModifiers) {
         {{{kSpace, Qt::MetaModifier}}, {kSpace.code, kHotKeyCommand, ' '}, "\u2318Space"},
         {{{kF5, Qt::ControlModifier | Qt::AltModifier}}, {kF5.code, kHotKeyControl | kHotKeyOption, 0}, "\u2303\u2325F5"},
         {{{kHome}}, {kHome.code, 0, 0}, "\u2196"},
+        {{{kAleph, Qt::ControlModifier}}, {kAleph.code, kHotKeyControl, 0}, "\u2303\u05D0"},
     };
     for (const Case& c : cases) {
         LKeyChangeDlg dialog(nullptr, input, LHotKey{});
@@ -79,6 +81,13 @@ TEST_F(KeyChangeDlgTest, TakesTheFirstKeyThatTypesSomethingWithItsModifiers) {
         EXPECT_EQ(dialog.DoModal(), IDOK) << c.shown;
         EXPECT_EQ(dialog.Key(), c.key) << c.shown;
     }
+}
+
+// The stored key is shown by its key code's symbol in the present layout.
+TEST_F(KeyChangeDlgTest, StoredKeysShowTheCharacterTheirKeyTypes) {
+    EXPECT_EQ(HotKeyTextOf(input, LHotKey{kA.code, kHotKeyControl, 'A'}), "\u2303A");
+    EXPECT_EQ(HotKeyTextOf(input, LHotKey{kAleph.code, kHotKeyShift, 0}), "\u21E7\u05D0");
+    EXPECT_EQ(HotKeyTextOf(input, LHotKey{0, kHotKeyControl, 'Q'}), "\u2303Q") << "no key code: its character";
 }
 
 TEST_F(KeyChangeDlgTest, ModifiersAloneShowWhileHeldAndEscapeCancels) {
