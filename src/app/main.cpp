@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments = SetUpProcess(argc, argv);
     MigrateSharedFolder();
     RecoverInterruptedRestore(ApplicationDataFolder());
+    RemoveAbandonedSaves();
 
     const std::string executable = ExecutablePath();
     if (IsInstallerRun(arguments)) {

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "store/LClock.h"
 
 namespace {
 std::string FolderOf(const std::string& path) {
@@ -15,6 +18,10 @@ std::string FolderOf(const std::string& path) {
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Temporary files start with "." so that folder walks never take them for data.
+constexpr std::string_view kTemporaryPrefix = ".tmp-";
+constexpr std::string_view kTemporaryPattern = "XXXXXX";  // mkostemp's six characters
 }  // namespace
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -74,6 +81,23 @@ bool ReadWholeFile(const std::string& path, std::string& out, size_t maxBytes) {
     return ok;
 }
 
+int RemoveAbandonedTemporaryFiles(const std::string& folder, int64_t minimumAgeSeconds) {
+    namespace fs = std::filesystem;
+    const int64_t latest = static_cast<int64_t>(LClock::Now()) - minimumAgeSeconds;
+    int removed = 0;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error), end;
+         !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != kTemporaryPrefix.size() + kTemporaryPattern.size() || name.rfind(kTemporaryPrefix, 0) != 0)
+            continue;
+        struct stat info;
+        if (lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_mtime > latest) continue;
+        if (unlink(it->path().c_str()) == 0) ++removed;
+    }
+    return removed;
+}
+
 bool SyncFolderOf(const std::string& path) {
     int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -83,8 +107,7 @@ bool SyncFolderOf(const std::string& path) {
 }
 
 bool ReplaceFileAtomically(const std::string& path, std::string_view content, mode_t mode) {
-    // The temporary name starts with "." so that folder walks never take it for data.
-    std::string temporary = FolderOf(path) + "/.tmp-XXXXXX";
+    std::string temporary = FolderOf(path) + "/" + std::string(kTemporaryPrefix) + std::string(kTemporaryPattern);
     int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return false;
     bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, content) && fsync(fd) == 0;

@@ -19,6 +19,13 @@
 // folder. On failure the temporary file is removed and path is unchanged.
 bool ReplaceFileAtomically(const std::string& path, std::string_view content, mode_t mode);
 
+// Removes, from the folder and every folder below it, the temporary files
+// that ReplaceFileAtomically leaves when its process is killed mid-write
+// (".tmp-" and six characters), once they were last changed at least
+// minimumAgeSeconds before LClock::Now(): a younger one may belong to a save
+// still running. Returns how many were removed.
+int RemoveAbandonedTemporaryFiles(const std::string& folder, int64_t minimumAgeSeconds);
+
 // fsync of the folder that holds path, so that a rename or a new entry in it is durable.
 bool SyncFolderOf(const std::string& path);
 

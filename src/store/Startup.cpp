@@ -86,6 +86,12 @@ void MigrateSharedFolder(const std::string& oldSharedFolder) {
     ReplaceFileAtomically(marker, "", 0666);
 }
 
+void RemoveAbandonedSaves() {
+    constexpr int64_t kHour = 3600;
+    RemoveAbandonedTemporaryFiles(ApplicationDataFolder(), kHour);
+    RemoveAbandonedTemporaryFiles(SettingsFolder(), kHour);
+}
+
 std::string ExecutablePath() {
     std::error_code error;
     fs::path path = fs::read_symlink("/proc/self/exe", error);

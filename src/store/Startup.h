@@ -30,6 +30,11 @@ bool IsInstallerRun(const std::vector<std::string>& arguments);
 // not, copies its contents there. The marker is made even when nothing was copied.
 void MigrateSharedFolder(const std::string& oldSharedFolder = kOldSharedFolder);
 
+// Removes the temporary files of saves killed half-way from the data folder
+// and the settings folder (RemoveAbandonedTemporaryFiles, when an hour old:
+// no save takes that long, so none still running is touched).
+void RemoveAbandonedSaves();
+
 // The running program's file (/proc/self/exe).
 std::string ExecutablePath();
 

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
 #include <set>
@@ -8,8 +9,10 @@
 #include <unistd.h>
 
 #include "store/DataLocations.h"
+#include "store/LClock.h"
 #include "store/LRecordStore.h"
 #include "store/SettingsStore.h"
+#include "store/Startup.h"
 #include "store/tools/CrashLoopPayload.h"
 #include "support/TempHome.h"
 
@@ -102,4 +105,14 @@ TEST(CrashSafety, KilledAtRandomMomentsLosesNothingSaved) {
     }
     EXPECT_GE(observed.counter, 20) << "the loop hardly ran; the test proved little";
     std::printf("crash loop reached round %d after 40 kills\n", observed.counter);
+
+    // The next start, an hour later, clears what the killed saves left behind
+    // and takes nothing that was saved.
+    LClock::SetForTesting(LClock::Now() + 3600);
+    RemoveAbandonedSaves();
+    LClock::UseSystemClock();
+    for (const std::string& folder : {ApplicationDataFolder(), SettingsFolder()})
+        for (const auto& item : std::filesystem::recursive_directory_iterator(folder))
+            EXPECT_NE(item.path().filename().string().rfind(".tmp-", 0), 0u) << item.path();
+    CheckStoreAfterKill(observed);
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "store/AtomicFile.h"
+#include "store/LClock.h"
 #include "store/PercentEncoding.h"
 #include "support/ChildProcesses.h"
 #include "support/TempHome.h"
@@ -277,6 +278,40 @@ TEST(ReadAllOfSize, ReadsTheWholeFileWhateverSizeItIsTold) {
     EXPECT_FALSE(ReadAllOfSize(fd, 10, read, 50000));
     EXPECT_FALSE(ReadAllOfSize(fd, 100000, read, 50000));
     close(fd);
+}
+
+// Saves killed mid-write leave ".tmp-XXXXXX" files; only those, and only once
+// old enough that no running save can own them, are removed.
+TEST(AbandonedTemporaryFiles, OnlyOldTemporaryFilesAreRemoved) {
+    TempHome home;
+    const std::string root = home.Path() + "/data";
+    const struct {
+        std::string path;
+        bool old;
+        bool removed;
+    } files[] = {
+        {"/.tmp-a1B2c3", true, true},          {"/Tasks/.tmp-Zz9yY8", true, true},
+        {"/TimeSheets/ann/.tmp-000000", true, true}, {"/Tasks/.tmp-young1", false, false},
+        {"/Tasks/.tmp-short", true, false},    {"/Tasks/.tmp-toolong1", true, false},
+        {"/Tasks/1.dat", true, false},         {"/Tasks/tmp-abcdef", true, false},
+    };
+    LClock::SetForTesting(2'000'000'000);
+    for (const auto& file : files) {
+        ASSERT_TRUE(WriteFileBytes(root + file.path, "x")) << file.path;
+        const timespec when{LClock::Now() - (file.old ? 3600 : 3599), 0};
+        const timespec times[2] = {when, when};
+        ASSERT_EQ(utimensat(AT_FDCWD, (root + file.path).c_str(), times, 0), 0);
+    }
+    ASSERT_EQ(mkdir((root + "/.tmp-folder").c_str(), 0777), 0);  // a folder of that name is not a save's
+    ASSERT_EQ(symlink((root + "/Tasks/1.dat").c_str(), (root + "/.tmp-linked").c_str()), 0);
+
+    EXPECT_EQ(RemoveAbandonedTemporaryFiles(root, 3600), 3);
+    LClock::UseSystemClock();
+    for (const auto& file : files) EXPECT_EQ(access((root + file.path).c_str(), F_OK) != 0, file.removed) << file.path;
+    struct stat info;
+    EXPECT_EQ(stat((root + "/.tmp-folder").c_str(), &info), 0);
+    EXPECT_EQ(lstat((root + "/.tmp-linked").c_str(), &info), 0);
+    EXPECT_EQ(RemoveAbandonedTemporaryFiles(home.Path() + "/missing", 0), 0);
 }
 
 TEST_F(RecordStore, LongNamesStayWithinPathLimitsAndAreFoundAgain) {
