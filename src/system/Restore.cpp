@@ -125,7 +125,7 @@ bool LRestoreSafeguard::Begin() {
     }
     // The note goes first: whatever instant a kill comes, the next start
     // knows whether data was moved aside and where.
-    if (!ReplaceFileAtomically(note_, hadData_ ? aside_ : "", 0666)) return false;
+    if (!MakeFolders(parent, 0777) || !ReplaceFileAtomically(note_, hadData_ ? aside_ : "", 0666)) return false;
     if (hadData_ && std::rename(dataFolder_.c_str(), aside_.c_str()) != 0) {
         RemoveNote(note_);
         return false;

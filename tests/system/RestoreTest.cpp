@@ -205,8 +205,12 @@ TEST_F(RestoreTest, AFullDiskPutsThePreviousDataBackExactly) {
 }
 
 TEST_F(RestoreTest, WorksWhenThereIsNoDataYet) {
-    fs::remove_all(data);
     MakeBackupBy("ben");
+    fs::remove_all(data);
+    ASSERT_TRUE(RestoreData(data, "ben", ui));
+    EXPECT_EQ(SnapshotTree(data), Expected("", ""));
+    // Nor the folder that holds the data folder.
+    fs::remove_all(fs::path(data).parent_path());
     ASSERT_TRUE(RestoreData(data, "ben", ui));
     EXPECT_EQ(SnapshotTree(data), Expected("", ""));
 }
