@@ -15,12 +15,22 @@
 //     dialog.Show();
 //
 // Command states (EnableCommand, CheckCommand) apply to every menu item and
-// toolbar button of that command at once.
+// toolbar button of that command at once. Every menu bar ends with the
+// toolkit's "Window" menu, whose commands the toolkit carries out itself.
 #include "toolkit/LMenuBuilder.h"
 #include "toolkit/LWindow.h"
 
 class QMainWindow;
 class QToolBar;
+
+// The commands of the "Window" menu.
+enum LWindowMenuCommand : int {
+    kCmdWindowMinimize = 9901,
+    kCmdWindowMinimizeAll,
+    kCmdWindowMaximize,
+    kCmdWindowBringAllToFront,
+    kCmdWindowArrangeInFront,
+};
 
 class LMainWindow : public LWindow {
 public:
@@ -41,6 +51,8 @@ protected:
 private:
     void CommandStateChanged(int command) override;
     void AddAction(int command, QAction* action);
+    // Carries out a "Window" menu command; false for any other command.
+    bool RunWindowMenuCommand(int command);
 
     LMenuActions actions_;
     QToolBar* toolbar_ = nullptr;

@@ -86,8 +86,9 @@ TEST_F(MainWindowTest, MenusCarryCommandsKeysAndState) {
     } frame("Main", "");
     frame.SetMenuBar(kMenu);
     QMenuBar* bar = static_cast<QMainWindow*>(frame.Widget())->menuBar();
-    ASSERT_EQ(bar->actions().size(), 2);
+    ASSERT_EQ(bar->actions().size(), 3);
     EXPECT_EQ(bar->actions()[0]->text(), "&Task");
+    EXPECT_EQ(bar->actions()[2]->text(), "&Window") << "the toolkit's menu comes last";
     QAction* newTask = FindAction(frame, 3001);
     ASSERT_NE(newTask, nullptr);
     EXPECT_EQ(newTask->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
@@ -103,6 +104,40 @@ TEST_F(MainWindowTest, MenusCarryCommandsKeysAndState) {
     EXPECT_TRUE(FindAction(frame, 3011)->isChecked());
     frame.CheckCommand(3011, false);
     EXPECT_FALSE(FindAction(frame, 3011)->isChecked());
+}
+
+// The "Window" menu's commands act on the program's windows and never reach
+// the window's own OnCommand.
+TEST_F(MainWindowTest, TheWindowMenuMinimizesMaximizesAndArrangesTheProgramsWindows) {
+    struct Recorder : LMainWindow {
+        using LMainWindow::LMainWindow;
+        void OnCommand(int id) override { got.push_back(id); }
+        std::vector<int> got;
+    } first("First", ""), second("Second", "");
+    for (Recorder* window : {&first, &second}) {
+        window->SetMenuBar(kMenu);
+        window->Show();
+        window->Widget()->resize(300, 200);
+    }
+    QWidget* one = first.Widget();
+    QWidget* two = second.Widget();
+    EXPECT_EQ(FindAction(first, kCmdWindowMinimize)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
+
+    first.TriggerCommand(kCmdWindowMaximize);
+    EXPECT_TRUE(one->isMaximized());
+    first.TriggerCommand(kCmdWindowMaximize);
+    EXPECT_FALSE(one->isMaximized());
+
+    first.TriggerCommand(kCmdWindowArrangeInFront);
+    EXPECT_EQ(two->pos() + QPoint(28, 28), one->pos()) << "a cascade with this window in front";
+
+    first.TriggerCommand(kCmdWindowMinimize);
+    EXPECT_TRUE(one->isMinimized());
+    EXPECT_FALSE(two->isMinimized());
+    second.TriggerCommand(kCmdWindowMinimizeAll);
+    EXPECT_TRUE(two->isMinimized());
+    second.TriggerCommand(kCmdWindowBringAllToFront);
+    EXPECT_TRUE(first.got.empty() && second.got.empty());
 }
 
 TEST_F(MainWindowTest, PopupMenusShowTheWindowsCommandStateAndDeliverTheChoice) {
