@@ -24,7 +24,7 @@ struct LEntryForm {
     int startSeconds = 0;               // start time control (109), seconds since local midnight
     int endSeconds = 0;                 // end time control (111)
     std::string durationText = "0:00";  // duration field (114)
-    std::string notes;                  // notes field (120); the placeholder counts as empty
+    std::string notes;                  // notes field (120); its grey hint text is not part of it
 };
 
 // Filling the controls when the dialog opens: the form to show, and the entry

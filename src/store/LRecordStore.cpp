@@ -101,12 +101,9 @@ std::string FormatRecordContent(const std::vector<LRecordField>& fields) {
     return content;
 }
 
-std::vector<LRecordField> ParseRecordContent(const std::string& content) {
-    std::vector<LRecordField> fields;
-    ParseRecordContentInto(content, fields);
-    return fields;
-}
-
+namespace {
+// Parses into fields, reusing the storage of the fields it already holds
+// (walks read thousands of records into the same buffers).
 void ParseRecordContentInto(const std::string& content, std::vector<LRecordField>& fields) {
     size_t count = 0;
     size_t position = 0;
@@ -129,7 +126,6 @@ void ParseRecordContentInto(const std::string& content, std::vector<LRecordField
     fields.resize(count);
 }
 
-namespace {
 // The record a listed file holds: its decoded name without the extension.
 std::string RecordNameOfFile(const std::string& fileName) {
     return Cut(PercentDecode(std::string_view(fileName).substr(0, fileName.rfind('.'))), kMaxRecordNameBytes);
@@ -142,9 +138,10 @@ int OpenListFolder(const LFileStoreListBase& list) {
     return fd >= 0 ? fd : AT_FDCWD;
 }
 
-// LoadRecordFields with the caller's buffer for the file content.
-bool LoadRecordFieldsInto(const LFileStoreListBase& list, const std::string& name, int folderFd,
-                          std::string& content, std::vector<LRecordField>& fields) {
+// Reads a record file under a shared lock into fields, relative to folderFd
+// (AT_FDCWD: by its whole path), with content as the buffer for its bytes.
+bool ReadRecordFile(const LFileStoreListBase& list, const std::string& name, int folderFd, std::string& content,
+                    std::vector<LRecordField>& fields) {
     const std::string path = folderFd == AT_FDCWD ? list.RecordPath(name) : list.RecordFileName(name);
     uint64_t size = 0;
     int fd = OpenForReading(folderFd, path, kRecordLockBudgetMs, size);
@@ -157,10 +154,15 @@ bool LoadRecordFieldsInto(const LFileStoreListBase& list, const std::string& nam
 }
 }  // namespace
 
-bool LoadRecordFields(const LFileStoreListBase& list, const std::string& name, std::vector<LRecordField>& fields,
-                      int folderFd) {
+std::vector<LRecordField> ParseRecordContent(const std::string& content) {
+    std::vector<LRecordField> fields;
+    ParseRecordContentInto(content, fields);
+    return fields;
+}
+
+bool LoadRecordFields(const LFileStoreListBase& list, const std::string& name, std::vector<LRecordField>& fields) {
     std::string content;
-    return LoadRecordFieldsInto(list, name, folderFd, content, fields);
+    return ReadRecordFile(list, name, AT_FDCWD, content, fields);
 }
 
 void ReadEveryRecord(const LFileStoreListBase& list, const std::function<void(const LDataStoreRecord&)>& visit) {
@@ -170,7 +172,7 @@ void ReadEveryRecord(const LFileStoreListBase& list, const std::function<void(co
     std::string content;
     for (std::string entry; entries.Next(entry);) {
         record.name_ = record.storedName_ = RecordNameOfFile(entry);
-        if (LoadRecordFieldsInto(list, record.name_, folderFd, content, record.fields_)) visit(record);
+        if (ReadRecordFile(list, record.name_, folderFd, content, record.fields_)) visit(record);
     }
     if (folderFd >= 0) close(folderFd);
 }
@@ -255,7 +257,8 @@ bool LDataStoreRecord::Open(const LFileStoreListBase& list, const std::string& n
 bool LDataStoreRecord::OpenIn(const LFileStoreListBase& list, int folderFd, const std::string& name) {
     Reset();
     std::string cut = Cut(name, kMaxRecordNameBytes);
-    if (!LoadRecordFields(list, cut, fields_, folderFd)) return false;
+    std::string content;
+    if (!ReadRecordFile(list, cut, folderFd, content, fields_)) return false;
     Bind(list);
     name_ = storedName_ = cut;
     return true;

@@ -51,8 +51,6 @@ struct LRecordField {
 // The file content of a record, and the lenient reading of one.
 std::string FormatRecordContent(const std::vector<LRecordField>& fields);
 std::vector<LRecordField> ParseRecordContent(const std::string& content);
-// The same into fields, reusing the storage of the fields it already holds.
-void ParseRecordContentInto(const std::string& content, std::vector<LRecordField>& fields);
 
 class LDataStoreRecord;
 
@@ -76,10 +74,8 @@ private:
     LFileStoreListBase list_;
 };
 
-// Reads a record file under a shared lock. False when it cannot be opened or
-// read. A walk passes its open descriptor of the list folder as folderFd.
-bool LoadRecordFields(const LFileStoreListBase& list, const std::string& name, std::vector<LRecordField>& fields,
-                      int folderFd = AT_FDCWD);
+// Reads a record file under a shared lock. False when it cannot be opened or read.
+bool LoadRecordFields(const LFileStoreListBase& list, const std::string& name, std::vector<LRecordField>& fields);
 
 // Reads every record of a list once, in folder order, for callers that only
 // look: `visit` gets an unbound record (the same object each time) holding one

@@ -266,6 +266,21 @@ struct StintBackup : Stint {
         backup = usb + "/" + fs::directory_iterator(usb)->path().filename().string();
         EXPECT_EQ(made.out, "{\"backup_folder\":\"" + backup + "\"}\n");
     }
+    // Enough files that a restore's copy is still running when a signal comes.
+    void MakeBackupBig() {
+        for (int i = 0; i < 4000; ++i) WriteFileBytes(backup + "/Bulk/" + std::to_string(i), "x");
+    }
+    // `stint restore` of the backup, confirmed, as a process of its own.
+    pid_t StartRestore() {
+        const pid_t child = fork();
+        if (child == 0) {
+            freopen("/dev/null", "w", stdout);
+            execl((std::string(SW_BINARY_DIR) + "/stint").c_str(), "stint", "restore", backup.c_str(), "--yes",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        return child;
+    }
     std::set<std::string> BesideData() {
         std::set<std::string> names;
         for (const auto& entry : fs::directory_iterator(fs::path(data).parent_path()))
@@ -332,20 +347,13 @@ TEST_F(StintBackup, ANewUserRestoresWithoutTimeSheets) {
 }
 
 TEST_F(StintBackup, AnInterruptedRestoreLeavesThePreviousDataExactly) {
-    // Enough files that the copy is still running when the interrupt comes.
-    for (int i = 0; i < 4000; ++i) WriteFileBytes(backup + "/Bulk/" + std::to_string(i), "x");
+    MakeBackupBig();
     ASSERT_EQ(Run({"account", "add", "Later"}).status, 0);
     const std::set<std::string> before = FilesUnder(data);
 
-    const pid_t child = fork();
+    const pid_t child = StartRestore();
     ASSERT_GE(child, 0);
-    if (child == 0) {
-        freopen("/dev/null", "w", stdout);
-        execl((std::string(SW_BINARY_DIR) + "/stint").c_str(), "stint", "restore", backup.c_str(), "--yes",
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    // The data is put aside (a sibling folder named by the time) just before the copy starts.
+    // Something beside the data (the restore's note, then the data put aside) means the restore has begun.
     int status = 0;
     while (BesideData().size() < 2 && waitpid(child, &status, WNOHANG) == 0) usleep(200);
     kill(child, SIGINT);
@@ -357,21 +365,14 @@ TEST_F(StintBackup, AnInterruptedRestoreLeavesThePreviousDataExactly) {
 }
 
 TEST_F(StintBackup, ARestoreKilledHalfWayIsUndoneByTheNextCommand) {
-    for (int i = 0; i < 4000; ++i) WriteFileBytes(backup + "/Bulk/" + std::to_string(i), "x");
+    MakeBackupBig();
     ASSERT_EQ(Run({"account", "add", "Later"}).status, 0);
     const std::set<std::string> before = FilesUnder(data);
 
-    const pid_t child = fork();
+    const pid_t child = StartRestore();
     ASSERT_GE(child, 0);
-    if (child == 0) {
-        freopen("/dev/null", "w", stdout);
-        execl((std::string(SW_BINARY_DIR) + "/stint").c_str(), "stint", "restore", backup.c_str(), "--yes",
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    // Beside the data: the restore's note and the data put aside, then the copy runs.
+    // The copy is running once the backup's folders appear in the fresh data folder.
     int status = 0;
-    while (BesideData().size() < 3 && waitpid(child, &status, WNOHANG) == 0) usleep(200);
     while (!fs::exists(data + "/Bulk") && waitpid(child, &status, WNOHANG) == 0) usleep(200);
     kill(child, SIGKILL);
     ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -24,6 +24,29 @@ protected:
     void WriteRecordFile(const std::string& fileName, const std::string& content) {
         ASSERT_TRUE(WriteFileBytes(list.Folder() + "/" + fileName, content));
     }
+    // A second process locks the record's file and, a moment after this one
+    // knows it holds the lock, replaces the file with `content` and lets go.
+    // Returns that process (-1 when it could not be started).
+    pid_t ReplaceWhileHoldingTheLock(const std::string& name, const std::string& content) {
+        int ready[2];
+        if (pipe(ready) != 0) return -1;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const std::string path = list.RecordPath(name);
+            int fd = OpenAndLockCurrent(path, O_RDWR, 0, LockKind::Exclusive, kRecordLockBudgetMs);
+            char c = 1;
+            (void)!write(ready[1], &c, 1);
+            usleep(300 * 1000);
+            ReplaceFileAtomically(path, content, 0666);
+            close(fd);
+            _exit(0);
+        }
+        close(ready[1]);
+        char c;
+        const bool held = pid > 0 && read(ready[0], &c, 1) == 1;
+        close(ready[0]);
+        return held ? pid : -1;
+    }
     std::vector<std::string> WalkNames() {
         std::vector<std::string> names;
         LDataStoreRecord record;
@@ -396,21 +419,8 @@ TEST_F(RecordStore, SaveMergesChangesOfAnotherProcess) {
 // away, lock the new one and merge its content.
 TEST_F(RecordStore, WaitingSaverFollowsAFileReplacedWhileItWaited) {
     WriteRecordFile("5.dat", "A=0&B=0");
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    pid_t pid = fork();
-    if (pid == 0) {
-        std::string path = list.RecordPath("5");
-        int fd = OpenAndLockCurrent(path, O_RDWR, 0, LockKind::Exclusive, kRecordLockBudgetMs);
-        char c = 1;
-        (void)!write(ready[1], &c, 1);
-        usleep(400 * 1000);
-        ReplaceFileAtomically(path, "A=0&B=theirs", 0666);
-        close(fd);
-        _exit(0);
-    }
-    char c;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    const pid_t pid = ReplaceWhileHoldingTheLock("5", "A=0&B=theirs");
+    ASSERT_GT(pid, 0);
 
     LDataStoreRecord record;
     record.CreateNamed(list, "5");
@@ -425,21 +435,8 @@ TEST_F(RecordStore, WaitingSaverFollowsAFileReplacedWhileItWaited) {
 // reads the new file, not the one renamed away.
 TEST_F(RecordStore, WaitingReaderReadsTheFileThatReplacedTheOneItWaitedFor) {
     WriteRecordFile("6.dat", "A=old");
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    pid_t pid = fork();
-    if (pid == 0) {
-        std::string path = list.RecordPath("6");
-        int fd = OpenAndLockCurrent(path, O_RDWR, 0, LockKind::Exclusive, kRecordLockBudgetMs);
-        char c = 1;
-        (void)!write(ready[1], &c, 1);
-        usleep(300 * 1000);
-        ReplaceFileAtomically(path, "A=new", 0666);
-        close(fd);
-        _exit(0);
-    }
-    char c;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    const pid_t pid = ReplaceWhileHoldingTheLock("6", "A=new");
+    ASSERT_GT(pid, 0);
     LDataStoreRecord record;
     ASSERT_TRUE(record.Open(list, "6"));
     EXPECT_EQ(record.GetText("A", ""), "new");
