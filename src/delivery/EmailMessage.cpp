@@ -80,7 +80,9 @@ std::string FoldedHeader(const std::string& name, const std::vector<std::string>
     std::string foldSeparator = separator.substr(0, separator.find_last_not_of(' ') + 1);
     for (size_t index = 0; index < items.size(); ++index) {
         const std::string& item = items[index];
-        if (index > 0 && !item.empty() && lineLength + separator.size() + item.size() > kFoldWidth) {
+        // Room is kept for the separator that a fold after this item would leave.
+        if (index > 0 && !item.empty() &&
+            lineLength + separator.size() + item.size() + foldSeparator.size() > kFoldWidth) {
             header += foldSeparator + lineEnd + " ";
             lineLength = 1;
         } else if (index > 0) {
@@ -93,8 +95,12 @@ std::string FoldedHeader(const std::string& name, const std::vector<std::string>
     return header + lineEnd;
 }
 
-std::string AddressHeader(const std::string& name, const std::string& addresses, const std::string& lineEnd) {
-    return FoldedHeader(name, SplitAddressList(OneLine(addresses)), ",", lineEnd);
+std::string ToHeader(const std::string& recipients, const std::string& lineEnd) {
+    return FoldedHeader("To", SplitAddressList(OneLine(recipients)), ",", lineEnd);
+}
+
+std::string FromHeader(const std::string& sender, const std::string& lineEnd) {
+    return "From: " + OneLine(sender) + lineEnd;
 }
 
 std::string SubjectHeader(const std::string& subject, const std::string& lineEnd) {
@@ -342,8 +348,8 @@ int WriteMailToPipe(LProcessInterface& process, const EmailMessage& message, int
     const std::string boundary = multipart ? ChooseBoundary(message.body) : "";
     // Without a sender the mail tool writes the user's own From line.
     std::string head = "Mime-Version: 1.0\n";
-    if (!message.sender.empty()) head += AddressHeader("From", message.sender, "\n");
-    head += AddressHeader("To", message.recipients, "\n") + SubjectHeader(message.subject, "\n");
+    if (!message.sender.empty()) head += FromHeader(message.sender, "\n");
+    head += ToHeader(message.recipients, "\n") + SubjectHeader(message.subject, "\n");
     if (multipart) head += "Content-Type: multipart/mixed; boundary=" + boundary + "\n\n--" + boundary + "\n";
     head += "Content-Type: text/plain; charset=\"utf-8\"\n\n";
     sink.Write(head, limit);
@@ -366,8 +372,8 @@ int WriteMimeMessage(LProcessInterface& process, const EmailMessage& message, Sm
     const int limit = CommandLimit();
     process.SetProgress(0.2);
     process.SetStatusText("Sending Message Text", 1);
-    std::string header = "MIME-Version: 1.0\r\n" + AddressHeader("From", fromAddress, "\r\n") +
-                         AddressHeader("To", message.recipients, "\r\n") + SubjectHeader(message.subject, "\r\n") +
+    std::string header = "MIME-Version: 1.0\r\n" + FromHeader(fromAddress, "\r\n") +
+                         ToHeader(message.recipients, "\r\n") + SubjectHeader(message.subject, "\r\n") +
                          "Date: " + FormatDateHeader(LClock::Now()) + "\r\nX-Mailer: " + kMailer + "\r\n";
     if (int result = sink.Write(header, limit)) return result;
     const size_t count = message.attachments.size();

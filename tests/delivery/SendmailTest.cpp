@@ -47,6 +47,19 @@ TEST(Sendmail, TheToolGetsTheSenderAsOneArgumentAndTheWholeMessage) {
     EXPECT_EQ(process.status[1], "ann@example.com");
 }
 
+TEST(Sendmail, WithoutASenderTheToolSuppliesTheUsersOwnAddress) {
+    TempHome home;
+    StandInSendmail sendmail(home);
+    EmailMessage message = Message();
+    message.sender.clear();
+    RecordingProcess process;
+    ASSERT_EQ(SendViaSendmail(process, message), 0) << process.LastError();
+    EXPECT_EQ(sendmail.Arguments(), "-oi\n-t\n");
+    std::string input = sendmail.Input();
+    EXPECT_EQ(input.rfind("Mime-Version: 1.0\nTo: ann@example.com\n", 0), 0u) << input;
+    EXPECT_EQ(input.find("From:"), std::string::npos) << input;
+}
+
 TEST(Sendmail, AToolThatFailsOrCannotStartIsReported) {
     TempHome home;
     {
