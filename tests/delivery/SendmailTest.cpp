@@ -176,6 +176,18 @@ TEST_F(EmailSettings, SendEmailUsesTheConfiguredServerAndTheReplyAddress) {
     EXPECT_NE(peer.messages[0].find("\r\nTo: ann@example.com,bob@example.org\r\n"), std::string::npos);
 }
 
+TEST_F(EmailSettings, AStoredReplyAddressListIsRefusedBeforeAnythingIsSent) {
+    StandInSendmail sendmail(home);
+    SetFlagSetting("Email", "UseSendMail", true);
+    SetSetting("Email", "ReplyToEmail", "me@example.net;you@example.net");
+    EmailMessage message = Message();
+    message.sender.clear();
+    EXPECT_EQ(SendEmail(process, message), 2);
+    EXPECT_EQ(process.LastError(), "The reply-to address \"me@example.net;you@example.net\" is a list, but the sender "
+                                   "of an email is one address. Please enter only your own address in Email Settings.");
+    EXPECT_EQ(sendmail.Input(), "");
+}
+
 TEST_F(EmailSettings, AFaxIsAnEmailToTheCleanedNumberAtTheGateway) {
     StandInSendmail sendmail(home);
     SetFlagSetting("Email", "UseSendMail", true);

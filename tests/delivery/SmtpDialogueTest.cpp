@@ -334,3 +334,16 @@ TEST_F(SmtpDialogue, AServerThatRefusesStartTlsNeverGetsThePasswordWhenTheSecure
     EXPECT_TRUE(peer.failures.empty()) << peer.failures.front();
     for (const std::string& line : peer.lines) EXPECT_EQ(line.find("AUTH"), std::string::npos) << line;
 }
+
+TEST_F(SmtpDialogue, DirectDeliveryAfterAFallBackGoesOnWithoutTlsAndWithoutLogin) {
+    Peer peer({Peer::Dialogue(1, "EHLO")});
+    SmtpSendJob job = Job(ClosedPort());
+    job.userName = "user";
+    job.password = "secret";
+    job.useTls = true;
+    job.sendDirectIfDown = true;
+    job.recipients = "ann@" + Loopback(peer.Port());
+    EXPECT_EQ(Send(job), 0) << process.LastError();
+    peer.Finish();
+    EXPECT_TRUE(peer.failures.empty()) << peer.failures.front();
+}
