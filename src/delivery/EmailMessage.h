@@ -57,7 +57,8 @@ private:
 };
 
 // The message with LF line ends for the local mail tool (started so that a
-// lone dot is text). 0 done, 1 cancelled during an attachment, 2 when the
+// lone dot is text); without a sender there is no From line (the tool writes
+// the user's own). 0 done, 1 cancelled during an attachment, 2 when the
 // pipe could not take the message (no message shown).
 int WriteMailToPipe(LProcessInterface& process, const EmailMessage& message, int fd);
 
