@@ -48,6 +48,12 @@ std::string OneLine(const std::string& text) {
     return line;
 }
 
+// "=C3" or "%C3": a byte in upper-case hexadecimal after its mark.
+std::string Escaped(char mark, unsigned char byte) {
+    static const char kHex[] = "0123456789ABCDEF";
+    return {mark, kHex[byte >> 4], kHex[byte & 15]};
+}
+
 bool IsAscii(const std::string& text) {
     return std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) & 0x80; });
 }
@@ -126,14 +132,13 @@ std::string FileNameParameter(const std::string& attribute, const std::string& f
         }
         return attribute + "=\"" + quoted + "\"";
     }
-    static const char kHex[] = "0123456789ABCDEF";
     std::string encoded = "utf-8''";
     for (char c : fileName) {
         auto byte = static_cast<unsigned char>(c);
         if (std::isalnum(byte) || (byte < 0x80 && std::strchr("!#$&+-.^_`|~", c)))
             encoded += c;
         else
-            encoded += {'%', kHex[byte >> 4], kHex[byte & 15]};
+            encoded += Escaped('%', byte);
     }
     if (encoded.size() <= kParameterSegment) return attribute + "*=" + encoded;
     std::string parameter;
@@ -257,7 +262,6 @@ std::string ChooseBoundary(const std::string& body) {
 
 std::string EncodeHeaderWord(const std::string& subject) {
     if (NeedsNoEncoding(subject)) return subject;
-    static const char kHex[] = "0123456789ABCDEF";
     const std::string opening = "=?utf-8?q?", closing = "?=";
     std::string words, word;
     auto closeWord = [&] {
@@ -274,7 +278,7 @@ std::string EncodeHeaderWord(const std::string& subject) {
             if (copied)
                 piece += static_cast<char>(b);
             else
-                piece += {'=', kHex[b >> 4], kHex[b & 15]};
+                piece += Escaped('=', b);
         }
         if (!word.empty() && opening.size() + word.size() + piece.size() + closing.size() > kEncodedWordLimit)
             closeWord();
