@@ -181,8 +181,9 @@ private:
         int result = StartTls(process_, connection_, serverName_, &reason);
         if (result == 1) return 1;
         if (result == 2)
-            return Fail(process_, Format("Unable to make a secure connection to mail server \"%s\": %s.",
-                                             serverName_.c_str(), reason.c_str()));
+            return Fail(process_, Format("Unable to make a secure connection to mail server \"%s\": %s.%s",
+                                             serverName_.c_str(), reason.c_str(),
+                                             WouldLogIn() ? " The password was not sent." : ""));
         encrypted_ = true;
         return kGoOn;
     }
@@ -196,8 +197,11 @@ private:
         return Reply(code);
     }
 
+    // Only the configured server is logged in to, and only with a user name.
+    bool WouldLogIn() const { return viaConfiguredHost_ && !job_.userName.empty(); }
+
     int Authenticate() {
-        if (!viaConfiguredHost_ || job_.userName.empty()) return kGoOn;
+        if (!WouldLogIn()) return kGoOn;
         // With the secure connection asked for, the password never goes out in the clear.
         if (job_.useTls && !encrypted_)
             return Fail(process_, Format("The mail server \"%s\" offers no secure connection, so the password was "

@@ -157,6 +157,7 @@ TEST_F(SmtpServer, ACertificateThatCannotBeTrustedEndsTheDeliveryNamingTheReason
         EXPECT_EQ(caseProcess.errors[0].rfind("Unable to make a secure connection to mail server \"localhost\": ", 0), 0u)
             << caseProcess.errors[0];
         EXPECT_NE(caseProcess.errors[0].find(c.reason), std::string::npos) << caseProcess.errors[0];
+        EXPECT_TRUE(caseProcess.errors[0].ends_with(". The password was not sent.")) << caseProcess.errors[0];
         EXPECT_TRUE(server.Messages().empty());
     }
 }
