@@ -106,6 +106,8 @@ int MailSettings(const CliCommand& command, const CliArgs& args) {
     if (changesEmail) {
         if (auto problem = CheckEmailSendSettings(settings)) return Refuse(problem->message);
         SaveEmailSendSettings(settings);
+        if (PasswordWouldTravelUnencrypted(settings))
+            std::fprintf(stderr, "%s\n", UnencryptedPasswordWarning(settings.smtpHost).c_str());
         if (settings.useTls && !TlsLibrariesAvailable()) std::fprintf(stderr, "%s\n", kTlsMissingMessage);
     }
     if (changesFax) SaveFaxGateway(gateway);

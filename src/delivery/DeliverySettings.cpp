@@ -4,12 +4,15 @@
 #include "delivery/TlsLibrary.h"
 #include "store/SettingsStore.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 
 const char* const kTlsMissingTitle = "Secure Connection";
 const char* const kTlsMissingMessage =
     "The TLS libraries (libssl) could not be found, so email cannot be sent over a secure connection. "
     "Install the libssl3 package to use SSL/TLS.";
+const char* const kUnencryptedPasswordTitle = "Password Not Protected";
 const char* const kFaxGatewayMessage =
     "Please enter the domain of your fax gateway. If your gateway's fax address is "
     "[FaxNumber]@fax.example.com, enter only fax.example.com.";
@@ -34,8 +37,13 @@ std::optional<EmailSettingsProblem> CheckEmailSendSettings(const EmailSendSettin
         return EmailSettingsProblem{
             EmailSettingsField::ReplyTo, "Reply Email Required",
             "If you choose SMTP you must enter a valid reply-to email address. Enter your email address."};
-    // An empty reply address is accepted only where none is required.
-    if (!settings.replyTo.empty() && !IsValidEmailList(settings.replyTo))
+    // An empty reply address is accepted only where none is required. It is
+    // the sender of every message, so a list would fail every send.
+    if (!settings.replyTo.empty() && IsValidEmailList(settings.replyTo) && !IsValidEmailAddress(settings.replyTo))
+        return EmailSettingsProblem{EmailSettingsField::ReplyTo, "",
+                                    "The reply-to address is the sender of every email: enter one address only, not "
+                                    "a list."};
+    if (!settings.replyTo.empty() && !IsValidEmailAddress(settings.replyTo))
         return EmailSettingsProblem{EmailSettingsField::ReplyTo, "", "Please enter a valid reply-to email address."};
     if (choice != EmailChoice::Smtp) return std::nullopt;
     if (settings.smtpHost.empty())
@@ -52,6 +60,24 @@ std::optional<EmailSettingsProblem> CheckEmailSendSettings(const EmailSendSettin
                                     "If your SMTP server requires authentication,\n"
                                     "you must enter a valid SMTP password to connect to your server."};
     return std::nullopt;
+}
+
+bool IsLoopbackHost(const std::string& hostText) {
+    const std::string name = hostText.substr(0, hostText.find(':'));
+    if (name == "localhost" || (name.size() > 10 && name.ends_with(".localhost"))) return true;
+    in_addr address {};
+    return inet_pton(AF_INET, name.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
+}
+
+bool PasswordWouldTravelUnencrypted(const EmailSendSettings& settings) {
+    return ChoiceOfSettings(settings) == EmailChoice::Smtp && settings.authOn && !settings.useTls &&
+           !IsLoopbackHost(settings.smtpHost);
+}
+
+std::string UnencryptedPasswordWarning(const std::string& hostText) {
+    return "Without a secure connection your SMTP password travels unencrypted to \"" + hostText +
+           "\", where anyone on the network between can read it. Tick \"Use secure connection (SSL/TLS) if "
+           "available\" unless the server offers no secure connection.";
 }
 
 bool TlsLibrariesAvailable() {

@@ -24,10 +24,21 @@ struct EmailSettingsProblem {
     std::string message;
 };
 // The checks made before the email settings are stored, in the dialog's
-// order: the reply address (required with SMTP and direct delivery, valid
-// whenever given), the SMTP host, and with authentication the user name and
+// order: the reply address (required with SMTP and direct delivery, one
+// valid address whenever given, never a list), the SMTP host, and with authentication the user name and
 // the password. nullopt when the settings may be stored.
 std::optional<EmailSettingsProblem> CheckEmailSendSettings(const EmailSendSettings& settings);
+
+// Whether the host text ("name" or "name:port") names this machine:
+// "localhost", a name under ".localhost" or an address in 127.0.0.0/8.
+bool IsLoopbackHost(const std::string& hostText);
+// Whether the settings would send the SMTP password without encryption to
+// another machine: SMTP with authentication, no secure connection, and a
+// host that is not on the loopback interface.
+bool PasswordWouldTravelUnencrypted(const EmailSendSettings& settings);
+// The warning given before such settings are stored.
+std::string UnencryptedPasswordWarning(const std::string& hostText);
+extern const char* const kUnencryptedPasswordTitle;
 
 // Shown after storing settings that ask for SSL/TLS when the TLS libraries
 // cannot be found; the settings are kept.

@@ -52,6 +52,8 @@ bool IsValidEmailList(const std::string& text) {
     }
 }
 
+bool IsValidEmailAddress(const std::string& text) { return IsValidAddress(text); }
+
 std::vector<std::string> SplitAddressList(const std::string& text) {
     std::vector<std::string> addresses;
     size_t start = 0;

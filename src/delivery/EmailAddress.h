@@ -8,6 +8,8 @@
 // separator), each of atom characters with exactly one "@" and a dotted
 // domain whose last part has at least two characters.
 bool IsValidEmailList(const std::string& text);
+// One address by the same rules (no separator, no list).
+bool IsValidEmailAddress(const std::string& text);
 
 // The addresses of a list separated by "," or ";", spaces around each
 // removed, empty entries left out.

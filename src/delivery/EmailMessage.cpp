@@ -1,6 +1,7 @@
 #include "delivery/EmailMessage.h"
 
 #include "delivery/Deadline.h"
+#include "delivery/EmailAddress.h"
 #include "delivery/SigpipeGuard.h"
 #include "delivery/SmtpConnection.h"
 #include "delivery/SmtpEnvironment.h"
@@ -15,14 +16,23 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <memory>
 #include <string_view>
 
 namespace {
 
-constexpr size_t kHeaderTextLimit = 259;
-constexpr size_t kHeaderBlockLimit = 2047;
+constexpr size_t kFileNameLimit = 259;
+constexpr size_t kFoldWidth = 78;
+// "Subject: " and one encoded word stay within the 76 characters that a line
+// holding encoded words may have.
+constexpr size_t kEncodedWordLimit = 66;
+// The longest run of plain text without a space that is sent as it stands:
+// a longer one could not be folded.
+constexpr size_t kUnfoldableRun = kFoldWidth - 10;
+// Encoded file name text per line of a continued parameter.
+constexpr size_t kParameterSegment = 60;
 constexpr size_t kBodyLineLimit = 700;
 constexpr size_t kBase64ChunkBytes = 57;
 constexpr const char* kBoundaryStem = "gc0p4Jq0M2Yt08jU534c";
@@ -38,16 +48,112 @@ std::string OneLine(const std::string& text) {
     return line;
 }
 
-std::string WireHeaderValue(const std::string& text) { return OneLine(text).substr(0, kHeaderTextLimit); }
+// "=C3" or "%C3": a byte in upper-case hexadecimal after its mark.
+std::string Escaped(char mark, unsigned char byte) {
+    static const char kHex[] = "0123456789ABCDEF";
+    return {mark, kHex[byte >> 4], kHex[byte & 15]};
+}
 
-// A file name inside a quoted header parameter.
-std::string QuotedFileName(const std::string& path) {
-    std::string quoted;
-    for (char c : OneLine(AttachmentFileName(path))) {
-        if (c == '"' || c == '\\') quoted += '\\';
-        quoted += c;
+bool IsAscii(const std::string& text) {
+    return std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) & 0x80; });
+}
+
+// Where the UTF-8 character that starts at index ends.
+size_t CharacterEnd(const std::string& text, size_t index) {
+    size_t end = index + 1;
+    if (static_cast<unsigned char>(text[index]) >= 0xC0)
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    return end;
+}
+
+std::vector<std::string> SplitAt(const std::string& text, char separator) {
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    for (size_t end; (end = text.find(separator, start)) != std::string::npos; start = end + 1)
+        pieces.push_back(text.substr(start, end - start));
+    pieces.push_back(text.substr(start));
+    return pieces;
+}
+
+// "Name: " and the items joined by separator, folded before an item that would
+// take the line past kFoldWidth, never inside an item. A fold keeps the
+// separator without its trailing space, then the line end and one space, so
+// that unfolding gives the unfolded text back.
+std::string FoldedHeader(const std::string& name, const std::vector<std::string>& items, const std::string& separator,
+                         const std::string& lineEnd) {
+    std::string header = name + ": ";
+    size_t lineLength = header.size();
+    std::string foldSeparator = separator.substr(0, separator.find_last_not_of(' ') + 1);
+    for (size_t index = 0; index < items.size(); ++index) {
+        const std::string& item = items[index];
+        // Room is kept for the separator that a fold after this item would leave.
+        if (index > 0 && !item.empty() &&
+            lineLength + separator.size() + item.size() + foldSeparator.size() > kFoldWidth) {
+            header += foldSeparator + lineEnd + " ";
+            lineLength = 1;
+        } else if (index > 0) {
+            header += separator;
+            lineLength += separator.size();
+        }
+        header += item;
+        lineLength += item.size();
     }
-    return quoted;
+    return header + lineEnd;
+}
+
+std::string ToHeader(const std::string& recipients, const std::string& lineEnd) {
+    return FoldedHeader("To", SplitAddressList(OneLine(recipients)), ",", lineEnd);
+}
+
+std::string FromHeader(const std::string& sender, const std::string& lineEnd) {
+    return "From: " + OneLine(sender) + lineEnd;
+}
+
+std::string SubjectHeader(const std::string& subject, const std::string& lineEnd) {
+    return FoldedHeader("Subject", SplitAt(EncodeHeaderWord(OneLine(subject)), ' '), " ", lineEnd);
+}
+
+// Plain text that a header can carry as it stands: ASCII, foldable, and
+// nothing a reader would take for an encoded word.
+bool NeedsNoEncoding(const std::string& text) {
+    if (!IsAscii(text) || text.find("=?") != std::string::npos) return false;
+    std::vector<std::string> runs = SplitAt(text, ' ');
+    return std::none_of(runs.begin(), runs.end(), [](const std::string& run) { return run.size() > kUnfoldableRun; });
+}
+
+// A file name as a MIME parameter: quoted when it is plain ASCII; otherwise
+// UTF-8 in percent form (RFC 2231), continued over folded lines when long.
+std::string FileNameParameter(const std::string& attribute, const std::string& fileName, const std::string& lineEnd) {
+    if (IsAscii(fileName)) {
+        std::string quoted;
+        for (char c : fileName) {
+            if (c == '"' || c == '\\') quoted += '\\';
+            quoted += c;
+        }
+        return attribute + "=\"" + quoted + "\"";
+    }
+    std::string encoded = "utf-8''";
+    for (char c : fileName) {
+        auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || (byte < 0x80 && std::strchr("!#$&+-.^_`|~", c)))
+            encoded += c;
+        else
+            encoded += Escaped('%', byte);
+    }
+    if (encoded.size() <= kParameterSegment) return attribute + "*=" + encoded;
+    std::string parameter;
+    for (size_t index = 0, part = 0; index < encoded.size(); ++part) {
+        size_t length = std::min(kParameterSegment, encoded.size() - index);
+        // A segment never ends inside a "%XX".
+        if (index + length < encoded.size()) {
+            if (encoded[index + length - 1] == '%') length -= 1;
+            else if (encoded[index + length - 2] == '%') length -= 2;
+        }
+        if (part > 0) parameter += ";" + lineEnd + " ";
+        parameter += attribute + "*" + std::to_string(part) + "*=" + encoded.substr(index, length);
+        index += length;
+    }
+    return parameter;
 }
 
 bool EndsWithNoCase(const std::string& text, std::string_view ending) {
@@ -64,11 +170,11 @@ const char* WireContentType(const std::string& path) {
 
 std::string PartHeader(const std::string& boundary, const char* contentType, const std::string& path,
                        const char* lineEnd) {
-    std::string name = QuotedFileName(path);
+    std::string name = OneLine(AttachmentFileName(path));
     std::string end = lineEnd;
-    return end + "--" + boundary + end + "Content-Type: " + contentType + "; name=\"" + name + "\"" + end +
-           "Content-Transfer-Encoding: base64" + end + "Content-Disposition: attachment; filename=\"" + name +
-           "\"" + end + end;
+    return end + "--" + boundary + end + "Content-Type: " + contentType + "; " + FileNameParameter("name", name, end) +
+           end + "Content-Transfer-Encoding: base64" + end + "Content-Disposition: attachment; " +
+           FileNameParameter("filename", name, end) + end + end;
 }
 
 double AttachmentProgressBase(size_t index, size_t count) { return 0.3 + 0.6 * index / count; }
@@ -139,7 +245,10 @@ int ConnectionSink::Write(const char* bytes, size_t length, int timeLimitMs) {
 std::string AttachmentFileName(const std::string& path) {
     size_t slash = path.find_last_of("/\\");
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return name.substr(0, kHeaderTextLimit);
+    if (name.size() <= kFileNameLimit) return name;
+    size_t cut = kFileNameLimit;  // never inside a UTF-8 character
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    return name.substr(0, cut);
 }
 
 std::string ChooseBoundary(const std::string& body) {
@@ -152,33 +261,31 @@ std::string ChooseBoundary(const std::string& body) {
 }
 
 std::string EncodeHeaderWord(const std::string& subject) {
-    bool plain = std::none_of(subject.begin(), subject.end(), [](char c) { return static_cast<unsigned char>(c) & 0x80; });
-    if (plain) return subject.substr(0, kHeaderTextLimit);
-    static const char kHex[] = "0123456789ABCDEF";
-    const std::string closing = "?=";
-    std::string word = "=?utf-8?q?";
-    for (size_t index = 0; index < subject.size(); ++index) {
-        auto byte = static_cast<unsigned char>(subject[index]);
-        // Stop before a character that would not fit with the closing "?=";
-        // a UTF-8 character is kept whole.
-        size_t characterEnd = index + 1;
-        if (byte >= 0xC0)
-            while (characterEnd < subject.size() && (static_cast<unsigned char>(subject[characterEnd]) & 0xC0) == 0x80)
-                ++characterEnd;
+    if (NeedsNoEncoding(subject)) return subject;
+    const std::string opening = "=?utf-8?q?", closing = "?=";
+    std::string words, word;
+    auto closeWord = [&] {
+        words += (words.empty() ? "" : " ") + opening + word + closing;
+        word.clear();
+    };
+    for (size_t index = 0; index < subject.size();) {
+        // A word holds whole UTF-8 characters only.
+        size_t characterEnd = CharacterEnd(subject, index);
         std::string piece;
-        for (size_t at = index; at < characterEnd; ++at) {
-            auto b = static_cast<unsigned char>(subject[at]);
+        for (; index < characterEnd; ++index) {
+            auto b = static_cast<unsigned char>(subject[index]);
             bool copied = b > 0x20 && b < 0x80 && b != '?' && b != '_' && b != '=';
             if (copied)
                 piece += static_cast<char>(b);
             else
-                piece += {'=', kHex[b >> 4], kHex[b & 15]};
+                piece += Escaped('=', b);
         }
-        if (word.size() + piece.size() + closing.size() > kHeaderTextLimit) break;
+        if (!word.empty() && opening.size() + word.size() + piece.size() + closing.size() > kEncodedWordLimit)
+            closeWord();
         word += piece;
-        index = characterEnd - 1;
     }
-    return word + closing;
+    closeWord();
+    return words;
 }
 
 std::string FormatDateHeader(std::time_t moment) {
@@ -243,8 +350,10 @@ int WriteMailToPipe(LProcessInterface& process, const EmailMessage& message, int
     const int limit = CommandLimit();
     const bool multipart = !message.attachments.empty();
     const std::string boundary = multipart ? ChooseBoundary(message.body) : "";
-    std::string head = "Mime-Version: 1.0\nFrom: " + OneLine(message.sender) + "\nTo: " + OneLine(message.recipients) +
-                       "\nSubject: " + OneLine(message.subject) + "\n";
+    // Without a sender the mail tool writes the user's own From line.
+    std::string head = "Mime-Version: 1.0\n";
+    if (!message.sender.empty()) head += FromHeader(message.sender, "\n");
+    head += ToHeader(message.recipients, "\n") + SubjectHeader(message.subject, "\n");
     if (multipart) head += "Content-Type: multipart/mixed; boundary=" + boundary + "\n\n--" + boundary + "\n";
     head += "Content-Type: text/plain; charset=\"utf-8\"\n\n";
     sink.Write(head, limit);
@@ -267,11 +376,10 @@ int WriteMimeMessage(LProcessInterface& process, const EmailMessage& message, Sm
     const int limit = CommandLimit();
     process.SetProgress(0.2);
     process.SetStatusText("Sending Message Text", 1);
-    std::string header = "MIME-Version: 1.0\r\nFrom: " + WireHeaderValue(fromAddress) + "\r\nTo: " +
-                         WireHeaderValue(message.recipients) + "\r\nSubject: " +
-                         EncodeHeaderWord(WireHeaderValue(message.subject)) + "\r\nDate: " +
-                         FormatDateHeader(LClock::Now()) + "\r\nX-Mailer: " + kMailer + "\r\n";
-    if (int result = sink.Write(header.substr(0, kHeaderBlockLimit), limit)) return result;
+    std::string header = "MIME-Version: 1.0\r\n" + FromHeader(fromAddress, "\r\n") +
+                         ToHeader(message.recipients, "\r\n") + SubjectHeader(message.subject, "\r\n") +
+                         "Date: " + FormatDateHeader(LClock::Now()) + "\r\nX-Mailer: " + kMailer + "\r\n";
+    if (int result = sink.Write(header, limit)) return result;
     const size_t count = message.attachments.size();
     const std::string boundary = count ? ChooseBoundary(message.body) : "";
     if (count) {

@@ -57,7 +57,8 @@ private:
 };
 
 // The message with LF line ends for the local mail tool (started so that a
-// lone dot is text). 0 done, 1 cancelled during an attachment, 2 when the
+// lone dot is text); without a sender there is no From line (the tool writes
+// the user's own). 0 done, 1 cancelled during an attachment, 2 when the
 // pipe could not take the message (no message shown).
 int WriteMailToPipe(LProcessInterface& process, const EmailMessage& message, int fd);
 
@@ -67,9 +68,11 @@ int WriteMailToPipe(LProcessInterface& process, const EmailMessage& message, int
 int WriteMimeMessage(LProcessInterface& process, const EmailMessage& message, SmtpConnection& connection,
                      const std::string& fromAddress);
 
-// The subject as it goes into the header: unchanged when plain ASCII, else one
-// "=?utf-8?q?...?=" word in which every byte outside 0x21..0x7f and "?", "_",
-// "=" is written as =XX; at most 259 bytes.
+// The subject as it goes into the header, before folding: unchanged when it
+// is plain ASCII that can be folded, else "=?utf-8?q?...?=" words (RFC 2047)
+// separated by spaces, each of whole UTF-8 characters and at most 66
+// characters long, in which every byte outside 0x21..0x7f and "?", "_", "="
+// is written as =XX. Nothing is cut.
 std::string EncodeHeaderWord(const std::string& subject);
 // "Sun, 05 Mar 2026 14:07:09 +0100" in local time.
 std::string FormatDateHeader(std::time_t moment);
@@ -83,5 +86,6 @@ int WriteBodyText(LProcessInterface& process, MailSink& sink, const std::string&
 int WriteBase64File(LProcessInterface& process, MailSink& sink, const std::string& path, double progressBase,
                     double progressSpan);
 
-// The part of a path after its last "/" or "\", at most 259 bytes.
+// The part of a path after its last "/" or "\", at most 259 bytes (never cut
+// inside a UTF-8 character).
 std::string AttachmentFileName(const std::string& path);

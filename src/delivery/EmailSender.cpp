@@ -90,6 +90,13 @@ int SendEmail(LProcessInterface& process, const EmailMessage& request) {
     if (message.sender.empty()) message.sender = settings.replyTo;
     process.SetStatusText("To: " + message.recipients, 0);
     process.SetStatusText("Preparing message", 1);
+    // Stored before lists were refused, a list would fail every send at MAIL FROM.
+    if (SplitAddressList(message.sender).size() > 1) {
+        process.ShowError("The reply-to address \"" + message.sender +
+                          "\" is a list, but the sender of an email is one address. Please enter only your own "
+                          "address in Email Settings.");
+        return 2;
+    }
     if (ChooseSendMethod(settings) == SendMethod::LocalMailTool) return SendViaSendmail(process, message);
     return SendViaSmtp(process, MakeSmtpSendJob(message, settings));
 }

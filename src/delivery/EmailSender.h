@@ -43,7 +43,8 @@ SendMethod ChooseSendMethod(const EmailSendSettings& settings);
 SmtpSendJob MakeSmtpSendJob(const EmailMessage& message, const EmailSendSettings& settings);
 
 // Sends the message by the configured method. An empty sender is taken from
-// "ReplyToEmail"; the recipient list may separate addresses with "," or ";".
+// "ReplyToEmail"; a sender that is a list of addresses is refused. The
+// recipient list may separate addresses with "," or ";".
 // 0 sent, 1 cancelled, 2 failed with the message shown.
 int SendEmail(LProcessInterface& process, const EmailMessage& message);
 

@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -26,13 +27,17 @@ pid_t StartSendmail(const std::string& sender, int* input) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
-    std::string name = "sendmail", from = "-f", ignoreDots = "-oi", recipientsFromHeader = "-t";
-    std::string senderArgument = sender;
-    char* arguments[] = {name.data(), from.data(), senderArgument.data(), ignoreDots.data(), recipientsFromHeader.data(),
-                         nullptr};
+    // Without a sender the tool supplies the user's own address: "-f" with an
+    // empty argument would make an empty envelope sender.
+    std::vector<std::string> words = {"sendmail"};
+    if (!sender.empty()) words.insert(words.end(), {"-f", sender});
+    words.insert(words.end(), {"-oi", "-t"});
+    std::vector<char*> arguments;
+    for (std::string& word : words) arguments.push_back(word.data());
+    arguments.push_back(nullptr);
     pid_t child = -1;
-    if (posix_spawnp(&child, "sendmail", &actions, nullptr, arguments, environ) != 0 &&
-        posix_spawn(&child, "/usr/sbin/sendmail", &actions, nullptr, arguments, environ) != 0)
+    if (posix_spawnp(&child, "sendmail", &actions, nullptr, arguments.data(), environ) != 0 &&
+        posix_spawn(&child, "/usr/sbin/sendmail", &actions, nullptr, arguments.data(), environ) != 0)
         child = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(ends[0]);

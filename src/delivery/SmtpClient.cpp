@@ -14,10 +14,12 @@ namespace {
 
 constexpr size_t kReplyLineLimit = 258;
 constexpr size_t kReplyTextLimit = 259;
-constexpr size_t kAddressLimit = 259;
 constexpr size_t kReplyChunk = 512;
 constexpr int kGoOn = -1;  // a dialogue step that lets the next one follow
 constexpr const char* kNotResponding = "Mail server not responding";
+constexpr const char* kSenderCommand = "MAIL FROM:<";
+constexpr const char* kRecipientCommand = "RCPT TO:<";
+constexpr const char* kAddressEnd = ">\r\n";
 
 const SmtpTimeLimits& Limits() { return CurrentSmtpEnvironment().limits; }
 
@@ -78,6 +80,26 @@ int ReadReply(LProcessInterface& process, SmtpConnection& connection, int* code,
             line.clear();
         }
     }
+}
+
+// The envelope sender of a message to recipient: the job's sender, else the
+// product at the configured host, else at the recipient's domain (empty when
+// it has none).
+std::string EnvelopeSenderOf(const SmtpSendJob& job, const std::string& recipient) {
+    if (!job.sender.empty()) return job.sender;
+    std::string domain = job.host.empty() ? AddressDomain(recipient) : job.host;
+    return domain.empty() ? "" : "Stintwise@" + domain;
+}
+
+// The first address whose MAIL FROM or RCPT TO command would not fit in an
+// SMTP command line; empty when every one fits.
+std::string OversizedAddress(const SmtpSendJob& job) {
+    for (const std::string& recipient : SplitAddressList(job.recipients)) {
+        if (!FitsCommandLine(kRecipientCommand, recipient, kAddressEnd)) return recipient;
+        std::string sender = EnvelopeSenderOf(job, recipient);
+        if (!FitsCommandLine(kSenderCommand, sender, kAddressEnd)) return sender;
+    }
+    return "";
 }
 
 void ShowConnecting(LProcessInterface& process, const std::string& recipients) {
@@ -159,20 +181,32 @@ private:
         int result = StartTls(process_, connection_, serverName_, &reason);
         if (result == 1) return 1;
         if (result == 2)
-            return Fail(process_, Format("Unable to make a secure connection to mail server \"%s\": %s.",
-                                             serverName_.c_str(), reason.c_str()));
+            return Fail(process_, Format("Unable to make a secure connection to mail server \"%s\": %s.%s",
+                                             serverName_.c_str(), reason.c_str(),
+                                             WouldLogIn() ? " The password was not sent." : ""));
+        encrypted_ = true;
         return kGoOn;
     }
 
+    // One line however long: a credential wrapped over two lines would be
+    // read as half a credential and a stray command.
     int SendBase64Line(const std::string& text, int* code) {
-        int result = SendText(process_, connection_, EncodeBase64(text, 76) + "\r\n", Limits().command);
+        int result = SendText(process_, connection_, EncodeBase64(text) + "\r\n", Limits().command);
         if (result == 2) return Fail(process_, kNotResponding);
         if (result == 1) return 1;
         return Reply(code);
     }
 
+    // Only the configured server is logged in to, and only with a user name.
+    bool WouldLogIn() const { return viaConfiguredHost_ && !job_.userName.empty(); }
+
     int Authenticate() {
-        if (!viaConfiguredHost_ || job_.userName.empty()) return kGoOn;
+        if (!WouldLogIn()) return kGoOn;
+        // With the secure connection asked for, the password never goes out in the clear.
+        if (job_.useTls && !encrypted_)
+            return Fail(process_, Format("The mail server \"%s\" offers no secure connection, so the password was "
+                                         "not sent. Please check your Email Settings.",
+                                         serverName_.c_str()));
         int code = 0;
         if (int result = Exchange("AUTH LOGIN", &code); result != kGoOn) return result;
         if (code == 503) {
@@ -191,15 +225,11 @@ private:
     }
 
     int EnvelopeSender() {
-        sender_ = job_.sender;
-        if (sender_.empty()) {
-            std::string domain = job_.host.empty() ? AddressDomain(job_.recipients) : job_.host;
-            if (domain.empty()) return Fail(process_, "Invalid email address to send to");
-            sender_ = "Stintwise@" + domain;
-        }
+        sender_ = EnvelopeSenderOf(job_, job_.recipients);
+        if (sender_.empty()) return Fail(process_, "Invalid email address to send to");
         int code = 0;
         std::string text;
-        if (int result = Exchange("MAIL FROM:<", sender_, ">\r\n", &code, &text); result != kGoOn) return result;
+        if (int result = Exchange(kSenderCommand, sender_, kAddressEnd, &code, &text); result != kGoOn) return result;
         if (code != 250)
             return Fail(process_, Format("Mail host server error (MAIL FROM not accepted). Please check your Email "
                                              "Settings.%s - (%d - %s)",
@@ -211,8 +241,7 @@ private:
         int accepted = 0;
         for (const std::string& address : SplitAddressList(job_.recipients)) {
             int code = 0;
-            if (int result = Exchange("RCPT TO:<", address.substr(0, kAddressLimit), ">\r\n", &code); result != kGoOn)
-                return result;
+            if (int result = Exchange(kRecipientCommand, address, kAddressEnd, &code); result != kGoOn) return result;
             if (code == 250 || code == 251) ++accepted;
         }
         if (accepted > 0) return kGoOn;
@@ -274,7 +303,8 @@ private:
     const std::string serverName_;
     const bool viaConfiguredHost_;
     const std::string helloCommand_;
-    std::string sender_;  // the envelope sender in use
+    std::string sender_;     // the envelope sender in use
+    bool encrypted_ = false;  // STARTTLS succeeded
 };
 
 std::string HostName(const std::string& hostText) { return hostText.substr(0, hostText.find(':')); }
@@ -335,6 +365,10 @@ int ReadEhloReply(LProcessInterface& process, SmtpConnection& connection, bool* 
 
 int SendViaSmtp(LProcessInterface& process, const SmtpSendJob& job) {
     if (job.recipients.empty()) return Fail(process, "No recipients listed to receive email.");
+    if (std::string address = OversizedAddress(job); !address.empty())
+        return Fail(process, Format("The email address \"%s\" is too long to be sent (%zu bytes): it does not fit "
+                                    "in a command to the mail server.",
+                                    address.c_str(), address.size()));
     ShowConnecting(process, job.recipients);
     if (job.host.empty()) return DeliverDirect(process, job);
     SmtpConnection connection;

@@ -13,12 +13,14 @@ struct SmtpSendJob : EmailMessage {
     std::string userName;  // empty: no authentication
     std::string password;
     bool sendDirectIfDown = false;  // deliver directly when the server cannot be reached
-    bool useTls = false;            // STARTTLS when the server offers it
+    bool useTls = false;            // STARTTLS when the server offers it; no login without it
 };
 
 // Delivers the job through its server, or directly to each recipient
 // domain's mail exchanger. Talks to the user only through the process: two
-// status lines, progress, the cancel flag and error messages.
+// status lines, progress, the cancel flag and error messages. An address that
+// would make a command longer than an SMTP command line is refused before
+// connecting; with useTls the password is sent only over TLS.
 // 0 sent, 1 cancelled, 2 failed with the message shown.
 int SendViaSmtp(LProcessInterface& process, const SmtpSendJob& job);
 

@@ -217,11 +217,16 @@ int SendText(LProcessInterface& process, SmtpConnection& connection, const std::
     return SendAll(process, connection, text.data(), text.size(), timeLimitMs);
 }
 
+bool FitsCommandLine(const std::string& prefix, const std::string& argument, const std::string& suffix) {
+    return prefix.size() + argument.size() + suffix.size() <= kSmtpCommandLimit;
+}
+
 int SendCommand(LProcessInterface& process, SmtpConnection& connection, const std::string& prefix,
                 const std::string& argument, const std::string& suffix) {
     std::string cleanArgument = argument;
     std::erase_if(cleanArgument, [](char c) { return c == '\r' || c == '\n'; });
-    std::string command = (prefix + cleanArgument + suffix).substr(0, 259);
+    if (!FitsCommandLine(prefix, cleanArgument, suffix)) return 2;
+    std::string command = prefix + cleanArgument + suffix;
     return SendText(process, connection, command, CurrentSmtpEnvironment().limits.command);
 }
 

@@ -48,8 +48,14 @@ int ConnectAddress(LProcessInterface& process, SmtpConnection& connection, uint3
 int SendAll(LProcessInterface& process, SmtpConnection& connection, const char* bytes, size_t length,
             int timeLimitMs);
 int SendText(LProcessInterface& process, SmtpConnection& connection, const std::string& text, int timeLimitMs);
-// prefix + argument + suffix, cut to 259 bytes, with the command time limit.
-// CR and LF are removed from the argument so that it cannot end the command.
+// The longest command line a server must take, CR LF included (RFC 5321).
+constexpr size_t kSmtpCommandLimit = 512;
+// Whether prefix + argument + suffix fits in one command line.
+bool FitsCommandLine(const std::string& prefix, const std::string& argument, const std::string& suffix);
+// prefix + argument + suffix with the command time limit. CR and LF are
+// removed from the argument so that it cannot end the command. A command
+// longer than kSmtpCommandLimit is never cut (its line end would be lost):
+// nothing is sent and the result is 2.
 int SendCommand(LProcessInterface& process, SmtpConnection& connection, const std::string& prefix,
                 const std::string& argument, const std::string& suffix);
 

@@ -1,6 +1,7 @@
 #include "system/Backup.h"
 
 #include "store/AtomicFile.h"
+#include "store/DataLocations.h"
 #include "store/LClock.h"
 #include "store/SettingsStore.h"
 
@@ -197,6 +198,9 @@ std::string BackupCheckMessage(BackupCheck check) {
     case BackupCheck::kNoFolder: return "Please select the folder you want to back up to.";
     case BackupCheck::kNoDrive: return "Please select the drive you want to back up to.";
     case BackupCheck::kNotWritable: return "Cannot write to the destination folder. Please check you have write access.";
+    case BackupCheck::kInsideData:
+        return "The destination folder lies inside the data folder, which cannot hold its own backup. Please select "
+               "a folder outside \"" + ApplicationDataFolder() + "\".";
     case BackupCheck::kOk: break;
     }
     return "";
@@ -206,6 +210,9 @@ BackupCheck PrepareBackupFolder(BackupChoice choice, const std::string& destinat
                                 std::string* backupFolder) {
     if (destination.empty())
         return choice == BackupChoice::kNetworkFolder ? BackupCheck::kNoFolder : BackupCheck::kNoDrive;
+    // Checked before anything is made there: a backup folder left inside the
+    // data would be copied into every later backup.
+    if (IsSameOrInside(destination, ApplicationDataFolder())) return BackupCheck::kInsideData;
     std::string testFile = destination + "/" + std::to_string(gettid()) + "__wt";
     int fd = open(testFile.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) return BackupCheck::kNotWritable;

@@ -43,16 +43,18 @@ std::string DefaultBackupPlace(const std::string& loginName);
 // The two choices of the dialog, with their values of the setting "Backup/Option".
 enum class BackupChoice { kNetworkFolder = 0, kRemovableDrive = 2 };
 
-enum class BackupCheck { kOk, kNoFolder, kNoDrive, kNotWritable };
+enum class BackupCheck { kOk, kNoFolder, kNoDrive, kNotWritable, kInsideData };
 
 // The message of a failed check: "Please select the folder you want to back up
 // to." (focus on "Select Folder"), "Please select the drive you want to back up
 // to." (focus on "Select Drive"), "Cannot write to the destination folder.
-// Please check you have write access." (focus on the choice's path field).
+// Please check you have write access." (focus on the choice's path field), and
+// for kInsideData a request for a folder outside the data folder (likewise).
 std::string BackupCheckMessage(BackupCheck check);
 
 // What "Back Up" does before copying: checks the chosen destination (not empty;
-// a test file "<thread id>__wt" can be created and deleted in it) and creates
+// not the application data folder nor inside it; a test file "<thread id>__wt"
+// can be created and deleted in it) and creates
 // the dated backup folder inside it (an existing one is reused). On kOk,
 // *backupFolder is the folder to copy the data folder into (with
 // ProcessCopyFolderTree, in the progress dialog kProgressTitle). Nothing is

@@ -24,6 +24,7 @@ TEST_F(Mail, SettingsRoundTripWithoutEverShowingThePassword) {
                                  "--fax-gateway", "@fax.example.com"},
                                 "s3cret\n");
     ASSERT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(set.err, UnencryptedPasswordWarning("mail.example.com:2525") + "\n");
     const EmailSendSettings stored = LoadEmailSendSettings(EmailSettingsDefaults::Dialog);
     EXPECT_EQ(ChoiceOfSettings(stored), EmailChoice::Smtp);
     EXPECT_EQ(stored.smtpHost, "mail.example.com:2525");
@@ -67,6 +68,8 @@ TEST_F(Mail, SettingsRefuseWithTheDialogsMessagesAndStoreNothing) {
          "If your SMTP server requires authentication,\nyou must enter an SMTP username to connect to your server.\n"},
         {{"--sendmail", "--reply-to", "ann", "--fax-gateway", "fax.example.com"}, 1,
          "Please enter a valid reply-to email address.\n"},
+        {{"--smtp", "mail.example.com", "--reply-to", "me@example.com;you@example.com"}, 1,
+         "The reply-to address is the sender of every email: enter one address only, not a list.\n"},
         {{"--fax-gateway", "faxgateway"}, 1, kFaxGatewayMessage + std::string("\n")},
         {{"--sendmail", "--direct"}, 2, "stint mail settings: give only one of --sendmail, --smtp and --direct\n"},
         {{"--auth", "ann", "--no-auth"}, 2, "stint mail settings: --no-auth cannot be given with"},

@@ -126,13 +126,25 @@ TEST(HeaderWord, PlainAsciiStaysAndOtherBytesBecomeOneQEncodedWord) {
     for (const Case& c : cases) EXPECT_EQ(EncodeHeaderWord(c.subject), c.expected) << c.subject;
 }
 
-TEST(HeaderWord, ALongSubjectIsCutWholeCharactersAndStaysAClosedWord) {
+TEST(HeaderWord, ALongSubjectBecomesShortWordsOfWholeCharactersWithNothingCut) {
     std::string subject;
     for (int index = 0; index < 100; ++index) subject += "\xC3\xA4";
-    std::string word = EncodeHeaderWord(subject);
-    EXPECT_LE(word.size(), 259u);
-    EXPECT_EQ(word.substr(word.size() - 2), "?=");
-    EXPECT_EQ((word.size() - 12) % 6, 0u) << "a character was split: " << word;
+    std::string words = EncodeHeaderWord(subject);
+    size_t characters = 0;
+    for (size_t start = 0; start < words.size();) {
+        size_t end = std::min(words.find(' ', start), words.size());
+        std::string word = words.substr(start, end - start);
+        EXPECT_LE(word.size(), 66u) << word;
+        EXPECT_EQ(word.rfind("=?utf-8?q?", 0), 0u) << word;
+        EXPECT_EQ(word.substr(word.size() - 2), "?=") << word;
+        EXPECT_EQ((word.size() - 12) % 6, 0u) << "a character was split: " << word;
+        characters += (word.size() - 12) / 6;
+        start = end + 1;
+    }
+    EXPECT_EQ(characters, 100u);
+    // Plain text that could not be folded, or that looks encoded, is encoded too.
+    EXPECT_EQ(EncodeHeaderWord(std::string(80, 'x')).rfind("=?utf-8?q?", 0), 0u);
+    EXPECT_EQ(EncodeHeaderWord("=?x?="), "=?utf-8?q?=3D=3Fx=3F=3D?=");
 }
 
 TEST(DateHeader, ShowsLocalTimeWithTheZoneOffset) {
@@ -269,11 +281,11 @@ protected:
     EmailMessage message;
 };
 
-TEST_F(MessageBuilders, PipeMessageHasLfHeadersRawSubjectAndOctetStreamParts) {
+TEST_F(MessageBuilders, PipeMessageHasLfHeadersEncodedSubjectAndOctetStreamParts) {
     std::string text = Pipe(message);
     std::string boundary = "gc0p4Jq0M2Yt08jU534c0";
     std::string expectedStart = "Mime-Version: 1.0\nFrom: me@example.net\nTo: ann@example.com,bob@example.org\n"
-                                "Subject: Report B\xC3\xA4r\nContent-Type: multipart/mixed; boundary=" + boundary +
+                                "Subject: =?utf-8?q?Report=20B=C3=A4r?=\nContent-Type: multipart/mixed; boundary=" + boundary +
                                 "\n\n--" + boundary + "\nContent-Type: text/plain; charset=\"utf-8\"\n\nHello\r\n.\r\nBye"
                                 "\n--" + boundary + "\nContent-Type: application/octet-stream; name=\"song.MP3\"\n"
                                 "Content-Transfer-Encoding: base64\nContent-Disposition: attachment; filename=\"song.MP3\"\n\n" +

@@ -92,6 +92,10 @@ TEST(EmailSettingsChecks, RefuseInTheDialogsOrder) {
          EmailSettingsField::ReplyTo, "", "Please enter a valid reply-to email address."},
         {"sendmail, bad reply address", [](EmailSendSettings& s) { SetChoice(s, EmailChoice::SendMail), s.replyTo = "ann"; },
          EmailSettingsField::ReplyTo, "", "Please enter a valid reply-to email address."},
+        {"sendmail, a list as reply address",
+         [](EmailSendSettings& s) { SetChoice(s, EmailChoice::SendMail), s.replyTo = "me@example.com;you@example.com"; },
+         EmailSettingsField::ReplyTo, "",
+         "The reply-to address is the sender of every email: enter one address only, not a list."},
         {"sendmail, no reply address, no host",
          [](EmailSendSettings& s) { SetChoice(s, EmailChoice::SendMail), s.replyTo.clear(), s.smtpHost.clear(); },
          std::nullopt, "", ""},
@@ -135,6 +139,27 @@ TEST(EmailSettingsChecks, TheShownChoiceFollowsTheDialogsPrecedence) {
     EXPECT_EQ(ChoiceOfSettings(settings), EmailChoice::Direct);
     SetChoice(settings, EmailChoice::SendMail);
     EXPECT_TRUE(settings.useSendMail && !settings.useSmtpHost && !settings.sendDirect);
+}
+
+TEST(EmailSettingsChecks, APasswordWithoutTlsCountsAsUnencryptedOnlyBeyondThisMachine) {
+    EmailSendSettings settings;
+    SetChoice(settings, EmailChoice::Smtp);
+    settings.authOn = true;
+    struct Case {
+        const char* host;
+        bool unencrypted;
+    } cases[] = {{"localhost", false},        {"localhost:2525", false}, {"127.0.0.1:25", false},
+                 {"127.8.9.1", false},        {"relay.localhost", false}, {"mail.example.com", true},
+                 {"128.0.0.1", true},         {"localhost.example.com", true}, {"10.0.0.1:587", true}};
+    for (const Case& c : cases) {
+        settings.smtpHost = c.host;
+        EXPECT_EQ(PasswordWouldTravelUnencrypted(settings), c.unencrypted) << c.host;
+    }
+    settings.useTls = true;
+    EXPECT_FALSE(PasswordWouldTravelUnencrypted(settings));
+    settings.useTls = false;
+    settings.authOn = false;
+    EXPECT_FALSE(PasswordWouldTravelUnencrypted(settings));
 }
 
 TEST(FaxRules, GatewayDomainsAndNumbers) {

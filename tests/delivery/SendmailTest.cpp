@@ -47,6 +47,19 @@ TEST(Sendmail, TheToolGetsTheSenderAsOneArgumentAndTheWholeMessage) {
     EXPECT_EQ(process.status[1], "ann@example.com");
 }
 
+TEST(Sendmail, WithoutASenderTheToolSuppliesTheUsersOwnAddress) {
+    TempHome home;
+    StandInSendmail sendmail(home);
+    EmailMessage message = Message();
+    message.sender.clear();
+    RecordingProcess process;
+    ASSERT_EQ(SendViaSendmail(process, message), 0) << process.LastError();
+    EXPECT_EQ(sendmail.Arguments(), "-oi\n-t\n");
+    std::string input = sendmail.Input();
+    EXPECT_EQ(input.rfind("Mime-Version: 1.0\nTo: ann@example.com\n", 0), 0u) << input;
+    EXPECT_EQ(input.find("From:"), std::string::npos) << input;
+}
+
 TEST(Sendmail, AToolThatFailsOrCannotStartIsReported) {
     TempHome home;
     {
@@ -161,6 +174,18 @@ TEST_F(EmailSettings, SendEmailUsesTheConfiguredServerAndTheReplyAddress) {
     EXPECT_EQ(peer.lines[1], "MAIL FROM:<me@example.net>");
     EXPECT_EQ(peer.lines[3], "RCPT TO:<bob@example.org>");
     EXPECT_NE(peer.messages[0].find("\r\nTo: ann@example.com,bob@example.org\r\n"), std::string::npos);
+}
+
+TEST_F(EmailSettings, AStoredReplyAddressListIsRefusedBeforeAnythingIsSent) {
+    StandInSendmail sendmail(home);
+    SetFlagSetting("Email", "UseSendMail", true);
+    SetSetting("Email", "ReplyToEmail", "me@example.net;you@example.net");
+    EmailMessage message = Message();
+    message.sender.clear();
+    EXPECT_EQ(SendEmail(process, message), 2);
+    EXPECT_EQ(process.LastError(), "The reply-to address \"me@example.net;you@example.net\" is a list, but the sender "
+                                   "of an email is one address. Please enter only your own address in Email Settings.");
+    EXPECT_EQ(sendmail.Input(), "");
 }
 
 TEST_F(EmailSettings, AFaxIsAnEmailToTheCleanedNumberAtTheGateway) {

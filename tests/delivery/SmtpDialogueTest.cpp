@@ -319,3 +319,31 @@ TEST_F(SmtpDialogue, MissingOrUnusableRecipientsAreRefusedBeforeConnecting) {
     EXPECT_EQ(Send(job), 2);
     EXPECT_EQ(process.LastError(), "Invalid email address to send to");
 }
+
+TEST_F(SmtpDialogue, AServerThatRefusesStartTlsNeverGetsThePasswordWhenTheSecureOptionIsOn) {
+    Peer peer({{Peer::Send("220 ready\r\n"), Peer::Expect("EHLO"), Peer::Send("250-hi\r\n250 STARTTLS\r\n"),
+                Peer::Expect("STARTTLS"), Peer::Send("454 TLS not available now\r\n"), Peer::Hang()}});
+    SmtpSendJob job = Job(peer.Port());
+    job.userName = "user";
+    job.password = "secret";
+    job.useTls = true;
+    EXPECT_EQ(Send(job), 2);
+    EXPECT_EQ(process.LastError(), "The mail server \"127.0.0.1\" offers no secure connection, so the password was "
+                                   "not sent. Please check your Email Settings.");
+    peer.Finish();
+    EXPECT_TRUE(peer.failures.empty()) << peer.failures.front();
+    for (const std::string& line : peer.lines) EXPECT_EQ(line.find("AUTH"), std::string::npos) << line;
+}
+
+TEST_F(SmtpDialogue, DirectDeliveryAfterAFallBackGoesOnWithoutTlsAndWithoutLogin) {
+    Peer peer({Peer::Dialogue(1, "EHLO")});
+    SmtpSendJob job = Job(ClosedPort());
+    job.userName = "user";
+    job.password = "secret";
+    job.useTls = true;
+    job.sendDirectIfDown = true;
+    job.recipients = "ann@" + Loopback(peer.Port());
+    EXPECT_EQ(Send(job), 0) << process.LastError();
+    peer.Finish();
+    EXPECT_TRUE(peer.failures.empty()) << peer.failures.front();
+}

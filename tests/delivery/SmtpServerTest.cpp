@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <random>
 
@@ -156,6 +157,7 @@ TEST_F(SmtpServer, ACertificateThatCannotBeTrustedEndsTheDeliveryNamingTheReason
         EXPECT_EQ(caseProcess.errors[0].rfind("Unable to make a secure connection to mail server \"localhost\": ", 0), 0u)
             << caseProcess.errors[0];
         EXPECT_NE(caseProcess.errors[0].find(c.reason), std::string::npos) << caseProcess.errors[0];
+        EXPECT_TRUE(caseProcess.errors[0].ends_with(". The password was not sent.")) << caseProcess.errors[0];
         EXPECT_TRUE(server.Messages().empty());
     }
 }
@@ -183,4 +185,125 @@ TEST_F(SmtpServer, DirectDeliveryReachesEachDomainsFirstMailExchanger) {
     EXPECT_NE(messages[0].data.find("\r\nTo: ann@alpha.test\r\n"), std::string::npos);
     EXPECT_NE(messages[1].envelope.find("\"rcpt_tos\": [\"bob@beta.test\"]"), std::string::npos);
     EXPECT_NE(messages[1].data.find("\r\nTo: bob@beta.test\r\n"), std::string::npos);
+}
+
+namespace {
+
+// The lines the server read from its clients, in order.
+std::vector<std::string> ClientLines(const std::string& transcript) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = transcript.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::string line = transcript.substr(start, end - start);
+        if (line.find(" >> ") != std::string::npos) lines.push_back(line);
+    }
+    return lines;
+}
+
+}  // namespace
+
+TEST_F(SmtpServer, CredentialsLongerThanOneBase64LineLogIn) {
+    const std::string user = "apikey-" + std::string(53, 'u');
+    const std::string password = "SG." + std::string(33, 'k') + "." + std::string(32, 'p');
+    ASSERT_EQ(password.size(), 69u);
+    SmtpTestServer server({"localhost", user, password});
+    SmtpSendJob job = Job(server.Port());
+    job.userName = user;
+    job.password = password;
+    job.useTls = true;
+    ASSERT_EQ(SendViaSmtp(process, job), 0) << process.LastError();
+    std::vector<SmtpTestServer::Message> messages = server.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].envelope.find("\"authenticated\": true"), std::string::npos) << messages[0].envelope;
+}
+
+TEST_F(SmtpServer, WithTheSecureOptionOnAServerWithoutStartTlsNeverSeesTheLogin) {
+    SmtpTestServer server({"", "user", "secret"});  // offers AUTH LOGIN on the plain connection
+    SmtpSendJob job = Job(server.Port());
+    job.userName = "user";
+    job.password = "secret";
+    job.useTls = true;
+    EXPECT_EQ(SendViaSmtp(process, job), 2);
+    EXPECT_EQ(process.LastError(), "The mail server \"localhost\" offers no secure connection, so the password was "
+                                   "not sent. Please check your Email Settings.");
+    std::vector<std::string> lines = ClientLines(server.Transcript());
+    ASSERT_FALSE(lines.empty()) << server.Transcript();
+    EXPECT_NE(lines.front().find("EHLO"), std::string::npos) << lines.front();
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find("AUTH"), std::string::npos) << line;
+        EXPECT_EQ(line.find(EncodeBase64("secret")), std::string::npos) << line;
+    }
+    EXPECT_TRUE(server.Messages().empty());
+
+    // With the option off a server on this machine still takes the login without TLS.
+    job.useTls = false;
+    ASSERT_EQ(SendViaSmtp(process, job), 0) << process.LastError();
+    ASSERT_EQ(server.Messages().size(), 1u);
+    EXPECT_NE(server.Messages()[0].envelope.find("\"authenticated\": true"), std::string::npos);
+}
+
+TEST_F(SmtpServer, ManyRecipientsAndNonAsciiNamesArriveWholeAsTyped) {
+    SmtpTestServer server({"", "", ""});
+    SmtpSendJob job = Job(server.Port());
+    std::vector<std::string> recipients;
+    for (int index = 1; index <= 20; ++index)
+        recipients.push_back("recipient-" + std::to_string(index) + "@branch-office.example.com");
+    job.recipients.clear();
+    for (const std::string& address : recipients) job.recipients += (job.recipients.empty() ? "" : ",") + address;
+    job.subject = "Stundenbericht M\xC3\xA4rz f\xC3\xBCr J\xC3\xBCrgen M\xC3\xBCller \xE2\x80\x93 \xC3\x96lwerke "
+                  "S\xC3\xBC" "d GmbH & Co. KG, Zweigstelle \xC3\x9C" "berlingen";
+    const std::vector<std::string> names = {
+        "Bericht-M\xC3\xBCller.pdf",
+        "Jahres\xC3\xBC" "bersicht der Arbeitsstunden f\xC3\xBCr J\xC3\xBCrgen M\xC3\xBCller und das Team.pdf"};
+    for (const std::string& name : names) {
+        WriteFileBytes(home.Path() + "/" + name, "%PDF-1.4");
+        job.attachments.push_back(home.Path() + "/" + name);
+    }
+
+    ASSERT_EQ(SendViaSmtp(process, job), 0) << process.LastError();
+
+    std::vector<SmtpTestServer::Message> messages = server.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    std::string expected = "subject=" + job.subject + "\n";
+    for (const std::string& address : recipients) expected += "to=" + address + "\n";
+    for (const std::string& name : names) expected += "file=" + name + "\n";
+    EXPECT_EQ(ParsedByPython(messages[0].file), expected);
+    const std::string& data = messages[0].data;
+    const std::string header = data.substr(0, data.find("\r\n\r\n"));
+    EXPECT_NE(header.find(",\r\n recipient-"), std::string::npos) << header;
+    for (size_t start = 0, end; start < header.size(); start = end + 2) {
+        end = std::min(header.find("\r\n", start), header.size());
+        EXPECT_LE(end - start, 78u) << header.substr(start, end - start);
+    }
+}
+
+TEST_F(SmtpServer, AnAddressThatFitsACommandIsDeliveredAndALongerOneRefusedBeforeConnecting) {
+    SmtpTestServer server({"", "", ""});
+    const std::string domain = "@example.com";
+    struct Case {
+        size_t length;
+        bool sent;
+    } cases[] = {{255, true}, {500, true}, {501, false}, {600, false}};  // "RCPT TO:<500 bytes>\r\n" is 512
+    for (const Case& c : cases) {
+        SmtpSendJob job = Job(server.Port());
+        job.recipients = std::string(c.length - domain.size(), 'a') + domain;
+        const size_t messagesBefore = server.Messages().size();
+        const std::string transcriptBefore = server.Transcript();
+        RecordingProcess caseProcess;
+        const auto start = std::chrono::steady_clock::now();
+        const int result = SendViaSmtp(caseProcess, job);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000)) << c.length;
+        if (c.sent) {
+            EXPECT_EQ(result, 0) << c.length << caseProcess.LastError();
+            ASSERT_EQ(server.Messages().size(), messagesBefore + 1) << c.length;
+            EXPECT_NE(server.Messages().back().envelope.find("[\"" + job.recipients + "\"]"), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(result, 2) << c.length;
+        EXPECT_EQ(caseProcess.LastError(), "The email address \"" + job.recipients + "\" is too long to be sent (" +
+                                               std::to_string(c.length) +
+                                               " bytes): it does not fit in a command to the mail server.");
+        EXPECT_EQ(server.Transcript(), transcriptBefore) << "nothing reached the server";
+        EXPECT_EQ(server.Messages().size(), messagesBefore);
+    }
 }

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -164,9 +165,21 @@ std::vector<SmtpTestServer::Message> SmtpTestServer::Messages() const {
     std::vector<Message> messages;
     for (int number = 1; fs::exists(folder_ + "/" + std::to_string(number) + ".json"); ++number) {
         std::string base = folder_ + "/" + std::to_string(number);
-        messages.push_back({FileText(base + ".eml"), FileText(base + ".json")});
+        messages.push_back({FileText(base + ".eml"), FileText(base + ".json"), base + ".eml"});
     }
     return messages;
+}
+
+std::string SmtpTestServer::Transcript() const { return FileText(folder_ + "/transcript.log"); }
+
+std::string ParsedByPython(const std::string& messageFile) {
+    std::string output;
+    FILE* pipe = popen(("/usr/bin/python3 '" + TestsFolder() + "/parse_message.py' '" + messageFile + "'").c_str(), "r");
+    if (!pipe) return "(python3 did not start)";
+    char buffer[4096];
+    while (size_t got = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, got);
+    pclose(pipe);
+    return output;
 }
 
 DnsTestServer::DnsTestServer(const std::vector<std::string>& records) : port_(UnusedLoopbackPort(SOCK_DGRAM)) {

@@ -66,8 +66,11 @@ public:
     struct Message {
         std::string data;       // as received, dots removed
         std::string envelope;   // JSON: mail_from, rcpt_tos, authenticated, tls, helo
+        std::string file;       // where data is kept while the server lives
     };
     std::vector<Message> Messages() const;
+    // The server's log of every line it read from clients and its replies.
+    std::string Transcript() const;
 
 private:
     std::string folder_;
@@ -87,6 +90,10 @@ private:
     ChildProcess* process_ = nullptr;
     uint16_t port_ = 0;
 };
+
+// A message file as Python's email parser reads it (parse_message.py):
+// "subject=...", "to=..." per address and "file=..." per attachment, one a line.
+std::string ParsedByPython(const std::string& messageFile);
 
 std::string MakeTempFolder();
 // A port on 127.0.0.1 that nobody listens on (SOCK_STREAM or SOCK_DGRAM).

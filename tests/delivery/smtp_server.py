@@ -3,11 +3,13 @@
 /usr/bin/python3). Listens on 127.0.0.1, prints its port on the first line of
 its output, offers STARTTLS with the given certificate and AUTH LOGIN (only
 after STARTTLS), and writes every message it accepts to the output folder as
-<n>.eml (the data) and <n>.json (envelope, authentication, TLS). Runs until
-its standard input is closed."""
+<n>.eml (the data) and <n>.json (envelope, authentication, TLS), and every
+line it reads from clients to transcript.log. Runs until its standard input
+is closed."""
 
 import argparse
 import json
+import logging
 import os
 import socket
 import ssl
@@ -53,6 +55,12 @@ def main():
         ok = (isinstance(auth_data, LoginPassword) and auth_data.login == args.user.encode()
               and auth_data.password == args.password.encode())
         return AuthResult(success=ok, handled=False)
+
+    transcript = logging.FileHandler(os.path.join(args.out, "transcript.log"))
+    transcript.setFormatter(logging.Formatter("%(message)s"))
+    server_log = logging.getLogger("mail.log")
+    server_log.addHandler(transcript)
+    server_log.setLevel(logging.DEBUG)
 
     options = {}
     if args.cert:

@@ -98,6 +98,19 @@ TEST_F(BackupTest, DestinationChecks) {
               "Cannot write to the destination folder. Please check you have write access.");
 }
 
+TEST_F(BackupTest, ADestinationInsideTheDataFolderIsRefusedBeforeAnythingIsMade) {
+    fs::create_directories(data + "/TimeSheets/anna/usb");
+    for (const std::string& inside : {data, data + "/TimeSheets/anna/usb", data + "/TimeSheets/../TimeSheets"}) {
+        const auto before = SnapshotTree(data);
+        std::string backup;
+        EXPECT_EQ(PrepareBackupFolder(BackupChoice::kNetworkFolder, inside, kMarch5Noon, &backup),
+                  BackupCheck::kInsideData)
+            << inside;
+        EXPECT_EQ(SnapshotTree(data), before) << inside;
+    }
+    EXPECT_NE(BackupCheckMessage(BackupCheck::kInsideData).find(data), std::string::npos);
+}
+
 TEST_F(BackupTest, AReadOnlyDestinationGetsNoBackupFolder) {
     TmpfsMount readOnly(destination);
     if (!readOnly.Mounted()) GTEST_SKIP() << readOnly.Problem();

@@ -105,6 +105,12 @@ bool LEmailSendSettingsDlg::OnOK() {
         ShowBalloon(ControlOf(problem->field), problem->message, problem->title);
         return false;
     }
+    if (PasswordWouldTravelUnencrypted(settings) &&
+        MessageBox(kUnencryptedPasswordTitle, UnencryptedPasswordWarning(settings.smtpHost), {"Save Anyway", "Go Back"},
+                   1) != 0) {
+        SetFocusItem(kUseSsl);
+        return false;
+    }
     SaveEmailSendSettings(settings);
     if (settings.useTls && !TlsLibrariesAvailable()) MessageBox(kTlsMissingTitle, kTlsMissingMessage);
     return true;

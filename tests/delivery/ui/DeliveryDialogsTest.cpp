@@ -152,6 +152,50 @@ TEST_F(DeliveryDialogs, EmailSettingsWithSendmailAcceptAnEmptyReplyButNotABadOne
     EXPECT_TRUE(prompter.Messages().empty());
 }
 
+TEST_F(DeliveryDialogs, EmailSettingsTakeOneReplyAddressOnly) {
+    EXPECT_TRUE(Run<Dlg>([&](WindowDriver& d) {
+        d.Click(Dlg::kSendDirect);
+        for (const char* list : {"me@example.com;you@example.com", "me@example.com, you@example.com"}) {
+            d.Type(Dlg::kReply, list);
+            EXPECT_FALSE(d.PressOK()) << list;
+            ExpectBalloon(Dlg::kReply, "",
+                          "The reply-to address is the sender of every email: enter one address only, not a list.");
+        }
+        d.Type(Dlg::kReply, "me@example.com");
+        EXPECT_TRUE(d.PressOK());
+    }));
+    EXPECT_EQ(GetSetting("Email", "ReplyToEmail", ""), "me@example.com");
+}
+
+TEST_F(DeliveryDialogs, EmailSettingsWarnBeforeAPasswordWouldTravelUnencrypted) {
+    const std::string warning = UnencryptedPasswordWarning("mail.example.com");
+    EXPECT_TRUE(Run<Dlg>([&](WindowDriver& d) {
+        d.Click(Dlg::kUseSmtp);
+        d.Click(Dlg::kAuthentication);
+        d.Type(Dlg::kReply, "ann@example.com");
+        d.Type(Dlg::kUserName, "ann");
+        d.Type(Dlg::kPassword, "s3cret");
+        d.Type(Dlg::kHost, "mail.example.com");
+        prompter.AnswerMessage("Go Back");
+        EXPECT_FALSE(d.PressOK());
+        EXPECT_EQ(prompter.LastMessage().title, kUnencryptedPasswordTitle);
+        EXPECT_EQ(prompter.LastMessage().text, warning);
+        EXPECT_EQ(d.Window().GetFocusItem(), Dlg::kUseSsl);
+        EXPECT_FALSE(GetFlagSetting("Email", "SetViewed", false)) << "nothing stored yet";
+        prompter.AnswerMessage("Save Anyway");
+        EXPECT_TRUE(d.PressOK());
+    }));
+    EXPECT_EQ(prompter.Messages().size(), 2u);
+    EXPECT_EQ(GetSetting("Email", "MailSMTPHost", ""), "mail.example.com");
+
+    // The same settings with a local server close without a question.
+    EXPECT_TRUE(Run<Dlg>([&](WindowDriver& d) {
+        d.Type(Dlg::kHost, "localhost:2525");
+        EXPECT_TRUE(d.PressOK());
+    }));
+    EXPECT_EQ(prompter.Messages().size(), 2u);
+}
+
 TEST_F(DeliveryDialogs, FaxSettingsStoreTheDomainWithoutALeadingAtSign) {
     SetSetting("Fax", "Gateway", "old.example.net");
     EXPECT_TRUE(Run<LFaxSettingsDlg>([&](WindowDriver& d) {
