@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
     MigrateSharedFolder();
     RecoverInterruptedRestore(ApplicationDataFolder());
     RemoveAbandonedSaves();
+    MakeOwnFoldersPrivate();
 
     const std::string executable = ExecutablePath();
     if (IsInstallerRun(arguments)) {

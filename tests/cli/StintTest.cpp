@@ -87,7 +87,9 @@ TEST_F(Stint, UsageErrorsAndHelp) {
                                                {"task", "add", "T"},
                                                {"task", "add", "T", "--account", "A", "--parent", "1"},
                                                {"task", "add", "T", "--parent", "1", "--rate", "5"},
-                                               {"day", "7 March"}}) {
+                                               {"day", "7 March"},
+                                               {"stop", "--yes", "--no"},
+                                               {"account", "delete", "A", "--move-tasks", "--no", "--yes"}}) {
         Result result = Run(arguments);
         EXPECT_EQ(result.status, 2) << (arguments.empty() ? "" : arguments[0]);
         EXPECT_NE(result.err.find("usage: stint"), std::string::npos);
