@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -103,22 +104,55 @@ bool ParseNote(const std::string& text, const std::string& dataFolder, RestoreNo
     return true;
 }
 
+// Writes, fsyncs and closes a new file (replacing one of the same name).
+bool WriteDurably(const std::string& path, const std::string& content) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, kPrivateFileMode);
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, content) && fsync(fd) == 0;
+    return close(fd) == 0 && ok;
+}
+
+// The note is replaced through "<note>.new", a name of its own that the next
+// start removes, so that a kill mid-write leaves nothing behind.
+std::string NoteDraftPath(const std::string& notePath) { return notePath + ".new"; }
+
 bool WriteNote(const std::string& path, const RestoreNote& note) {
-    return ReplaceFileAtomically(path, FormatNote(note), kPrivateFileMode);
+    const std::string draft = NoteDraftPath(path);
+    if (!WriteDurably(draft, FormatNote(note)) || std::rename(draft.c_str(), path.c_str()) != 0) {
+        unlink(draft.c_str());
+        return false;
+    }
+    SyncFolderOf(path);
+    return true;
 }
 
 void RemoveNote(const std::string& note) {
     if (unlink(note.c_str()) == 0) SyncFolderOf(note);
 }
 
+std::string ReadMark(const std::string& folder, const char* name) {
+    std::string content;
+    return ReadWholeFile(folder + "/" + name, content, 256) ? content : std::string("-");
+}
+
 // folder holds the mark `name` with this token: the restore made or moved it.
 bool HasMark(const std::string& folder, const char* name, const std::string& token) {
-    std::string content;
-    return ReadWholeFile(folder + "/" + name, content, 256) && content == token;
+    return ReadMark(folder, name) == token;
+}
+
+// A folder the restore made that was killed while it wrote the mark: it holds
+// nothing but the mark, cut short (a beginning of the token).
+bool HoldsOnlyCutMark(const std::string& folder, const char* name, const std::string& token) {
+    const std::string mark = ReadMark(folder, name);
+    if (mark.size() >= token.size() || token.compare(0, mark.size(), mark) != 0) return false;
+    std::error_code error;
+    fs::directory_iterator it(folder, error), end;
+    return !error && it != end && it->path().filename() == name && ++it == end;
 }
 
 bool WriteMark(const std::string& folder, const char* name, const std::string& token) {
-    return ReplaceFileAtomically(folder + "/" + name, token, kPrivateFileMode);
+    const std::string path = folder + "/" + name;
+    return WriteDurably(path, token) && SyncFolderOf(path);
 }
 
 void RemoveMark(const std::string& folder, const char* name) {
@@ -298,6 +332,7 @@ bool RecoverInterruptedRestore(const std::string& dataFolder) {
     std::string text;
     RestoreNote note;
     // An empty, unreadable or foreign note moves and removes nothing.
+    unlink(NoteDraftPath(notePath).c_str());
     if (!ReadWholeFile(notePath, text, 4096) || !ParseNote(text, folder, &note)) return false;
     const bool keptAside = !note.aside.empty() && HasMark(note.aside, kKeptMarkName, note.token);
     if (note.committed) {
@@ -307,7 +342,7 @@ bool RecoverInterruptedRestore(const std::string& dataFolder) {
         return false;
     }
     bool undone = false;
-    if (HasMark(folder, kMadeMarkName, note.token)) {
+    if (HasMark(folder, kMadeMarkName, note.token) || HoldsOnlyCutMark(folder, kMadeMarkName, note.token)) {
         RemoveMarkedTree(folder, kMadeMarkName);
         undone = true;
     }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "store/LProcessInterface.h"
+
 // Restoring the application data folder from a backup folder (see Backup.h).
 
 // Texts of the restore command.
