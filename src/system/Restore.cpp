@@ -167,7 +167,7 @@ void RemoveMarkedTree(const std::string& folder, const char* name) {
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         if (it->path().filename() != name) RemoveTree(it->path().string());
     }
-    RemoveMark(folder, name);
+    unlink((folder + "/" + name).c_str());
     rmdir(folder.c_str());
 }
 
@@ -268,7 +268,10 @@ int ProcessRestoreFolderTree(LProcessInterface& process, const std::string& sour
     rules.copyLinks = false;
     rules.folderMode = kPrivateFolderMode;
     rules.fileModes = kPrivateFileMode;
-    rules.skip = [](const std::string& name) { return name == kKeptMarkName || name == kMadeMarkName; };
+    // The backup marker stays out too: a restore killed after its copy would leave it in the data.
+    rules.skip = [](const std::string& name) {
+        return name == kKeptMarkName || name == kMadeMarkName || name == kBackupMarkerName;
+    };
     return ProcessCopyFolderTreeWith(process, source, destination, rules);
 }
 
@@ -319,7 +322,12 @@ void LRestoreSafeguard::Commit() {
 
 bool LRestoreSafeguard::Rollback() {
     if (!active_) return true;
-    RemoveMarkedTree(dataFolder_, kMadeMarkName);
+    // A data folder made meanwhile by someone else (the program makes a
+    // missing one) is removed only when empty.
+    if (HasMark(dataFolder_, kMadeMarkName, token_))
+        RemoveMarkedTree(dataFolder_, kMadeMarkName);
+    else
+        rmdir(dataFolder_.c_str());
     if (hadData_ && !MoveKeptDataBack(dataFolder_, aside_)) return false;
     RemoveNote(note_);
     active_ = false;
@@ -337,7 +345,11 @@ bool RecoverInterruptedRestore(const std::string& dataFolder) {
     const bool keptAside = !note.aside.empty() && HasMark(note.aside, kKeptMarkName, note.token);
     if (note.committed) {
         RemoveMark(folder, kMadeMarkName);
-        if (keptAside) RemoveMarkedTree(note.aside, kKeptMarkName);
+        // Without its mark the aside folder is empty: its removal was killed just before the end.
+        if (keptAside)
+            RemoveMarkedTree(note.aside, kKeptMarkName);
+        else if (!note.aside.empty())
+            rmdir(note.aside.c_str());
         RemoveNote(notePath);
         return false;
     }

@@ -417,9 +417,11 @@ TEST_F(StintBackup, RestoresKilledAtRandomInstantsLeaveWholeDataAndNoLeftovers) 
     ASSERT_NE(restored, before);
 
     std::srand(12345);
-    int kills = 0, finished = 0, broken = 0, leftovers = 0;
+    int kills = 0, finished = 0, caughtHalfWay = 0, broken = 0, leftovers = 0;
     for (int round = 0; round < count; ++round) {
-        if (ContentsUnder(data) != before) ASSERT_EQ(Run({"account", "add", "Later"}).status, 0);
+        if (ContentsUnder(data) != before) {
+            ASSERT_EQ(Run({"account", "add", "Later"}).status, 0);
+        }
         ASSERT_EQ(ContentsUnder(data), before);
         const pid_t child = StartRestore();
         usleep(static_cast<useconds_t>(std::rand() % std::max<long>(1, whole.count())));
@@ -429,17 +431,21 @@ TEST_F(StintBackup, RestoresKilledAtRandomInstantsLeaveWholeDataAndNoLeftovers) 
         const bool confirmed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
         if (WIFSIGNALED(status)) ++kills;
         if (confirmed) ++finished;
+        if (!confirmed && (BesideData().size() > 1 || ContentsUnder(data) != before)) ++caughtHalfWay;
 
         ASSERT_EQ(Run({"accounts"}).status, 0);  // every command settles a restore left behind
         const auto after = ContentsUnder(data);
         if (after != before && after != restored) ++broken;
         if (confirmed && after != restored) ++broken;
-        if (BesideData() != std::set<std::string>{"Stintwise"}) ++leftovers;
+        if (BesideData() != std::set<std::string>{"Stintwise"}) {
+            ++leftovers;
+            for (const std::string& name : BesideData()) ADD_FAILURE() << "left beside the data: " << name;
+        }
     }
     RecordProperty("kills", kills);
     RecordProperty("finished", finished);
-    std::printf("restore rounds %d: killed %d, finished %d, broken %d, leftovers %d\n", count, kills, finished, broken,
-                leftovers);
+    std::printf("restore rounds %d: killed %d (%d of them half-way), finished %d, broken %d, leftovers %d\n", count,
+                kills, caughtHalfWay, finished, broken, leftovers);
     EXPECT_EQ(broken, 0);
     EXPECT_EQ(leftovers, 0);
     EXPECT_GT(kills, 0);
