@@ -12,6 +12,7 @@
 #include "support/TempHome.h"
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -309,6 +310,21 @@ TEST_F(StintBackup, BacksUpTheWholeDataFolder) {
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.err, "Cannot write to the destination folder. Please check you have write access.\n");
     EXPECT_EQ(Run({"backup"}).status, 2);
+}
+
+// A backup is the user's to keep and hand on: its folders follow the user's
+// mask; its files keep their (private) bits. The data itself stays private.
+TEST_F(StintBackup, BackupsFollowTheUsersMaskAndTheDataStaysPrivate) {
+    const mode_t previous = umask(027);
+    fs::remove_all(backup);
+    ASSERT_EQ(Run({"backup", usb}).status, 0);
+    umask(previous);
+    auto modeOf = [](const std::string& path) { return fs::status(path).permissions() & fs::perms::all; };
+    EXPECT_EQ(modeOf(backup), fs::perms(0750));
+    EXPECT_EQ(modeOf(backup + "/Accounts"), fs::perms(0750));
+    EXPECT_EQ(modeOf(backup + "/Accounts/Acme.dat"), fs::perms(0600));
+    EXPECT_EQ(modeOf(data), fs::perms(0700));
+    EXPECT_EQ(modeOf(data + "/Accounts/Acme.dat"), fs::perms(0600));
 }
 
 TEST_F(StintBackup, RestoresUnderAnotherUserNameKeepingAllData) {
