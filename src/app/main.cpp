@@ -14,9 +14,11 @@
 int main(int argc, char** argv) {
     InstallTerminationHandlers();
     std::vector<std::string> arguments = SetUpProcess(argc, argv);
-    MigrateSharedFolder();
+    // A killed restore is settled first: the migration writes into the data folder.
     RecoverInterruptedRestore(ApplicationDataFolder());
+    MigrateSharedFolder();
     RemoveAbandonedSaves();
+    MakeOwnFoldersPrivate();
 
     const std::string executable = ExecutablePath();
     if (IsInstallerRun(arguments)) {

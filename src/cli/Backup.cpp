@@ -108,7 +108,7 @@ public:
         return yes;
     }
     int CopyFolderTree(const std::string& source, const std::string& destination) override {
-        return ProcessCopyFolderTree(process_, source, destination);
+        return ProcessRestoreFolderTree(process_, source, destination);
     }
 
     const std::optional<std::string>& Adopt() const { return adopt_; }

@@ -132,10 +132,6 @@ constexpr bool kCanDrawPages = true;
 constexpr bool kCanDrawPages = false;
 #endif
 
-// Exit status of a report that was not sent for a reason other than the
-// program's rules or the user's Cancel.
-constexpr int kSendFailed = 2;
-
 // The email and fax prompts' checks, made before anything is printed or drawn.
 int CheckSendingOptions(const CliCommand& command, const CliArgs& args) {
     const bool email = args.Has("email");
@@ -184,11 +180,12 @@ int WritePdf(const LReportBase& report, const std::string& path, PaperSize paper
     return Refuse("Unable to open pdf file for writing.");
 }
 
-// The delivery result as the exit status; a failure's message is already on stderr.
+// The delivery result as the exit status, as `stint mail send` gives it: a
+// failure is 1 like every refusal (2 means wrong usage); its message is already on stderr.
 int DeliveryExit(int result) {
     if (result == 0) return kCliDone;
     if (result == 1) return Refuse("Cancelled.");
-    return kSendFailed;
+    return kCliRefused;
 }
 
 // The report window's Email and Fax commands after their prompts, with the

@@ -8,6 +8,7 @@
 
 #include "cli/CliCommand.h"
 #include "store/DataLocations.h"
+#include "store/Startup.h"
 #include "system/Restore.h"
 
 namespace {
@@ -85,6 +86,8 @@ bool ParseArguments(const CliCommand& command, const std::vector<std::string>& r
         }
     }
     if (help) return true;
+    if (Contains(args.flags, "yes") && Contains(args.flags, "no"))
+        return (problem = "give only one of --yes and --no"), false;
     if (args.positional.size() < command.minPositional) return (problem = "missing arguments"), false;
     if (args.positional.size() > command.maxPositional) return (problem = "too many arguments"), false;
     return true;
@@ -123,9 +126,7 @@ int UsageError(const CliCommand& command, const std::string& problem) {
 }
 
 int main(int argc, char** argv) {
-    // As the program itself: shared data (files 0666, folders 0777) and the
-    // user's locale for the first-start money format.
-    umask(0);
+    // The user's locale for the first-start money format.
     std::setlocale(LC_ALL, "");
     std::vector<std::string> arguments(argv + 1, argv + argc);
     if (arguments.empty() || arguments[0] == "--help" || arguments[0] == "help") {
@@ -148,5 +149,6 @@ int main(int argc, char** argv) {
         return kCliDone;
     }
     RecoverInterruptedRestore(ApplicationDataFolder());
+    MakeOwnFoldersPrivate();
     return command->run(*command, args);
 }

@@ -110,7 +110,7 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view content, mo
     std::string temporary = FolderOf(path) + "/" + std::string(kTemporaryPrefix) + std::string(kTemporaryPattern);
     int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return false;
-    bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, content) && fsync(fd) == 0;
+    bool ok = fchmod(fd, ModeForRewrite(path, mode)) == 0 && WriteAll(fd, content) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     if (ok) ok = rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok) {

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include "store/FileLock.h"
+#include "store/FileModes.h"
 
 // Crash-safe file replacement. A file rewritten in place (write from the start,
 // cut off) is left half-written by a kill -9 or a power cut; a file replaced by
@@ -14,9 +15,10 @@
 // OpenAndLockCurrent so that they never work on a file that was renamed away
 // while they waited for its lock.
 
-// Writes content to a new temporary file in the folder of path (mode `mode`
-// regardless of the umask), fsyncs it, renames it over path and fsyncs the
-// folder. On failure the temporary file is removed and path is unchanged.
+// Writes content to a new temporary file in the folder of path, fsyncs it,
+// renames it over path and fsyncs the folder. The new file has the mode of the
+// file it replaces less write access for group and others (ModeForRewrite,
+// store/FileModes.h), or `mode` when there was none, regardless of the umask. On failure the temporary file is removed and path is unchanged.
 bool ReplaceFileAtomically(const std::string& path, std::string_view content, mode_t mode);
 
 // Removes, from the folder and every folder below it, the temporary files

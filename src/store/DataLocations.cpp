@@ -54,6 +54,9 @@ std::string DocumentsFolderFromUserDirs() {
 std::string LoginName() {
     std::string name = Environment("LOGNAME");
     if (name.empty()) name = Environment("USER");
+    if (name.empty()) {
+        if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_name) name = entry->pw_name;
+    }
     return name;
 }
 
@@ -78,7 +81,7 @@ std::string SettingsFolder() { return JoinPath(XdgFolder("XDG_CONFIG_HOME", ".co
 
 std::string ApplicationDataFolder() {
     std::string folder = JoinPath(JoinPath(ApplicationSupportFolder(), "Orvane Software"), "Stintwise");
-    MakeFolders(folder, 0777);
+    MakeFolders(folder, kPrivateFolderMode);
     return folder;
 }
 
@@ -90,7 +93,7 @@ std::string SharedFolder() { return JoinPath(ApplicationDataFolder(), "Shared");
 
 std::string CacheFolder() {
     std::string folder = JoinPath(XdgFolder("XDG_CACHE_HOME", ".cache"), kDomain);
-    MakeFolders(folder, 0777);
+    MakeFolders(folder, kPrivateFolderMode);
     return folder;
 }
 
@@ -105,7 +108,7 @@ int MakeTemporaryFile(std::string* path) {
     std::string pattern = JoinPath(CacheFolder(), "0XXXXXX");
     int fd = mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) return -1;
-    fchmod(fd, 0666);
+    fchmod(fd, kPrivateFileMode);
     *path = pattern;
     return fd;
 }

@@ -12,15 +12,18 @@ void SleepMs(long ms) {
 }
 }  // namespace
 
-bool LockWithBudget(int fd, LockKind kind, int budgetMs) {
+bool LockWithBudget(int fd, LockKind kind, int budgetMs) { return LockWithBudget(fd, kind, budgetMs, SleepMs); }
+
+bool LockWithBudget(int fd, LockKind kind, int budgetMs, const std::function<void(long ms)>& sleep) {
     const int operation = (kind == LockKind::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
     long wait = budgetMs / 32 + 1;
     for (;;) {
         if (flock(fd, operation) == 0) return true;
         if (errno != EWOULDBLOCK && errno != EINTR) return false;
-        SleepMs(wait);
-        if (budgetMs <= 2 * wait) return false;
-        wait *= 2;
+        // The try after the last wait is the one that ends the attempt.
+        if (wait <= 0) return false;
+        sleep(wait);
+        wait = budgetMs <= 2 * wait ? 0 : 2 * wait;
     }
 }
 

@@ -62,7 +62,7 @@ void MergeFileIntoRecord(const std::vector<LRecordField>& fromFile, std::vector<
 
 LFileStoreListBase::LFileStoreListBase(const std::string& parent, const std::string& listName)
     : folder_(JoinPath(parent, listName)) {
-    MakeFolders(folder_, 0777);
+    MakeFolders(folder_, kPrivateFolderMode);
 }
 
 std::string LFileStoreListBase::RecordPath(const std::string& recordName) const {
@@ -193,10 +193,10 @@ int LDataStoreRecordStore::OpenNewNumberedFile(LDataStoreRecord& record, std::st
     for (long number = 1; number < LONG_MAX; ++number) {
         std::string name = std::to_string(number);
         path = list_.RecordPath(name);
-        int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kPrivateFileMode);
         if (fd >= 0) {
             flock(fd, LOCK_EX | LOCK_NB);
-            fchmod(fd, 0666);
+            fchmod(fd, kPrivateFileMode);
             record.name_ = record.storedName_ = name;
             return fd;
         }
@@ -211,7 +211,7 @@ bool LDataStoreRecordStore::Save(LDataStoreRecord& record) {
     if (!record.name_.empty()) {
         RenameFile(record);
         path = list_.RecordPath(record.storedName_.empty() ? record.name_ : record.storedName_);
-        fd = OpenAndLockCurrent(path, O_RDWR | O_CREAT, 0666, LockKind::Exclusive, kRecordLockBudgetMs);
+        fd = OpenAndLockCurrent(path, O_RDWR | O_CREAT, kPrivateFileMode, LockKind::Exclusive, kRecordLockBudgetMs);
         if (fd < 0) return false;
         std::string content;
         // A file that cannot be read is not overwritten: its fields would be lost.
@@ -226,7 +226,7 @@ bool LDataStoreRecordStore::Save(LDataStoreRecord& record) {
         if (fd < 0) return false;
     }
 
-    bool written = ReplaceFileAtomically(path, FormatRecordContent(record.fields_), 0666);
+    bool written = ReplaceFileAtomically(path, FormatRecordContent(record.fields_), kPrivateFileMode);
     close(fd);
     if (written) {
         for (LRecordField& field : record.fields_) field.changed = false;

@@ -87,7 +87,7 @@ bool LTextLineFile::ConvertUtf16(int fd, const std::string& cacheFolder) {
     int out = mkstemp(pattern.data());
     if (out < 0) return false;
     convertedPath_ = pattern;
-    fchmod(out, 0666);
+    fchmod(out, kPrivateFileMode);
 
     Utf16Decoder decoder;
     unsigned char chunk[2048];

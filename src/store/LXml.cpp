@@ -388,7 +388,7 @@ std::string FormatDocument(const LXmlNode& document) {
 }
 
 bool WriteDocument(const LXmlNode& document, const std::string& path) {
-    return ReplaceFileAtomically(path, FormatDocument(document), 0666);
+    return ReplaceFileAtomically(path, FormatDocument(document), kPrivateFileMode);
 }
 
 // ---------------------------------------------------------------------------
@@ -418,10 +418,10 @@ LXmlNode& ChildElement(LXmlNode& parent, const std::string& name) {
 
 bool SetSharedSetting(const std::string& section, const std::string& key, const std::string& text) {
     std::string path = SharedSettingsPath();
-    MakeFolders(SharedFolder(), 0777);
+    MakeFolders(SharedFolder(), kPrivateFolderMode);
     // The lock is taken at once or not at all (a budget of 0): a holder means someone else is writing.
     bool locked = false;
-    int fd = OpenAndLockCurrent(path, O_RDWR | O_CREAT, 0666, LockKind::Exclusive, 0, &locked);
+    int fd = OpenAndLockCurrent(path, O_RDWR | O_CREAT, kPrivateFileMode, LockKind::Exclusive, 0, &locked);
     if (fd < 0) return false;
     if (!locked) {
         close(fd);

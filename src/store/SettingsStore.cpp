@@ -79,7 +79,7 @@ bool ReadPreferences(Preferences& preferences) {
 // budget does not stop the write.
 void ChangePreferences(const std::function<void(Preferences&)>& change) {
     std::string folder = SettingsFolder();
-    MakeFolders(folder, 0700);
+    MakePrivateFolder(folder);
     int lock = open(LockFile().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lock >= 0) LockWithBudget(lock, LockKind::Exclusive, kLockBudgetMs);
     // A file that exists but cannot be read is left alone rather than replaced by the change alone.

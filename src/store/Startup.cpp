@@ -28,22 +28,6 @@ void CopyFolderContents(const std::string& from, const std::string& to) {
     fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ignored);
 }
 
-// Everything in folder readable and writable by group and others (folders
-// also searchable), so that every user of the machine can use it.
-void OpenToEveryone(const std::string& folder) {
-    std::error_code ignored;
-    const auto everyone = fs::perms::group_read | fs::perms::group_write | fs::perms::others_read |
-                          fs::perms::others_write;
-    const auto search = fs::perms::group_exec | fs::perms::others_exec;
-    fs::permissions(folder, everyone | search, fs::perm_options::add, ignored);
-    for (auto it = fs::recursive_directory_iterator(folder, ignored); it != fs::recursive_directory_iterator();
-         it.increment(ignored)) {
-        if (it->is_symlink(ignored)) continue;
-        bool isFolder = it->is_directory(ignored);
-        fs::permissions(it->path(), isFolder ? everyone | search : everyone, fs::perm_options::add, ignored);
-    }
-}
-
 void SetLocaleFromEnvironment() {
     if (!std::setlocale(LC_ALL, "")) std::setlocale(LC_ALL, "C");
 }
@@ -59,7 +43,6 @@ void RaiseOpenFileLimit() {
 }  // namespace
 
 std::vector<std::string> SetUpProcess(int argc, char** argv) {
-    umask(0);
     std::vector<std::string> arguments;
     for (int i = 0; i < argc; ++i) {
         if (i == 1 && std::string_view(argv[i]).substr(0, 4) == "-psn") continue;
@@ -79,17 +62,23 @@ void MigrateSharedFolder(const std::string& oldSharedFolder) {
     std::string marker = JoinPath(shared, ".SharedFolderMigrated");
     if (access(marker.c_str(), F_OK) == 0) return;
     if (FolderExists(oldSharedFolder) && !FolderExists(shared)) {
-        MakeFolders(shared, 0777);
+        MakeFolders(shared, kPrivateFolderMode);
         CopyFolderContents(oldSharedFolder, shared);
     }
-    MakeFolders(shared, 0777);
-    ReplaceFileAtomically(marker, "", 0666);
+    MakeFolders(shared, kPrivateFolderMode);
+    ReplaceFileAtomically(marker, "", kPrivateFileMode);
 }
 
 void RemoveAbandonedSaves() {
     constexpr int64_t kHour = 3600;
     RemoveAbandonedTemporaryFiles(ApplicationDataFolder(), kHour);
     RemoveAbandonedTemporaryFiles(SettingsFolder(), kHour);
+}
+
+void MakeOwnFoldersPrivate() {
+    RemoveOthersWriteAccess(ApplicationDataFolder());
+    RemoveOthersWriteAccess(CacheFolder());
+    MakePrivateFolder(SettingsFolder());
 }
 
 std::string ExecutablePath() {
@@ -116,9 +105,8 @@ bool NeedsInstallerStep(const std::string& executablePath) {
 
 void RunInstallerStep(const std::string& supportFolder) {
     std::string shared = SharedFolder();
-    MakeFolders(shared, 0777);
+    MakeFolders(shared, kPrivateFolderMode);
     if (FolderExists(supportFolder)) CopyFolderContents(supportFolder, shared);
-    OpenToEveryone(shared);
 
     std::string oldVersion = GetSetting(kSection, "CurrentVersion", "");
     DeleteSetting(kSection, "Thanks");

@@ -17,7 +17,8 @@ constexpr const char* kProgramVersion = "1.53";
 // user data folder, so a fixed place is used.
 constexpr const char* kOldSharedFolder = "/usr/local/share/Orvane Software/Stintwise";
 
-// umask 0, the arguments kept (a second argument beginning with "-psn" is
+// The file-creation mask is left as the user set it (the program's own files
+// get their modes explicitly, store/FileModes.h), the arguments kept (a second argument beginning with "-psn" is
 // dropped), the C library locale from the user's environment, and the soft
 // limit of open files raised to 1024 (within the hard limit).
 std::vector<std::string> SetUpProcess(int argc, char** argv);
@@ -35,6 +36,12 @@ void MigrateSharedFolder(const std::string& oldSharedFolder = kOldSharedFolder);
 // no save takes that long, so none still running is touched).
 void RemoveAbandonedSaves();
 
+// Takes back the write access for group and others that earlier versions gave
+// the data and cache folders and everything in them (RemoveOthersWriteAccess;
+// a look at each top folder when there is nothing to do), and narrows the
+// settings folder, which holds the mail password, to its owner.
+void MakeOwnFoldersPrivate();
+
 // The running program's file (/proc/self/exe).
 std::string ExecutablePath();
 
@@ -47,8 +54,8 @@ std::string InstalledSupportFolder(const std::string& executablePath);
 // the executable's status changed after "InstallDate" (a new copy was put in place).
 bool NeedsInstallerStep(const std::string& executablePath);
 
-// Copies supportFolder's contents (when it exists) into the shared folder,
-// opens the shared folder to group and others, and updates the version
+// Copies supportFolder's contents (when it exists) into the shared folder
+// (which stays private to the user) and updates the version
 // records ("InstallDate", "PreviousVersion", "CurrentVersion"; "Thanks" is
 // deleted). Failures of the copy are not reported: the records are still written.
 void RunInstallerStep(const std::string& supportFolder);

@@ -93,7 +93,7 @@ std::string ParentFolder(const std::string& path) { return path.substr(0, path.r
 // process that waited for the lock of the old one opens the path again instead
 // of writing to a file that is gone.
 int OpenDayFileToChange(const std::string& path) {
-    return OpenAndLockCurrent(path, O_RDWR | O_CREAT, 0666, LockKind::Exclusive, kDayFileLockBudgetMs);
+    return OpenAndLockCurrent(path, O_RDWR | O_CREAT, kPrivateFileMode, LockKind::Exclusive, kDayFileLockBudgetMs);
 }
 
 bool EntryMatchesLine(const TimeSheetEntry& stored, const TimeSheetEntry& line) {
@@ -192,7 +192,7 @@ TimeSheetEntry EntryAsStored(const TimeSheetEntry& entry) {
 bool AppendEntry(const TimeSheetFolders& folders, const TimeSheetEntry& entry) {
     std::string path = DayFilePath(folders, entry.user, entry.date);
     if (path.empty()) return false;
-    MakeFolders(ParentFolder(path), 0777);
+    MakeFolders(ParentFolder(path), kPrivateFolderMode);
     bool existed = access(path.c_str(), F_OK) == 0;
     int fd = OpenDayFileToChange(path);
     if (fd < 0) return false;
@@ -211,7 +211,7 @@ bool AppendEntry(const TimeSheetFolders& folders, const TimeSheetEntry& entry) {
 bool DeleteEntry(const TimeSheetFolders& folders, const TimeSheetEntry& entry) {
     std::string path = DayFilePath(folders, entry.user, entry.date);
     if (path.empty()) return false;
-    MakeFolders(ParentFolder(path), 0777);
+    MakeFolders(ParentFolder(path), kPrivateFolderMode);
     int dayFile = OpenDayFileToChange(path);
     if (dayFile < 0) return false;
     // The new content is renamed over the day file while the lock is held, so
@@ -219,7 +219,7 @@ bool DeleteEntry(const TimeSheetFolders& folders, const TimeSheetEntry& entry) {
     std::string content;
     bool removed = false;
     bool ok = ContentWithout(dayFile, folders.cache, EntryAsStored(entry), content, removed) &&
-              ReplaceFileAtomically(path, content, 0666);
+              ReplaceFileAtomically(path, content, kPrivateFileMode);
     close(dayFile);
     return ok && removed;
 }

@@ -32,7 +32,7 @@ std::string LastComponent(const std::string& path) {
 // One copy run: the process to report to and the entries that failed.
 class FolderTreeCopy {
 public:
-    explicit FolderTreeCopy(LProcessInterface& process) : process_(process) {}
+    FolderTreeCopy(LProcessInterface& process, const FolderCopyRules& rules) : process_(process), rules_(rules) {}
 
     // 0 done, 1 cancelled; failures are counted, not returned.
     int CopyFolder(const std::string& source, const std::string& destination) {
@@ -74,25 +74,27 @@ private:
     }
 
     int CopyEntry(const std::string& source, const std::string& destination) {
+        if (rules_.skip && rules_.skip(fs::path(source).filename().string())) return 0;
         struct stat info {};
         if (lstat(source.c_str(), &info) != 0) {
             Fail(source, errno);
             return 0;
         }
         if (S_ISDIR(info.st_mode)) {
-            if (mkdir(destination.c_str(), 0777) != 0 && !(errno == EEXIST && IsFolder(destination))) {
+            if (mkdir(destination.c_str(), rules_.folderMode) != 0 && !(errno == EEXIST && IsFolder(destination))) {
                 Fail(destination, errno);
                 return 0;
             }
             return CopyFolder(source, destination);
         }
+        if (S_ISLNK(info.st_mode) && !rules_.copyLinks) return 0;
         if (!S_ISLNK(info.st_mode) && !S_ISREG(info.st_mode)) return 0;  // sockets, pipes, devices
         if (!RemoveExistingFile(destination)) {
             Fail(destination, errno);
             return 0;
         }
         bool copied = S_ISLNK(info.st_mode) ? CopyLink(source, destination)
-                                            : CopyFile(source, destination, info.st_mode & 07777);
+                                            : CopyFile(source, destination, info.st_mode & rules_.fileModes);
         if (!copied) Fail(source, errno);
         return 0;
     }
@@ -138,6 +140,7 @@ private:
     }
 
     LProcessInterface& process_;
+    const FolderCopyRules& rules_;
     int failures_ = 0;
     std::string firstFailure_;
 };
@@ -225,6 +228,11 @@ BackupCheck PrepareBackupFolder(BackupChoice choice, const std::string& destinat
 }
 
 int ProcessCopyFolderTree(LProcessInterface& process, const std::string& source, const std::string& destination) {
+    return ProcessCopyFolderTreeWith(process, source, destination, FolderCopyRules());
+}
+
+int ProcessCopyFolderTreeWith(LProcessInterface& process, const std::string& source, const std::string& destination,
+                              const FolderCopyRules& rules) {
     process.BeginProgress();
     process.SetStatusText("Copy folder...", 0);
     if (!IsFolder(source) || !IsFolder(destination)) {
@@ -235,7 +243,7 @@ int ProcessCopyFolderTree(LProcessInterface& process, const std::string& source,
         process.ShowError("The folder \"" + source + "\" cannot be copied into itself.");
         return 2;
     }
-    FolderTreeCopy copy(process);
+    FolderTreeCopy copy(process, rules);
     int result = copy.CopyFolder(source, destination);
     if (result != 0) return result;
     SyncFileSystemOf(destination);

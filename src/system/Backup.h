@@ -3,6 +3,8 @@
 #include "store/LProcessInterface.h"
 
 #include <ctime>
+#include <functional>
+#include <sys/types.h>
 #include <string>
 
 // Backing up the application data folder into dated backup folders, and the
@@ -70,7 +72,21 @@ BackupCheck PrepareBackupFolder(BackupChoice choice, const std::string& destinat
 // on disk), 1 when cancelled, 2 after showing an error through process: the
 // source cannot be read, the destination lies inside the source, or some
 // entries could not be copied (the others are still copied).
+// Backups are the user's files, not the program's: their folders and files
+// follow the user's file-creation mask (a file never gets more than its
+// source's permission bits).
 int ProcessCopyFolderTree(LProcessInterface& process, const std::string& source, const std::string& destination);
+
+// What a copy makes of the entries it meets. The defaults are the backup's.
+struct FolderCopyRules {
+    bool copyLinks = true;       // false: symbolic links are passed over
+    mode_t folderMode = 0777;    // for new folders (the umask still applies)
+    mode_t fileModes = 07777;    // the source's permission bits kept (the umask still applies)
+    std::function<bool(const std::string& name)> skip;  // entries (by name) not copied
+};
+// ProcessCopyFolderTree with other rules (restore, Restore.h).
+int ProcessCopyFolderTreeWith(LProcessInterface& process, const std::string& source, const std::string& destination,
+                              const FolderCopyRules& rules);
 
 // The backup copy: the marker is written into the data folder just before
 // the copy and deleted just after, and the data folder is copied into

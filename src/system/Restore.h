@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "store/LProcessInterface.h"
+
 // Restoring the application data folder from a backup folder (see Backup.h).
 
 // Texts of the restore command.
@@ -41,13 +43,23 @@ public:
     virtual void ShowMessage(const std::string& title, const std::string& text) = 0;
     // TimeSheetOwnerQuestion(folderName); true for "Yes, With Timesheets".
     virtual bool ConfirmTimeSheetOwner(const std::string& folderName) = 0;
-    // Runs ProcessCopyFolderTree(source, destination) in the progress dialog
-    // titled kProgressTitle and returns its result.
+    // Runs ProcessRestoreFolderTree(source, destination) in the progress
+    // dialog titled kProgressTitle and returns its result.
     virtual int CopyFolderTree(const std::string& source, const std::string& destination) = 0;
 };
 
+// The copy of a restore: as ProcessCopyFolderTree, but what lands in the data
+// folder is the program's own (folders 0700, files at most 0600), symbolic
+// links in the backup are passed over (a link could make a record of any file
+// on the machine) and so are the marks of a restore and the backup marker.
+int ProcessRestoreFolderTree(LProcessInterface& process, const std::string& source, const std::string& destination);
+
+// The record lists that every backup holds ("Accounts", "Tasks", "Options")
+// are real folders in folder.
+bool HoldsRecordLists(const std::string& folder);
+
 // The restore command: asks for confirmation and the backup folder, refuses a
-// folder without the marker, replaces the data folder's contents with the
+// folder without the marker or the record lists, replaces the data folder's contents with the
 // backup's, offers to adopt another user's time sheets and reports the end.
 // The current data is kept aside (see LRestoreSafeguard) until the copy has
 // succeeded: a copy that fails or is cancelled puts it back exactly as it was.
@@ -72,10 +84,14 @@ std::string AdoptTimeSheets(const std::string& dataFolder, const std::string& us
 // folder and moves the kept data back. While a restore runs, a note beside the
 // data folder ("<data folder>.restoring") names the folder aside, so that a
 // process killed half-way is undone at the next start
-// (RecoverInterruptedRestore).
+// (RecoverInterruptedRestore). The note holds a random token that the
+// restore also writes into the folders it moves and makes; only folders that
+// hold the note's token are ever moved or removed.
 class LRestoreSafeguard {
 public:
-    explicit LRestoreSafeguard(std::string dataFolder);
+    // A data folder that is a symbolic link stands for its target: the
+    // target's contents are replaced and the link stays.
+    explicit LRestoreSafeguard(const std::string& dataFolder);
     ~LRestoreSafeguard();
     LRestoreSafeguard(const LRestoreSafeguard&) = delete;
     LRestoreSafeguard& operator=(const LRestoreSafeguard&) = delete;
@@ -88,10 +104,13 @@ public:
     // AsideFolder().
     bool Rollback();
     const std::string& AsideFolder() const { return aside_; }
+    // The folder that receives the restored data (the link's target for a link).
+    const std::string& DataFolder() const { return dataFolder_; }
 
 private:
     std::string dataFolder_;
     std::string note_;
+    std::string token_;
     std::string aside_;
     bool hadData_ = false;
     bool active_ = false;
@@ -99,6 +118,8 @@ private:
 
 // Run at start-up (the program and stint) before the data is read. When a
 // restore was killed before it finished, removes the partly restored data
-// folder and moves the data kept aside back, as a cancelled restore does.
+// folder and moves the data kept aside back, as a cancelled restore does; when
+// it was killed after it committed, removes the data it kept aside. A note
+// that is empty, foreign or whose token no folder holds changes no folder.
 // Returns true when it undid a restore.
 bool RecoverInterruptedRestore(const std::string& dataFolder);

@@ -301,11 +301,12 @@ TEST_F(StintReportSending, FailuresAndRefusals) {
     }
     EXPECT_FALSE(sendmail.Finished()) << "nothing was sent";
 
-    // The mail tool that fails: exit 2 with the failure on stderr, no PDF left behind.
+    // The mail tool that fails: exit 1 with the failure on stderr (as `stint mail send`), no PDF left behind.
     setenv("SW_SENDMAIL_STATUS", "75", 1);
     const StintResult failed = Run({"report", "tasks", "--email", "ann@example.com"});
     if (WithoutPageDrawing(failed)) return;
-    EXPECT_EQ(failed.status, 2);
+    EXPECT_EQ(failed.status, RunStint(data.home, {"mail", "send", "--to", "ann@example.com"}).status);
+    EXPECT_EQ(failed.status, 1);
     EXPECT_FALSE(failed.err.empty());
     ExpectNothingLeftInTheCache();
 }

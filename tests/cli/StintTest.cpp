@@ -1,5 +1,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <chrono>
+#include <cstdlib>
+#include <map>
 #include <set>
 
 #include "StintRun.h"
@@ -9,6 +12,7 @@
 #include "support/TempHome.h"
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,7 +91,9 @@ TEST_F(Stint, UsageErrorsAndHelp) {
                                                {"task", "add", "T"},
                                                {"task", "add", "T", "--account", "A", "--parent", "1"},
                                                {"task", "add", "T", "--parent", "1", "--rate", "5"},
-                                               {"day", "7 March"}}) {
+                                               {"day", "7 March"},
+                                               {"stop", "--yes", "--no"},
+                                               {"account", "delete", "A", "--move-tasks", "--no", "--yes"}}) {
         Result result = Run(arguments);
         EXPECT_EQ(result.status, 2) << (arguments.empty() ? "" : arguments[0]);
         EXPECT_NE(result.err.find("usage: stint"), std::string::npos);
@@ -306,6 +312,21 @@ TEST_F(StintBackup, BacksUpTheWholeDataFolder) {
     EXPECT_EQ(Run({"backup"}).status, 2);
 }
 
+// A backup is the user's to keep and hand on: its folders follow the user's
+// mask; its files keep their (private) bits. The data itself stays private.
+TEST_F(StintBackup, BackupsFollowTheUsersMaskAndTheDataStaysPrivate) {
+    const mode_t previous = umask(027);
+    fs::remove_all(backup);
+    ASSERT_EQ(Run({"backup", usb}).status, 0);
+    umask(previous);
+    auto modeOf = [](const std::string& path) { return fs::status(path).permissions() & fs::perms::all; };
+    EXPECT_EQ(modeOf(backup), fs::perms(0750));
+    EXPECT_EQ(modeOf(backup + "/Accounts"), fs::perms(0750));
+    EXPECT_EQ(modeOf(backup + "/Accounts/Acme.dat"), fs::perms(0600));
+    EXPECT_EQ(modeOf(data), fs::perms(0700));
+    EXPECT_EQ(modeOf(data + "/Accounts/Acme.dat"), fs::perms(0600));
+}
+
 TEST_F(StintBackup, RestoresUnderAnotherUserNameKeepingAllData) {
     setenv("LOGNAME", "ben", 1);
     ASSERT_EQ(Run({"account", "add", "Later"}).status, 0);
@@ -384,4 +405,64 @@ TEST_F(StintBackup, ARestoreKilledHalfWayIsUndoneByTheNextCommand) {
     EXPECT_NE(accounts.out.find("Later"), std::string::npos) << accounts.out;
     EXPECT_EQ(FilesUnder(data), before);
     EXPECT_EQ(BesideData(), std::set<std::string>{"Stintwise"});
+}
+
+namespace {
+std::map<std::string, std::string> ContentsUnder(const std::string& folder) {
+    std::map<std::string, std::string> contents;
+    for (const auto& item : fs::recursive_directory_iterator(folder))
+        if (item.is_regular_file()) contents[fs::relative(item.path(), folder).string()] = ReadFileBytes(item.path());
+    return contents;
+}
+}  // namespace
+
+// Restores killed (kill -9) at random instants, each followed by a command
+// that finishes or undoes it: the data is always either the data before or
+// the whole backup, and nothing is left beside the data folder.
+// SW_RESTORE_KILLS sets the number of rounds (scripts/restore-kills runs 1,000).
+TEST_F(StintBackup, RestoresKilledAtRandomInstantsLeaveWholeDataAndNoLeftovers) {
+    const char* rounds = std::getenv("SW_RESTORE_KILLS");
+    const int count = rounds ? std::atoi(rounds) : 60;
+    ASSERT_EQ(Run({"account", "add", "Later"}).status, 0);
+    const auto before = ContentsUnder(data);
+    // One whole restore measures how long one takes; the kills fall inside that time.
+    auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(Run({"restore", backup, "--yes"}).status, 0);
+    const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    const auto restored = ContentsUnder(data);
+    ASSERT_NE(restored, before);
+
+    std::srand(12345);
+    int kills = 0, finished = 0, caughtHalfWay = 0, broken = 0, leftovers = 0;
+    for (int round = 0; round < count; ++round) {
+        if (ContentsUnder(data) != before) {
+            ASSERT_EQ(Run({"account", "add", "Later"}).status, 0);
+        }
+        ASSERT_EQ(ContentsUnder(data), before);
+        const pid_t child = StartRestore();
+        usleep(static_cast<useconds_t>(std::rand() % std::max<long>(1, whole.count())));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const bool confirmed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (WIFSIGNALED(status)) ++kills;
+        if (confirmed) ++finished;
+        if (!confirmed && (BesideData().size() > 1 || ContentsUnder(data) != before)) ++caughtHalfWay;
+
+        ASSERT_EQ(Run({"accounts"}).status, 0);  // every command settles a restore left behind
+        const auto after = ContentsUnder(data);
+        if (after != before && after != restored) ++broken;
+        if (confirmed && after != restored) ++broken;
+        if (BesideData() != std::set<std::string>{"Stintwise"}) {
+            ++leftovers;
+            for (const std::string& name : BesideData()) ADD_FAILURE() << "left beside the data: " << name;
+        }
+    }
+    RecordProperty("kills", kills);
+    RecordProperty("finished", finished);
+    std::printf("restore rounds %d: killed %d (%d of them half-way), finished %d, broken %d, leftovers %d\n", count,
+                kills, caughtHalfWay, finished, broken, leftovers);
+    EXPECT_EQ(broken, 0);
+    EXPECT_EQ(leftovers, 0);
+    EXPECT_GT(kills, 0);
 }

@@ -64,10 +64,10 @@ TEST(WriteTableCsv, FailsWhenThePathCannotBeOpened) {
     EXPECT_FALSE(WriteTableCsv(ActivityTable(), home.Path() + "/missing/folder/report.csv"));
 }
 
-TEST(ExportFile, CreatesSharedModeFileAndWritesEvenWhileLocked) {
+TEST(ExportFile, FollowsTheUsersMaskAndWritesEvenWhileLocked) {
     TempHome home;
     std::string path = home.Path() + "/locked.csv";
-    mode_t previous = umask(0);  // the program runs with mask 0
+    mode_t previous = umask(027);  // exports are the user's files: the user's mask decides
     {
         LockHolder holder(path);
         LExportFile file;
@@ -78,7 +78,7 @@ TEST(ExportFile, CreatesSharedModeFileAndWritesEvenWhileLocked) {
     umask(previous);
     struct stat info {};
     ASSERT_EQ(stat(path.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0666u);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
     EXPECT_EQ(ReadFileBytes(path), "written anyway\r\n");
 }
 

@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "support/TempHome.h"
 
@@ -65,4 +66,30 @@ TEST(FileLock, GrantedAtOnceWhenFree) {
     EXPECT_TRUE(LockWithBudget(b, LockKind::Shared, 10000));
     close(a);
     close(b);
+}
+
+// The holder lets go during the last wait: the try after that wait gets the
+// lock, at the times of the documented schedule.
+TEST(FileLock, TriesAgainAfterTheLastWait) {
+    TempHome home;
+    std::string path = home.Path() + "/released-late.dat";
+    int holder = open(path.c_str(), O_RDWR | O_CREAT, 0600);
+    int waiter = open(path.c_str(), O_RDWR);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    std::vector<long> triesAt{0};
+    auto sleep = [&](long ms) {
+        triesAt.push_back(triesAt.back() + ms);
+        if (triesAt.size() == 6) flock(holder, LOCK_UN);
+    };
+    EXPECT_TRUE(LockWithBudget(waiter, LockKind::Exclusive, 10000, sleep));
+    EXPECT_EQ(triesAt, (std::vector<long>{0, 313, 939, 2191, 4695, 9703}));
+
+    // Never released: the same six tries, then it gives up.
+    ASSERT_EQ(flock(waiter, LOCK_UN), 0);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    triesAt = {0};
+    EXPECT_FALSE(LockWithBudget(waiter, LockKind::Exclusive, 10000, [&](long ms) { triesAt.push_back(triesAt.back() + ms); }));
+    EXPECT_EQ(triesAt.size(), 6u);
+    close(holder);
+    close(waiter);
 }

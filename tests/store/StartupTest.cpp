@@ -1,6 +1,7 @@
 #include "store/Startup.h"
 
 #include <cstdlib>
+#include <pwd.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -27,7 +28,7 @@ TEST(DataLocations, FoldersFollowHomeAndXdgVariables) {
     EXPECT_EQ(HomeFolder(), home.Path());
     EXPECT_EQ(ApplicationSupportFolder(), home.Path() + "/.local/share");
     EXPECT_EQ(ApplicationDataFolder(), home.DataFolder());
-    EXPECT_EQ(PermissionsOf(home.DataFolder()), 0777u);
+    EXPECT_EQ(PermissionsOf(home.DataFolder()), 0700u);
     EXPECT_EQ(SharedFolder(), home.DataFolder() + "/Shared");
     EXPECT_EQ(SettingsFolder(), home.ConfigHome() + "/com.orvanesoft.stintwise");
     EXPECT_EQ(CacheFolder(), home.CacheHome() + "/com.orvanesoft.stintwise");
@@ -44,7 +45,9 @@ TEST(DataLocations, LoginNameAndTimeSheetFolder) {
     setenv("USER", "fallback", 1);
     EXPECT_EQ(LoginName(), "fallback");
     unsetenv("USER");
-    EXPECT_EQ(LoginName(), "");
+    const passwd* user = getpwuid(getuid());
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(LoginName(), user->pw_name) << "cron, services and env -i set neither variable";
     setenv("LOGNAME", "ann", 1);
     EXPECT_EQ(LoginName(), "ann");
 
@@ -69,7 +72,7 @@ TEST(DataLocations, DocumentsFolderFromUserDirsEnvironmentOrDefault) {
     EXPECT_EQ(DocumentsFolder(), "/srv/docs");
 }
 
-TEST(DataLocations, TemporaryFilesAreUniqueAndShared) {
+TEST(DataLocations, TemporaryFilesAreUniqueAndPrivate) {
     TempHome home;
     std::string first, second;
     int a = MakeTemporaryFile(&first);
@@ -80,7 +83,7 @@ TEST(DataLocations, TemporaryFilesAreUniqueAndShared) {
     close(b);
     EXPECT_NE(first, second);
     EXPECT_EQ(first.rfind(home.CacheHome() + "/com.orvanesoft.stintwise/0", 0), 0u);
-    EXPECT_EQ(PermissionsOf(first), 0666u);
+    EXPECT_EQ(PermissionsOf(first), 0600u);
 }
 
 TEST(Startup, ProcessSetUp) {
@@ -90,7 +93,7 @@ TEST(Startup, ProcessSetUp) {
     std::vector<std::string> kept = SetUpProcess(3, withPsn);
     EXPECT_EQ(kept, (std::vector<std::string>{"stintwise", "-installer"}));
     EXPECT_TRUE(IsInstallerRun(kept));
-    EXPECT_EQ(umask(previous), 0u);
+    EXPECT_EQ(umask(previous), 022u) << "the user's mask is left as it is";
 
     char* psnLater[] = {program, other, psn};
     EXPECT_EQ(SetUpProcess(3, psnLater).size(), 3u);  // only the second argument is dropped
@@ -150,7 +153,7 @@ TEST(Startup, InstallerStepCopiesSupportFilesAndWritesVersionRecords) {
     RunInstallerStep(support);
     std::string shared = home.DataFolder() + "/Shared";
     EXPECT_EQ(ReadFileBytes(shared + "/lang/en.txt"), "english");
-    EXPECT_EQ(PermissionsOf(shared + "/readme.txt") & 0066, 0066u);
+    EXPECT_EQ(PermissionsOf(shared) & 0077, 0u) << "the shared folder stays private";
     EXPECT_EQ(GetSetting("Settings", "CurrentVersion", ""), "1.53");
     EXPECT_EQ(GetIntSetting("Settings", "InstallDate", -1), 1'700'000'000);
     bool existed = true;

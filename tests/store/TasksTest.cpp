@@ -243,6 +243,8 @@ TEST(EntryTime, ReadsDatesAndTimesLeniently) {
         {"", "10:00:00", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(EntryStartTime(c.date, c.start), c.expected) << c.date << " " << c.start;
+    // A month at the end of the int range is read without overflow (found by fuzz_dates; UBSan checks).
+    EXPECT_EQ(EntryStartTime("2005--3150040510", ""), EntryStartTime("2005--2147483647", ""));
     EXPECT_EQ(DateText(1719831600), "2024-07-01");
     EXPECT_EQ(TimeOfDayText(1719831600), "12:00:00");
     setenv("TZ", "UTC", 1);

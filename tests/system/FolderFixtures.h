@@ -40,6 +40,24 @@ inline TreeSnapshot SnapshotTree(const std::string& root) {
     return snapshot;
 }
 
+// A snapshot as a restore leaves it in the data folder: the program's own
+// modes (folders 0700, files at most 0600) and no symbolic links.
+inline TreeSnapshot AsRestored(const TreeSnapshot& snapshot) {
+    TreeSnapshot restored;
+    for (const auto& [path, what] : snapshot) {
+        if (what.rfind("link", 0) == 0) continue;
+        if (what.rfind("folder", 0) == 0) {
+            restored[path] = "folder 700";
+            continue;
+        }
+        const size_t modeEnd = what.find(' ', 5);
+        char mode[8];
+        snprintf(mode, sizeof mode, "%o", static_cast<unsigned>(std::stoul(what.substr(5, modeEnd - 5), nullptr, 8) & 0600));
+        restored[path] = std::string("file ") + mode + what.substr(modeEnd);
+    }
+    return restored;
+}
+
 // Records, hidden files, a user's time sheets, an empty folder, a relative
 // symbolic link and a private file.
 inline void MakeSampleData(const std::string& root, const std::string& user) {

@@ -42,9 +42,14 @@ public:
         return yes;
     }
     int CopyFolderTree(const std::string& source, const std::string& destination) override {
-        return ProcessCopyFolderTree(process, source, destination);
+        return ProcessRestoreFolderTree(process, source, destination);
     }
 };
+
+TreeSnapshot WithoutRestoreMarks(TreeSnapshot snapshot) {
+    std::erase_if(snapshot, [](const auto& entry) { return entry.first.rfind(".stintwise-restore-", 0) == 0; });
+    return snapshot;
+}
 
 const char* const kSuccess =
     "Data Restore Success: Please select the account you want to start working with from the Accounts drop down menu.";
@@ -75,7 +80,7 @@ protected:
     // the time sheet folder renamed when adopted.
     TreeSnapshot Expected(const std::string& from, const std::string& to) {
         TreeSnapshot expected;
-        for (const auto& [original, what] : SnapshotTree(backup)) {
+        for (const auto& [original, what] : AsRestored(SnapshotTree(backup))) {
             std::string path = original;
             if (path == kBackupMarkerName) continue;
             std::string prefix = "TimeSheets/" + from;
@@ -237,7 +242,7 @@ TEST_F(RestoreTest, ARestoreKilledHalfWayIsUndoneAtTheNextStart) {
         {"copied, not committed", true,
          [&](LRestoreSafeguard& guard) {
              guard.Begin();
-             ProcessCopyFolderTree(ui.process, backup, data);
+             ProcessRestoreFolderTree(ui.process, backup, data);
          },
          true},
         {"no data before, half copied", false,
@@ -279,16 +284,85 @@ TEST_F(RestoreTest, ARestoreKilledHalfWayIsUndoneAtTheNextStart) {
     }
 }
 
-// Only a folder beside the data folder, named as a restore names it, is ever
-// moved back; another note changes nothing.
-TEST_F(RestoreTest, ANoteNamingAnyOtherFolderIsLeftAlone) {
+// Only folders that hold the note's token are ever moved or removed: an
+// empty, foreign or older note, or one whose token no folder holds, changes
+// nothing, whatever folder it names.
+TEST_F(RestoreTest, ANoteWithoutTheRestoresFoldersIsLeftAlone) {
     const TreeSnapshot before = SnapshotTree(data);
+    const std::string parent = fs::path(data).parent_path().string();
     fs::create_directories(home.Path() + "/elsewhere/123");
-    for (const std::string& aside : {home.Path() + "/elsewhere/123", fs::path(data).parent_path().string() + "/x1"}) {
-        WriteFileBytes(data + ".restoring", aside);
-        EXPECT_FALSE(RecoverInterruptedRestore(data)) << aside;
-        EXPECT_EQ(SnapshotTree(data), before) << aside;
+    WriteFileBytes(parent + "/1772712000/Accounts/Old.dat", "Name=Old\n");
+    const TreeSnapshot numbered = SnapshotTree(parent + "/1772712000");
+    const std::string token(32, 'a');
+    for (const std::string& note :
+         {std::string(), std::string("garbage"), home.Path() + "/elsewhere/123", parent + "/x1", parent + "/1772712000",
+          token + "\n" + parent + "/1772712000\n\n", token + "\n\n\n", token + "\n" + parent + "/1772712000\ncommitted\n"}) {
+        WriteFileBytes(data + ".restoring", note);
+        EXPECT_FALSE(RecoverInterruptedRestore(data)) << note;
+        EXPECT_EQ(SnapshotTree(data), before) << note;
+        EXPECT_EQ(SnapshotTree(parent + "/1772712000"), numbered) << note;
     }
+}
+
+TEST_F(RestoreTest, ABackupWithoutTheRecordListsIsRefused) {
+    const TreeSnapshot before = SnapshotTree(data);
+    const std::string onlyMarker = home.Path() + "/usb/Stintwise-Backup-2026-03-04";
+    WriteFileBytes(onlyMarker + "/" + kBackupMarkerName, " ");
+    const std::string linkedList = home.Path() + "/usb/Stintwise-Backup-2026-03-03";
+    MakeSampleData(linkedList, "ben");
+    WriteFileBytes(linkedList + "/" + kBackupMarkerName, " ");
+    fs::remove_all(linkedList + "/Tasks");
+    fs::create_directory_symlink(data + "/Tasks", linkedList + "/Tasks");
+    for (const std::string& folder : {onlyMarker, linkedList}) {
+        ui.chosenFolder = folder;
+        ui.messages.clear();
+        EXPECT_FALSE(RestoreData(data, "ben", ui)) << folder;
+        EXPECT_EQ(ui.messages, std::vector<std::string>{
+                                   "Invalid backup folder: Selected folder is not a valid Stintwise backup folder!"});
+        EXPECT_EQ(SnapshotTree(data), before) << folder;
+    }
+}
+
+// A record in a backup that is a link to another file (here a secret of the
+// user's) would become that file's contents in the data.
+TEST_F(RestoreTest, LinksInABackupAreNotRestored) {
+    WriteFileBytes(home.Path() + "/secret", "Name=Secret\n");
+    fs::create_symlink(home.Path() + "/secret", backup + "/Accounts/Evil.dat");
+    fs::create_directory_symlink(home.Path(), backup + "/TimeSheets/home");
+    ASSERT_TRUE(RestoreData(data, "ben", ui));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(data + "/Accounts/Evil.dat")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(data + "/TimeSheets/home")));
+    EXPECT_EQ(SnapshotTree(data), Expected("", ""));
+}
+
+// A data folder kept elsewhere through a link: the restore fills the link's
+// target and the link stays; a killed restore is undone there as well.
+TEST_F(RestoreTest, ADataFolderThatIsALinkIsRestoredIntoItsTarget) {
+    const std::string target = home.Path() + "/elsewhere/Stintwise";
+    fs::create_directories(fs::path(target).parent_path());
+    fs::rename(data, target);
+    fs::create_directory_symlink(target, data);
+    MakeBackupBy("ben");
+    ASSERT_TRUE(RestoreData(data, "ben", ui));
+    EXPECT_TRUE(fs::is_symlink(data));
+    EXPECT_EQ(fs::read_symlink(data), target);
+    EXPECT_EQ(SnapshotTree(target), Expected("", ""));
+    EXPECT_EQ(NamesBeside(target), std::vector<std::string>{"Stintwise"});
+
+    const TreeSnapshot restored = SnapshotTree(target);
+    pid_t child = fork();
+    if (child == 0) {
+        LRestoreSafeguard guard(data);
+        guard.Begin();
+        WriteFileBytes(data + "/half", "x");
+        raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(RecoverInterruptedRestore(data));
+    EXPECT_TRUE(fs::is_symlink(data));
+    EXPECT_EQ(SnapshotTree(target), restored);
+    EXPECT_EQ(NamesBeside(target), std::vector<std::string>{"Stintwise"});
 }
 
 TEST(RestoreSafeguard, DestroyedWithoutCommitPutsTheDataBack) {
@@ -299,8 +373,9 @@ TEST(RestoreSafeguard, DestroyedWithoutCommitPutsTheDataBack) {
     {
         LRestoreSafeguard safeguard(data + "/");
         ASSERT_TRUE(safeguard.Begin());
-        EXPECT_TRUE(fs::is_empty(data));
-        EXPECT_EQ(SnapshotTree(safeguard.AsideFolder()), before);
+        // Both folders carry the restore's mark (a hidden file) besides the data.
+        EXPECT_EQ(WithoutRestoreMarks(SnapshotTree(data)), TreeSnapshot());
+        EXPECT_EQ(WithoutRestoreMarks(SnapshotTree(safeguard.AsideFolder())), before);
         WriteFileBytes(data + "/half-restored", "x");
     }
     EXPECT_EQ(SnapshotTree(data), before);

@@ -32,7 +32,7 @@ public:
                            {RestoreText::kTimeSheetsYesButton, RestoreText::kTimeSheetsNoButton}, 0, 1) == 0;
     }
     int CopyFolderTree(const std::string& source, const std::string& destination) override {
-        LFTFolderCopyProcess process(ProcessCopyFolderTree, source, destination);
+        LFTFolderCopyProcess process(ProcessRestoreFolderTree, source, destination);
         LProcessDialog<LFTFolderCopyProcess> progress(parent_, RestoreText::kProgressTitle, process);
         return progress.Run();
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 // A copy of the backup and restore commands (ProcessCopyFolderTree,
-// ProcessBackUpData) as the process of an LProcessDialog.
+// ProcessBackUpData, ProcessRestoreFolderTree) as the process of an LProcessDialog.
 #include "store/LProcessInterface.h"
 
 #include <string>

@@ -197,7 +197,7 @@ protected:
             d.PressOK();
         });
         RunBackupCommand(nullptr);
-        annasData = SnapshotTree(data);
+        annasData = AsRestored(SnapshotTree(data));
         fs::remove_all(data);
         setenv("LOGNAME", "ben", 1);
         MakeSampleData(data, "ben");

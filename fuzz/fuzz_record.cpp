@@ -1,0 +1,10 @@
+// Record files: the lenient reader of "name=value&..." content.
+#include "FuzzInput.h"
+#include "store/LRecordStore.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    for (const LRecordField& field : ParseRecordContent(std::string(AsText(data, size)))) {
+        Require(!field.name.empty() && field.name.size() <= 63);
+    }
+    return 0;
+}
