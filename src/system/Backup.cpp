@@ -1,6 +1,7 @@
 #include "system/Backup.h"
 
 #include "store/AtomicFile.h"
+#include "store/DataLocations.h"
 #include "store/LClock.h"
 #include "store/SettingsStore.h"
 
@@ -189,8 +190,10 @@ std::string BackupFolderName(std::time_t when) {
 
 std::string DefaultBackupPlace(const std::string& loginName) {
     std::string media = "/media/" + loginName;
-    return !loginName.empty() && IsFolder(media) ? media : "/mnt";
+    return !loginName.empty() && IsFolder(media) ? media : DefaultBackupFolder();
 }
+
+std::string DefaultBackupFolder() { return HomeFolder(); }
 
 std::string BackupCheckMessage(BackupCheck check) {
     switch (check) {
