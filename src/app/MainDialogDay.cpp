@@ -80,6 +80,7 @@ void MainDialog::RefreshDayList(const TimeSheetEntry* entryToSelect) {
             list->topLevelItem(runningRow)->setForeground(column, QColor(0xb8, 0x4a, 0x0c));
     if (selectData >= 0) list->SelectRow(list->FindRowByData(selectData));
     if (!dayColumnsFitted_) FitDayColumns();
+    list->FitStretchedColumns();
     list->setUpdatesEnabled(true);
     ShowDayTotal(totalSeconds, totalCost);
     UpdateCommandStates();

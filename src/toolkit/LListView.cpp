@@ -9,6 +9,7 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QToolTip>
+#include <algorithm>
 #include <strings.h>
 
 namespace {
@@ -198,7 +199,39 @@ bool LListView::RowLessThan(const QTreeWidgetItem& a, const QTreeWidgetItem& b) 
     return sorter_->CompareCells(kind, x, y) < 0;
 }
 
-void LListView::StretchColumn(int column) { header()->setSectionResizeMode(column, QHeaderView::Stretch); }
+void LListView::StretchColumn(int column) {
+    stretched_.push_back(column);
+    FitStretchedColumns();
+}
+
+void LListView::FitStretchedColumns() {
+    if (stretched_.empty()) return;
+    constexpr int kLeast = 60;
+    int fixed = 0;
+    for (int column = 0; column < columnCount(); ++column)
+        if (std::find(stretched_.begin(), stretched_.end(), column) == stretched_.end()) fixed += columnWidth(column);
+    const int room = std::max(0, viewport()->width() - fixed);
+    std::vector<int> needs;
+    int needed = 0;
+    for (int column : stretched_) {
+        const int need = std::max({kLeast, sizeHintForColumn(column), header()->sectionSizeHint(column)});
+        needs.push_back(need);
+        needed += need;
+    }
+    int given = 0;
+    for (std::size_t i = 0; i < stretched_.size(); ++i) {
+        const bool last = i + 1 == stretched_.size();
+        int width = needed <= room ? needs[i] : std::max(kLeast, int(int64_t(room) * needs[i] / needed));
+        if (last && needed <= room) width = room - given;  // no empty band at the right
+        setColumnWidth(stretched_[i], width);
+        given += width;
+    }
+}
+
+void LListView::resizeEvent(QResizeEvent* event) {
+    QTreeWidget::resizeEvent(event);
+    FitStretchedColumns();
+}
 
 bool LListView::IsCellCut(int row, int column) const {
     QTreeWidgetItem* item = Row(row);

@@ -68,9 +68,12 @@ public:
                    LAlign align = LAlign::Left);
     int GetColumnCount() const { return columnCount(); }
     void SetColumnWidth(int column, int pixels) { setColumnWidth(column, pixels); }
-    // The column shares the list's free width with the other stretched columns
-    // (its width follows the list's instead of being set or saved).
+    // The column shares the list's free width with the other stretched columns:
+    // each gets what its texts need when there is room (the last one the rest
+    // too), otherwise the room in proportion to those needs. Done whenever the
+    // list is resized, and by FitStretchedColumns after the rows changed.
     void StretchColumn(int column);
+    void FitStretchedColumns();
     int GetColumnWidth(int column) const { return columnWidth(column); }
 
     int AddRow(const std::vector<std::string>& cells, int64_t data = 0);  // returns the row number
@@ -122,6 +125,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QTreeWidgetItem* Row(int row) const { return topLevelItem(row); }
@@ -132,6 +136,7 @@ private:
     LItemViewCommands commands_;
     std::vector<LColumnKind> kinds_;
     std::vector<LAlign> aligns_;
+    std::vector<int> stretched_;
     const LListViewSorter* sorter_;
     int sortColumn_ = 0;
     bool sortAscending_ = true;

@@ -55,12 +55,15 @@ LTimeField::LTimeField(QWidget* parent) : QTimeEdit(parent) { setDisplayFormat(Q
 bool LTimeField::ShowTyped(const std::string& typed) {
     const std::optional<int> seconds = ParseTypedTime(typed);
     if (!seconds) return false;
-    setTime(QTime(0, 0).addSecs(*seconds));
+    typedTime_ = QTime(0, 0).addSecs(*seconds);
+    setTime(typedTime_);
     setSelectedSection(QDateTimeEdit::HourSection);
     return true;
 }
 
 void LTimeField::keyPressEvent(QKeyEvent* event) {
+    // Typing ends when the time or the section was changed another way meanwhile.
+    if (!typed_.empty() && (time() != typedTime_ || currentSection() != QDateTimeEdit::HourSection)) typed_.clear();
     const QString text = event->text();
     const bool typable = text.size() == 1 && (text[0].isDigit() || text[0] == QLatin1Char(':') ||
                                               text[0] == QLatin1Char('.'));

@@ -5,7 +5,8 @@
 // "9:5" give 10:45:00 and 09:05:00. Each key shows the time typed so far
 // ("1" 01:00, "10" 10:00, "104" 01:04, "1045" 10:45), so the field always
 // holds a valid time and its change reaches the window at once. Backspace
-// takes back the last typed character; any other key ends the typing.
+// takes back the last typed character; any other key, or a change of the
+// time or section made another way, ends the typing.
 #include <QTimeEdit>
 #include <optional>
 #include <string>
@@ -31,4 +32,5 @@ private:
     bool ShowTyped(const std::string& typed);
 
     std::string typed_;  // typed since the hour was selected; empty when not typing
+    QTime typedTime_;    // the time the typing shows
 };

@@ -12,6 +12,7 @@
 #include "app/MainCommands.h"
 #include "dialogs/AccountListWindow.h"
 #include "store/DataStore.h"
+#include "store/SettingsStore.h"
 #include "toolkit/LListView.h"
 #include "toolkit/LMnemonic.h"
 #include "toolkit/LTreeView.h"

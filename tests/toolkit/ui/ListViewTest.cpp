@@ -66,10 +66,10 @@ TEST_F(ListViewTest, ColumnsSortByTheirKind) {
         {kTask, true, {"audit", "Calls", "design", "Email"}},  // letter case ignored
         {kTask, false, {"Email", "design", "Calls", "audit"}},
         {kStart, true, {"Calls", "design", "audit", "Email"}},  // no start time sorts last
-        {kStart, false, {"audit", "design", "Calls", "Email"}},  // either way
-        {kDuration, true, {"Email", "Calls", "design", "audit"}},  // ties keep their order
-        {kDuration, false, {"audit", "design", "Email", "Calls"}},
+        {kDuration, true, {"Calls", "Email", "design", "audit"}},  // ties keep their order
+        {kDuration, false, {"audit", "design", "Calls", "Email"}},
         {kRate, false, {"audit", "design", "Email", "Calls"}},
+        {kStart, false, {"audit", "design", "Calls", "Email"}},  // no start time last either way
     };
     for (const Case& c : cases) {
         window.List().SetSortColumn(c.column, c.ascending);
