@@ -26,6 +26,10 @@ bool FirstRunPrompt::OnOK() {
         ShowBalloon(kRateField, refused->message);
         return false;
     }
+    // The same rate is what new accounts propose, so nothing is billed at 0 by surprise.
+    LDataStoreRecord unallocated;
+    unallocated.Open(store_.accounts, kDefaultAccount);
+    SetDefaultHourlyRate(store_, unallocated.GetInt64(kFieldHourlyRate, 0));
     return true;
 }
 

@@ -21,6 +21,7 @@ constexpr int kTasksLabel = 100;
 constexpr int kAccountsLabel = 161;
 constexpr int kDayAccountLabel = 201;
 constexpr int kWeekdayLabel = 203;
+constexpr int kDayTotalLabel = 212;
 constexpr int kStatusText = 311;
 constexpr int kElapsedDisplay = 312;
 constexpr int kRunningGroup = 90;

@@ -41,6 +41,10 @@ struct HelpText {
     const char* text;
 };
 
+// Start and Stop from anywhere in the window.
+const char* const kStartKey = "Ctrl+Shift+S";
+const char* const kStopKey = "Ctrl+Shift+X";
+
 const HelpText kHelpTexts[] = {
     {kAccountsDropDown, "List of accounts. Choose appropriate account from the DropDown List."},
     {kTaskTree,
@@ -112,8 +116,11 @@ void MainDialog::DeclareControls() {
         {kDayDate, LControlKind::Date, "", 0, 4, 1, 1, kDayGroup},
         {kNextDayButton, LControlKind::Button, "", 0, 5, 1, 1, kDayGroup},
         {kDayList, LControlKind::ListView, "", 1, 0, 1, 6, kDayGroup, kControlMultiSelect},
+        {kDayTotalLabel, LControlKind::Label, "", 2, 0, 1, 6, kDayGroup, kControlAlignRight},
     });
     for (const HelpText& help : kHelpTexts) GetItem(help.control)->setToolTip(ToQt(help.text));
+    SetItemShortcut(kStartButton, kStartKey);
+    SetItemShortcut(kStopButton, kStopKey);
 }
 
 void MainDialog::SetUpViews() {
@@ -146,6 +153,7 @@ void MainDialog::SetUpViews() {
     tree->SetNotifyCommands(kCmdTaskSelectionChanged, kCmdStartSelected, kCmdTaskContextMenu);
     tree->SetLabelEditHandler(this);
     tree->setMinimumWidth(240);
+    tree->SetEmptyText("No tasks yet.\nPress Ctrl+T to make your first task.");
 
     LListView* list = GetListView(kDayList);
     list->AddColumn("Task", 40);
@@ -156,9 +164,15 @@ void MainDialog::SetUpViews() {
     list->AddColumn("Rate", 10, LColumnKind::Money, LAlign::Right);
     list->AddColumn("Cost(apprx)", 12, LColumnKind::Money, LAlign::Right);
     list->AddColumn("Account", 12);
+    // Task and Notes take the width the other columns leave.
+    list->StretchColumn(0);
+    list->StretchColumn(4);
+    // The day in the order it was worked: by start time, bare durations last.
+    list->SetSortColumn(1, true);
     list->SetSorter(this);
     list->SetSettingsName("TimeSheetList");
     list->SetNotifyCommands(kCmdEntrySelectionChanged, kCmdEditEntry, kCmdEntryContextMenu);
+    list->SetDeleteCommand(kCmdDeleteEntry);
     list->SetAlternateRowColors(true);
     list->SetEmptyPicture(EmptyDayPicture(), "No entries on this day");
 
@@ -214,6 +228,7 @@ void MainDialog::FinishOpening() {
     }
     RefreshTaskTree(tracker_.CurrentTask().empty() ? std::nullopt : std::optional(tracker_.CurrentTask()));
     RefreshDayList();
+    WatchData();
     filled_ = true;
 }
 
@@ -230,6 +245,7 @@ void MainDialog::OnTimer(int id) {
         RunIdleCheck();
     } else if (id == kTickTimer) {
         PollOutsideChange();
+        PollDataChange();
         TickRunningDisplay();
         SetTimer(kTickTimer, 1000);
     }

@@ -25,6 +25,7 @@
 
 #include "dialogs/AccountListWindow.h"
 #include "store/ActiveTask.h"
+#include "store/ChangeWatch.h"
 #include "store/DataStore.h"
 #include "store/TrackingData.h"
 #include "system/DesktopInput.h"
@@ -180,8 +181,19 @@ private:
     // still exist), the running display, the tree and the day list.
     void ReloadAccountsAndLists();
 
+    // Changes made by `stint` or another copy (MainDialogRefresh.cpp): on the
+    // one-second tick the folders' stamps are compared, and what changed is
+    // read again (accounts or tasks: drop-downs, tree and day list; entries:
+    // the day list).
+    void WatchData();
+    void PollDataChange();
+
     // The day list and entry commands (MainDialogDay.cpp).
     void UpdateDateControls();
+    // The line under the day list: the shown entries' time and cost.
+    void ShowDayTotal(int64_t seconds, Money cost);
+    // Refills the day list keeping the selected entry selected.
+    void RefreshDayListKeepingSelection();
     void PreviousDay();
     void NextDay();
     void StepDay(int days);
@@ -247,6 +259,9 @@ private:
     std::map<int64_t, TreeTask> treeTasks_;  // item number -> task
     int64_t nextItemNumber_ = 0;
     bool dayColumnsFitted_ = false;
+    ChangeWatch recordsWatch_;     // the accounts and tasks folders
+    ChangeWatch dayWatch_;         // the user's time sheet folder and the displayed day's file
+    std::string watchedDay_;
 
     std::unique_ptr<QSystemTrayIcon> tray_;
     std::unique_ptr<QMenu> trayMenu_;

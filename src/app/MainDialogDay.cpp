@@ -3,9 +3,11 @@
 #include <QFontMetrics>
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "app/MainCommands.h"
 #include "app/MainDialog.h"
+#include "prefs/RegionalSettings.h"
 #include "store/DayRows.h"
 #include "store/EntryRules.h"
 #include "store/EntryTime.h"
@@ -36,12 +38,10 @@ void MainDialog::ShowDay(const std::string& date) {
 }
 
 void MainDialog::UpdateDateControls() {
-    static const char* const kWeekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                            "Thursday", "Friday", "Saturday"};
     const std::time_t noon = NoonOf(displayedDay_);
     std::tm local{};
     localtime_r(&noon, &local);
-    SetItemText(kWeekdayLabel, kWeekdays[local.tm_wday]);
+    SetItemText(kWeekdayLabel, WeekdayName(noon));
     SetItemDate(kDayDate, {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday});
 }
 
@@ -54,6 +54,8 @@ void MainDialog::RefreshDayList(const TimeSheetEntry* entryToSelect) {
     list->DeleteAllRows();
     dayEntries_.clear();
     int64_t selectData = -2;
+    int64_t totalSeconds = 0;
+    Money totalCost = 0;
     const auto addRow = [list](const DayRow& row, int64_t data) {
         list->AddRow({row.taskFullName, row.entry.start, row.end, row.durationText, row.entry.notes, row.rateText,
                       row.costText, row.account},
@@ -62,6 +64,10 @@ void MainDialog::RefreshDayList(const TimeSheetEntry* entryToSelect) {
     for (DayRow& row : BuildDayRows(store_, displayedDay_, filter)) {
         const int64_t index = static_cast<int64_t>(dayEntries_.size());
         addRow(row, index);
+        totalSeconds += row.entry.duration;
+        // Costs saturate (CostOf); so does their sum.
+        if (__builtin_add_overflow(totalCost, row.cost, &totalCost))
+            totalCost = row.cost < 0 ? std::numeric_limits<Money>::min() : std::numeric_limits<Money>::max();
         if (entryToSelect && row.entry == selectAsStored && selectData == -2) selectData = index;
         dayEntries_.push_back(std::move(row.entry));
     }
@@ -74,8 +80,25 @@ void MainDialog::RefreshDayList(const TimeSheetEntry* entryToSelect) {
             list->topLevelItem(runningRow)->setForeground(column, QColor(0xb8, 0x4a, 0x0c));
     if (selectData >= 0) list->SelectRow(list->FindRowByData(selectData));
     if (!dayColumnsFitted_) FitDayColumns();
+    list->FitStretchedColumns();
     list->setUpdatesEnabled(true);
+    ShowDayTotal(totalSeconds, totalCost);
     UpdateCommandStates();
+}
+
+void MainDialog::ShowDayTotal(int64_t seconds, Money cost) {
+    SetItemText(kDayTotalLabel, "Total: " + FormatDuration(seconds) + "    Cost: " + FormatMoney(store_.regional, cost));
+}
+
+void MainDialog::RefreshDayListKeepingSelection() {
+    LListView* list = GetListView(kDayList);
+    const int row = list->GetFirstSelectedRow();
+    if (row < 0 || IsRunningRow(row)) {
+        RefreshDayList();
+        return;
+    }
+    const TimeSheetEntry selected = EntryOfRow(row);
+    RefreshDayList(&selected);
 }
 
 void MainDialog::FitDayColumns() {
@@ -86,23 +109,14 @@ void MainDialog::FitDayColumns() {
         dayColumnsFitted_ = false;  // fitted on the first day with entries
         return;
     }
-    constexpr int kTaskColumn = 0, kNotesColumn = 4;
-    int fixed = 0;
+    // Task and Notes stretch over what the other columns leave.
     for (int column = 0; column < list->GetColumnCount(); ++column) {
         list->resizeColumnToContents(column);
         // The running row may come later: its End cell fits too.
         if (column == kEndColumn)
             list->SetColumnWidth(column, std::max(list->GetColumnWidth(column),
                                                   list->fontMetrics().horizontalAdvance(kRunningRowEnd) + 12));
-        if (column != kTaskColumn && column != kNotesColumn) fixed += list->GetColumnWidth(column);
     }
-    // Task and Notes share what the other columns leave, each up to its content.
-    const int room = list->viewport()->width() - fixed;
-    const int task = list->GetColumnWidth(kTaskColumn), notes = list->GetColumnWidth(kNotesColumn);
-    if (room >= task + notes) return;
-    const int taskWidth = std::max(120, std::min(task, room * 3 / 5));
-    list->SetColumnWidth(kTaskColumn, taskWidth);
-    list->SetColumnWidth(kNotesColumn, std::max(100, std::min(notes, room - taskWidth)));
 }
 
 bool MainDialog::IsRunningRow(int row) const {
@@ -178,7 +192,7 @@ void MainDialog::DeleteEntries() {
     const std::size_t count = rows.size();
     if (count == 0) return;
     if (count == 1 && IsRunningRow(rows[0])) {
-        MessageBox("Delete Cancelled", "The active entry may not be deleted.");
+        ErrorBox("Delete Cancelled", "The active entry may not be deleted.");
         return;
     }
     if (MessageBox("Confirm Delete", "Are you sure you want to delete the TimeSheet entry(ies)?",

@@ -47,7 +47,7 @@ void MainDialog::ShowStopResult(const LStopResult& result) {
             RefreshDayList(&result.entry);
             return;
         case LStopOutcome::WriteFailed:
-            MessageBox("Entry Not Recorded", RecordFailedText(result.entry));
+            ErrorBox("Entry Not Recorded", RecordFailedText(result.entry));
             break;
         default: break;
     }

@@ -13,10 +13,10 @@ std::vector<LMenuItem> MenuBar(bool selectionMode) {
     if (selectionMode) items.push_back({W::kSelectAccount, "&Select this Account", ""});
     items.insert(items.end(), {
                                   {W::kAddAccount, "Add &New Account", "Ctrl+N"},
-                                  {W::kDeleteAccounts, "Delete this Account", "Del"},
-                                  {W::kEditAccount, "Edit this Account", "Ctrl+E"},
+                                  {W::kDeleteAccounts, "&Delete this Account", "Del"},
+                                  {W::kEditAccount, "&Edit this Account", "Ctrl+E"},
                                   LMenuSeparator(),
-                                  {W::kCloseWindow, "&Close", "Esc"},
+                                  {W::kCloseWindow, "&Close", "Esc; Ctrl+W"},
                                   LMenuEnd(),
                               });
     return items;
@@ -77,6 +77,14 @@ void LFTAccountListWindow::OnInitDialog() {
     if (List().GetRowCount() > 0 && List().GetSelectedCount() == 0) List().SelectRow(0);
     UpdateCommandStates();
     SetFocusItem(kAccountList);
+    accountsWatch_.Watch({store_.accounts.Folder()});
+    SetTimer(kRefreshTimer, 1000);
+}
+
+void LFTAccountListWindow::OnTimer(int id) {
+    if (id != kRefreshTimer || !IsOpen()) return;
+    if (!IsBlockedByAnotherWindow() && accountsWatch_.Changed()) Refill();
+    SetTimer(kRefreshTimer, 1000);
 }
 
 void LFTAccountListWindow::OnCommand(int id) {

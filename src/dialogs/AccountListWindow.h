@@ -4,9 +4,11 @@
 // its hourly rate; adds, edits and deletes accounts (deleting moves their
 // tasks to "Unallocated" or deletes them with their entries), and in
 // selection mode picks one for the task dialog.
+#include "store/ChangeWatch.h"
 #include "store/DataStore.h"
 #include "toolkit/LListView.h"
 #include "toolkit/LMainWindow.h"
+#include "toolkit/LTimerHandler.h"
 
 #include <string>
 
@@ -24,7 +26,7 @@ struct AccountListResult {
 // "&List Accounts...", true for the task dialog's accounts button.
 AccountListResult RunAccountListWindow(LWindow* parent, const DataStore& store, bool selectionMode);
 
-class LFTAccountListWindow : public LMainWindow, public LListViewSorterMoneyAndTime {
+class LFTAccountListWindow : public LMainWindow, public LListViewSorterMoneyAndTime, public LTimerHandler {
 public:
     enum Command : int {
         kAddAccount = 1001,
@@ -37,6 +39,9 @@ public:
         kContextMenu = 1008,
     };
     enum Control : int { kAccountList = 101 };
+    // Once a second the "Accounts" folder is compared, and the list refilled
+    // when `stint` or another copy changed an account.
+    enum Timer : int { kRefreshTimer = 1 };
     static constexpr char kHelpTopic[] = "timesheetaccounts";
 
     LFTAccountListWindow(LWindow* parent, const DataStore& store, bool selectionMode);
@@ -46,6 +51,7 @@ public:
 
     void OnInitDialog() override;
     void OnCommand(int id) override;
+    void OnTimer(int id) override;
 
     // Refills the list from the "Accounts" folder, keeping the selected account selected.
     void Refill();
@@ -62,4 +68,5 @@ private:
     const DataStore& store_;
     const bool selectionMode_;
     AccountListResult result_;
+    ChangeWatch accountsWatch_;
 };

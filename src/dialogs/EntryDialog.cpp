@@ -58,6 +58,7 @@ void LEntryDialog::ShowForm(const LEntryForm& form) {
     if (form.taskId) SelectDropDownValue(kEntryTaskList, *form.taskId);
     SetItemDate(kEntryDate, {form.date.year, form.date.month, form.date.day});
     SetItemTime(kEntryStartTime, form.startSeconds);
+    shownStart_ = form.startSeconds;
     SetItemTime(kEntryEndTime, form.endSeconds);
     SetItemText(kEntryDurationField, form.durationText);
     SetItemText(kEntryNotes, form.notes);
@@ -72,6 +73,15 @@ void LEntryDialog::EnableMode(bool periodMode) {
 
 void LEntryDialog::OnControlChanged(int id) {
     if (id == kEntryPeriodMode || id == kEntryDurationMode) EnableMode(IsItemChecked(kEntryPeriodMode));
+    if (id == kEntryStartTime) StartTimeChanged();
+}
+
+void LEntryDialog::StartTimeChanged() {
+    constexpr int kDay = 86400;
+    const int start = GetItemTime(kEntryStartTime);
+    const int length = ((GetItemTime(kEntryEndTime) - shownStart_) % kDay + kDay) % kDay;
+    SetItemTime(kEntryEndTime, (start + length) % kDay);
+    shownStart_ = start;
 }
 
 LEntryForm LEntryDialog::ReadForm() const {
@@ -103,7 +113,10 @@ void LEntryDialog::Show(const LEntryVerdict& refusal) {
         case LEntryVerdictKind::Message:
             // An overlap moves the start or end time to where the other period begins or ends.
             if (refusal.adjustControl) SetItemTime(refusal.adjustControl, refusal.adjustSeconds);
-            MessageBox(refusal.title, refusal.text, refusal.buttons);
+            shownStart_ = GetItemTime(kEntryStartTime);
+            // A refusal with one button is an error; with several, a question.
+            if (refusal.buttons.size() == 1) ErrorBox(refusal.title, refusal.text);
+            else MessageBox(refusal.title, refusal.text, refusal.buttons);
             break;
         case LEntryVerdictKind::Balloon: ShowBalloon(refusal.control, refusal.text, refusal.title); break;
         case LEntryVerdictKind::Question:  // the overnight question, answered "NO!"

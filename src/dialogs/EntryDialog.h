@@ -45,6 +45,8 @@ private:
     void FillTasks();
     void ShowForm(const LEntryForm& form);
     void EnableMode(bool periodMode);
+    // A new start time moves the end by as much, keeping the period's length.
+    void StartTimeChanged();
     LEntryForm ReadForm() const;
     void Show(const LEntryVerdict& refusal);
 
@@ -54,4 +56,5 @@ private:
     TimeSheetEntry& entry_;
     TimeSheetEntry opened_;  // the entry as the dialog opened it (new mode: Duration 0)
     const bool newMode_;
+    int shownStart_ = 0;  // the start time the end time was last measured from
 };

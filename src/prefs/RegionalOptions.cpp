@@ -43,7 +43,8 @@ void SeedRegionalDefaults(LDataStoreRecord& options) {
     options.SetInt("CurrencyDigits", digits);
     options.SetText("DecimalSymbol", LocaleText(locale->decimal_point, "."));
     options.SetText("ThousandsSymbol", LocaleText(locale->thousands_sep, ","));
-    options.SetInt("PaperSize", country == "US" || country == "CA" ? 2 : 0);
+    // Letter (1) is the standard paper in the United States and Canada.
+    options.SetInt("PaperSize", country == "US" || country == "CA" ? 1 : 0);
 }
 
 void LoadRegionalSettings(RegionalSettings& settings) {

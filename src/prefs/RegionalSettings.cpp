@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <langinfo.h>
 
 namespace {
@@ -149,6 +150,18 @@ std::string FormatShortDate(std::time_t time, int dateOrder) {
     if (dateOrder == 1) return Printf("%.2d/%.2d/%.2d", day, month, year);
     if (dateOrder == 2) return Printf("%.2d/%.2d/%.2d", year, month, day);
     return Printf("%.2d/%.2d/%.2d", month, day, year);
+}
+
+std::string WeekdayName(std::time_t time) {
+    std::tm local{};
+    localtime_r(&time, &local);
+    char weekday[64] = "";
+    std::strftime(weekday, sizeof weekday, "%A", &local);
+    return weekday;
+}
+
+std::string FormatWeekdayDate(std::time_t time, int dateOrder) {
+    return WeekdayName(time) + " " + FormatShortDate(time, dateOrder);
 }
 
 std::string FormatShortDate(std::time_t time) { return FormatShortDate(time, DateOrderFromLocale()); }

@@ -53,6 +53,11 @@ std::string FormatClockTime(int secondsSinceMidnight);
 // order; empty for time 0.
 std::string FormatShortDate(std::time_t time, int dateOrder);
 std::string FormatShortDate(std::time_t time);  // with DateOrderFromLocale()
+// The local weekday of a time in the language of the locale (LC_TIME): "Thursday".
+std::string WeekdayName(std::time_t time);
+// The weekday in the language of the locale (LC_TIME), then the short date:
+// "Thursday 03/05/26", "Donnerstag 05/03/26".
+std::string FormatWeekdayDate(std::time_t time, int dateOrder);
 
 // The date order of a C library date format such as "%d.%m.%y" (1).
 int DateOrderFromFormat(std::string_view dateFormat);

@@ -13,7 +13,7 @@ LFTReportProcessCSV::LFTReportProcessCSV(const ReportData& data, const ReportPer
     : LFTReportProcessTotals(data, period), outputPath_(std::move(outputPath)) {}
 
 std::string DefaultCsvFileName(const ReportPeriod& period) {
-    return period.account + DateText(period.start) + "_" + DateText(period.end);
+    return ReportFileName("Task Activity", period);
 }
 
 int LFTReportProcessCSV::Run(LProcessInterface& process) {

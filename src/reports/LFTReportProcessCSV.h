@@ -30,6 +30,6 @@ private:
     Money totalMoney_ = 0;
 };
 
-// The proposed file name of Save CSV: account, first day and last day, as in
-// "All2026-03-01_2026-03-31".
+// The proposed file name of Save CSV: "Task Activity 2026-03-01 to 2026-03-31"
+// (ReportFileName).
 std::string DefaultCsvFileName(const ReportPeriod& period);

@@ -74,6 +74,9 @@ public:
     void SetAccountLine(const std::string& text);
     void SetTaskLine(const std::string& text);
     void SetSummary(std::size_t index, const std::string& label, const std::string& value);
+    // The name proposed when the report is saved to a file (no extension).
+    void SetFileName(const std::string& name) { fileName_ = name; }
+    const std::string& FileName() const { return fileName_; }
     void SetEmpty(bool empty) { empty_ = empty; }
 
     const std::string& Title() const { return title_; }
@@ -89,6 +92,7 @@ private:
     std::string subtitle_;
     std::string accountLine_;
     std::string taskLine_;
+    std::string fileName_;
     std::array<std::string, kSummaryPairs> summaryLabels_;
     std::array<std::string, kSummaryPairs> summaryValues_;
     bool empty_ = false;

@@ -27,6 +27,7 @@ std::vector<ReportColumn> TaskReportColumns() {
 LReportTasks::LReportTasks(const ReportData& data, const ReportPeriod& period)
     : LReportBase(TaskReportColumns()), LFTReportProcessTotals(data, period) {
     SetTitle("Task Activity Report");
+    SetFileName(ReportFileName("Task Activity", period));
     SetSubtitle("Task activity for the period: " + FormatShortDate(period.start, data.regional.dateOrder) +
                 " to " + FormatShortDate(period.end, data.regional.dateOrder));
     SetAccountLine(period.account);

@@ -21,6 +21,7 @@ std::vector<ReportColumn> TimeSheetReportColumns() {
 LReportTimeSheet::LReportTimeSheet(const ReportData& data, const ReportPeriod& period)
     : LReportBase(TimeSheetReportColumns()), data_(data), period_(period) {
     SetTitle("TimeSheet");
+    SetFileName(ReportFileName("TimeSheet", period));
     SetSubtitle("Timesheet for the period: " + FormatShortDate(period.start, data.regional.dateOrder) +
                 " to " + FormatShortDate(period.end, data.regional.dateOrder));
     SetAccountLine(period.account);
@@ -45,6 +46,8 @@ bool LReportTimeSheet::Listed(const TaskInfo& task, const std::string& taskId) c
 
 int64_t LReportTimeSheet::AddDay(const std::string& date, LFTDayReader& reader, int64_t& entriesSeen) {
     reader.ReadDay(data_.folders, data_.user, date);
+    // Rows show the day in the user's date order, with the weekday of the locale.
+    const std::time_t noon = EntryStartTime(date, "12:00:00");
     int64_t dayTotal = 0;
     TimeSheetEntry entry;
     while (reader.NextEntry(entry)) {
@@ -53,12 +56,12 @@ int64_t LReportTimeSheet::AddDay(const std::string& date, LFTDayReader& reader, 
         if (!Listed(task, entry.task)) continue;
         int64_t newDayTotal = dayTotal + entry.duration;
         // The date row comes with the day's first entry of positive length.
-        if (dayTotal == 0 && newDayTotal > 0) AddRow(kRowBold, {date});
+        if (dayTotal == 0 && newDayTotal > 0) AddRow(kRowBold, {FormatWeekdayDate(noon, data_.regional.dateOrder)});
         AddRow(kRowNormal, {"", task.fullName, entry.start, EntryEndText(entry.start, entry.duration),
                             entry.notes, task.account, FormatDuration(entry.duration)});
         dayTotal = newDayTotal;
     }
-    if (dayTotal > 0) AddTotalRow("Daily Total (" + date + ")", dayTotal);
+    if (dayTotal > 0) AddTotalRow("Daily Total (" + FormatShortDate(noon, data_.regional.dateOrder) + ")", dayTotal);
     return dayTotal;
 }
 

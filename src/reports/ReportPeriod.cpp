@@ -125,3 +125,11 @@ bool ConfirmPeriodDates(const DayRange& days, ReportPeriod* period, std::string*
     period->end = end;
     return true;
 }
+
+std::string ReportFileName(const std::string& reportName, const ReportPeriod& period) {
+    std::string name = reportName;
+    if (!period.account.empty() && period.account != "All") name += " - " + period.account;
+    name += " " + DateText(period.start) + " to " + DateText(period.end);
+    std::replace(name.begin(), name.end(), '/', '-');
+    return name;
+}

@@ -14,6 +14,11 @@ struct ReportPeriod {
     std::string task;       // base task name, "All", or "N/A" (the account has no base task)
 };
 
+// The name proposed for a saved report: "Task Activity 2026-12-01 to
+// 2026-12-31", with " - Acme" after the report's name when the period is of
+// one account; a "/" (which would read as a folder) becomes "-".
+std::string ReportFileName(const std::string& reportName, const ReportPeriod& period);
+
 struct CalendarDay {
     int year = 0;
     int month = 1;  // 1 to 12

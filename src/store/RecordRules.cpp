@@ -59,6 +59,13 @@ Money DefaultHourlyRate(const DataStore& store) {
     return options.GetInt64("DefaultHourlyRate", 0);
 }
 
+bool SetDefaultHourlyRate(const DataStore& store, Money rate) {
+    LDataStoreRecord options;
+    options.OpenOrCreate(store.options, kOptionsRecord);
+    options.SetInt64("DefaultHourlyRate", rate);
+    return options.Commit();
+}
+
 RuleResult SaveAccount(const DataStore& store, std::string& heldName, const std::string& name,
                        std::string_view rateText) {
     Money rate = 0;

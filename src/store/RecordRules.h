@@ -35,6 +35,8 @@ RuleResult CheckRateAmount(Money rate);
 // The rate a new account proposes: the option "DefaultHourlyRate" of the
 // "Options" record (0 when absent).
 Money DefaultHourlyRate(const DataStore& store);
+// Stores the option "DefaultHourlyRate"; false when the record could not be saved.
+bool SetDefaultHourlyRate(const DataStore& store, Money rate);
 
 // The account dialog's OK: checks name and rate, then for an edited account
 // (heldName not empty) renames it when the name changed (its tasks follow),

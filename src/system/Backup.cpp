@@ -193,8 +193,10 @@ std::string BackupFolderName(std::time_t when) {
 
 std::string DefaultBackupPlace(const std::string& loginName) {
     std::string media = "/media/" + loginName;
-    return !loginName.empty() && IsFolder(media) ? media : "/mnt";
+    return !loginName.empty() && IsFolder(media) ? media : DefaultBackupFolder();
 }
+
+std::string DefaultBackupFolder() { return HomeFolder(); }
 
 std::string BackupCheckMessage(BackupCheck check) {
     switch (check) {

@@ -37,10 +37,12 @@ bool IsBackupFolder(const std::string& folder);
 // "Stintwise-Backup-YYYY-MM-DD" with the local date of when.
 std::string BackupFolderName(std::time_t when);
 
-// The default of the settings "Backup/NetworkFolder" and "Backup/Drive":
-// /media/<login name> (LoginName()) when it is a folder (where removable drives
-// appear), else /mnt.
+// The default of the setting "Backup/Drive": /media/<login name> (LoginName())
+// when it is a folder (where removable drives appear), else the home folder.
 std::string DefaultBackupPlace(const std::string& loginName);
+// The default of the setting "Backup/NetworkFolder": the home folder, which
+// the user can always write to (/mnt is the administrator's).
+std::string DefaultBackupFolder();
 
 // The two choices of the dialog, with their values of the setting "Backup/Option".
 enum class BackupChoice { kNetworkFolder = 0, kRemovableDrive = 2 };

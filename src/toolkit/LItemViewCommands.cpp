@@ -2,6 +2,7 @@
 
 #include "toolkit/LWindow.h"
 
+#include <QKeyEvent>
 #include <QTreeWidget>
 
 void ConnectItemViewCommands(QTreeWidget& view, LWindow& owner, const LItemViewCommands* commands) {
@@ -16,4 +17,18 @@ void ConnectItemViewCommands(QTreeWidget& view, LWindow& owner, const LItemViewC
         if (QTreeWidgetItem* item = view.itemAt(at); item && !item->isSelected()) view.setCurrentItem(item);
         send(commands->rightClick);
     });
+}
+
+bool SendItemViewKey(QTreeWidget& view, LWindow& owner, const LItemViewCommands& commands, const QKeyEvent& key) {
+    if (key.modifiers() & ~Qt::KeypadModifier) return false;
+    const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+    if (enter && commands.doubleClick && view.currentItem() && view.currentItem()->isSelected()) {
+        owner.OnCommand(commands.doubleClick);
+        return true;
+    }
+    if (key.key() == Qt::Key_Delete && commands.deleteKey && !view.selectedItems().isEmpty()) {
+        owner.OnCommand(commands.deleteKey);
+        return true;
+    }
+    return false;
 }

@@ -6,7 +6,10 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
+#include <algorithm>
 #include <strings.h>
 
 namespace {
@@ -189,7 +192,66 @@ void LListView::HeadingClicked(int column) {
 bool LListView::RowLessThan(const QTreeWidgetItem& a, const QTreeWidgetItem& b) const {
     const int column = sortColumn_;
     const LColumnKind kind = size_t(column) < kinds_.size() ? kinds_[column] : LColumnKind::Text;
-    return sorter_->CompareCells(kind, FromQt(a.text(column)), FromQt(b.text(column))) < 0;
+    const std::string x = FromQt(a.text(column)), y = FromQt(b.text(column));
+    // A missing time or amount goes last whichever way the column is sorted
+    // (a descending sort puts the greater row first).
+    if (kind != LColumnKind::Text && x.empty() != y.empty()) return sortAscending_ ? y.empty() : x.empty();
+    return sorter_->CompareCells(kind, x, y) < 0;
+}
+
+void LListView::StretchColumn(int column) {
+    stretched_.push_back(column);
+    FitStretchedColumns();
+}
+
+void LListView::FitStretchedColumns() {
+    if (stretched_.empty()) return;
+    constexpr int kLeast = 60;
+    int fixed = 0;
+    for (int column = 0; column < columnCount(); ++column)
+        if (std::find(stretched_.begin(), stretched_.end(), column) == stretched_.end()) fixed += columnWidth(column);
+    const int room = std::max(0, viewport()->width() - fixed);
+    std::vector<int> needs;
+    int needed = 0;
+    for (int column : stretched_) {
+        const int need = std::max({kLeast, sizeHintForColumn(column), header()->sectionSizeHint(column)});
+        needs.push_back(need);
+        needed += need;
+    }
+    int given = 0;
+    for (std::size_t i = 0; i < stretched_.size(); ++i) {
+        const bool last = i + 1 == stretched_.size();
+        int width = needed <= room ? needs[i] : std::max(kLeast, int(int64_t(room) * needs[i] / needed));
+        if (last && needed <= room) width = room - given;  // no empty band at the right
+        setColumnWidth(stretched_[i], width);
+        given += width;
+    }
+}
+
+void LListView::resizeEvent(QResizeEvent* event) {
+    QTreeWidget::resizeEvent(event);
+    FitStretchedColumns();
+}
+
+bool LListView::IsCellCut(int row, int column) const {
+    QTreeWidgetItem* item = Row(row);
+    if (!item) return false;
+    // The text's room: the cell less the margins the style draws inside it.
+    const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+    const int room = visualRect(indexFromItem(item, column)).width() - margins;
+    return fontMetrics().horizontalAdvance(item->text(column)) > room;
+}
+
+bool LListView::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QTreeWidget::viewportEvent(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    QTreeWidgetItem* item = itemAt(help->pos());
+    if (item && IsCellCut(indexOfTopLevelItem(item), index.column()))
+        QToolTip::showText(help->globalPos(), item->text(index.column()), viewport(), visualRect(index));
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 void LListView::SetEmptyPicture(const QPixmap& picture, const std::string& text) {
@@ -215,12 +277,7 @@ void LListView::paintEvent(QPaintEvent* event) {
 }
 
 void LListView::keyPressEvent(QKeyEvent* event) {
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && commands_.doubleClick && currentItem() && currentItem()->isSelected()) {
-        owner_.OnCommand(commands_.doubleClick);
-        return;
-    }
-    QTreeWidget::keyPressEvent(event);
+    if (!SendItemViewKey(*this, owner_, commands_, *event)) QTreeWidget::keyPressEvent(event);
 }
 
 void LListView::SaveColumnWidths() const {

@@ -12,8 +12,8 @@
 //     list->Sort();                             // by the current sort column (a heading click changes it)
 //
 // Row numbers are positions as shown (after sorting); each row carries one
-// 64-bit value. Enter on the current row sends the double-click command, so a
-// list works from the keyboard alone. Column widths are given in characters of the list's font and
+// 64-bit value. Enter on the current row sends the double-click command and
+// Delete the delete command, so a list works from the keyboard alone. Column widths are given in characters of the list's font and
 // saved in pixels.
 #include "toolkit/LControls.h"
 #include "toolkit/LItemViewCommands.h"
@@ -68,6 +68,12 @@ public:
                    LAlign align = LAlign::Left);
     int GetColumnCount() const { return columnCount(); }
     void SetColumnWidth(int column, int pixels) { setColumnWidth(column, pixels); }
+    // The column shares the list's free width with the other stretched columns:
+    // each gets what its texts need when there is room (the last one the rest
+    // too), otherwise the room in proportion to those needs. Done whenever the
+    // list is resized, and by FitStretchedColumns after the rows changed.
+    void StretchColumn(int column);
+    void FitStretchedColumns();
     int GetColumnWidth(int column) const { return columnWidth(column); }
 
     int AddRow(const std::vector<std::string>& cells, int64_t data = 0);  // returns the row number
@@ -75,6 +81,9 @@ public:
     void DeleteAllRows();
     int GetRowCount() const { return topLevelItemCount(); }
     std::string GetCellText(int row, int column) const;
+    // Whether the cell is too narrow for its text, which then shows whole as
+    // the cell's tool tip.
+    bool IsCellCut(int row, int column) const;
     void SetCellText(int row, int column, const std::string& text);
     int64_t GetRowData(int row) const;
     int FindRowByData(int64_t data) const;  // -1 when absent
@@ -86,7 +95,9 @@ public:
     int GetSelectedCount() const;
     int GetFirstSelectedRow() const;  // -1 when none
 
-    // Sorting: the heading the user clicks becomes the sort column (a second click reverses it).
+    // Sorting: the heading the user clicks becomes the sort column (a second
+    // click reverses it). In columns other than Text, empty cells come last
+    // in either direction.
     void SetSorter(const LListViewSorter* sorter) { sorter_ = sorter; }
     void SetSortColumn(int column, bool ascending);
     int GetSortColumn() const { return sortColumn_; }
@@ -100,8 +111,10 @@ public:
 
     // Commands sent to the owner's OnCommand; 0 sends nothing.
     void SetNotifyCommands(int selectionChanged, int doubleClick, int rightClick) {
-        commands_ = {selectionChanged, doubleClick, rightClick};
+        commands_ = {selectionChanged, doubleClick, rightClick, commands_.deleteKey};
     }
+    // Command sent when Delete is pressed on selected rows (0: none).
+    void SetDeleteCommand(int command) { commands_.deleteKey = command; }
 
     // Column widths under "ColumnWidth%d" of this settings section (saved when the window closes).
     void SetSettingsName(const std::string& name) { settingsName_ = name; }
@@ -111,6 +124,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QTreeWidgetItem* Row(int row) const { return topLevelItem(row); }
@@ -121,6 +136,7 @@ private:
     LItemViewCommands commands_;
     std::vector<LColumnKind> kinds_;
     std::vector<LAlign> aligns_;
+    std::vector<int> stretched_;
     const LListViewSorter* sorter_;
     int sortColumn_ = 0;
     bool sortAscending_ = true;

@@ -3,42 +3,19 @@
 #include "toolkit/LQtText.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QGridLayout>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
-#include <algorithm>
 
 namespace {
 const std::vector<LMenuItem> kWindowMenu = {
     LMenuBegin("&Window"),
-    {kCmdWindowMinimize, "Minimize", "Ctrl+M"},
-    {kCmdWindowMinimizeAll, "Minimize All", ""},
-    {kCmdWindowMaximize, "Maximize", ""},
-    LMenuSeparator(),
-    {kCmdWindowBringAllToFront, "Bring All to Front", ""},
-    {kCmdWindowArrangeInFront, "Arrange in Front", ""},
+    {kCmdWindowMinimize, "Mi&nimize", "Ctrl+M"},
+    {kCmdWindowMaximize, "Ma&ximize", ""},
     LMenuEnd(),
 };
-
-// The program's windows on screen (not minimized ones unless asked), in
-// stacking order from the bottom as far as Qt knows it: the order of creation.
-std::vector<QWidget*> ProgramWindows(bool withMinimized) {
-    std::vector<QWidget*> windows;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        const Qt::WindowType type = widget->windowType();
-        if (!widget->isVisible() || (type != Qt::Window && type != Qt::Dialog)) continue;
-        if (!withMinimized && widget->isMinimized()) continue;
-        windows.push_back(widget);
-    }
-    return windows;
-}
-
-// Offset of each window from the one before when arranged in front.
-constexpr int kArrangeStep = 28;
 }  // namespace
 
 LMainWindow::LMainWindow(const std::string& title, const std::string& placementName, LWindow* parent) {
@@ -71,36 +48,12 @@ bool LMainWindow::RunWindowMenuCommand(int command) {
     case kCmdWindowMinimize:
         window->showMinimized();
         return true;
-    case kCmdWindowMinimizeAll:
-        for (QWidget* each : ProgramWindows(false)) each->showMinimized();
-        return true;
     case kCmdWindowMaximize:
         if (window->isMaximized())
             window->showNormal();
         else
             window->showMaximized();
         return true;
-    case kCmdWindowBringAllToFront:
-        for (QWidget* each : ProgramWindows(false))
-            if (each != window) each->raise();
-        window->raise();
-        window->activateWindow();
-        return true;
-    case kCmdWindowArrangeInFront: {
-        // A cascade from the top left of this window's screen, this window in front.
-        std::vector<QWidget*> windows = ProgramWindows(false);
-        std::stable_partition(windows.begin(), windows.end(), [window](QWidget* each) { return each != window; });
-        const QRect area = window->screen()->availableGeometry();
-        QPoint place = area.topLeft();
-        for (QWidget* each : windows) {
-            if (each->isMaximized()) each->showNormal();
-            each->move(place);
-            each->raise();
-            place += QPoint(kArrangeStep, kArrangeStep);
-        }
-        window->activateWindow();
-        return true;
-    }
     default:
         return false;
     }
@@ -137,6 +90,10 @@ void LMainWindow::AddAction(int command, QAction* action) {
 }
 
 void LMainWindow::SetStatusText(const std::string& text) { MainWindow()->statusBar()->showMessage(ToQtDisplay(text)); }
+
+void ShowStatusIn(LWindow* window, const std::string& text) {
+    if (auto* frame = dynamic_cast<LMainWindow*>(window)) frame->SetStatusText(text);
+}
 
 std::string LMainWindow::GetStatusText() const { return FromQt(MainWindow()->statusBar()->currentMessage()); }
 

@@ -26,11 +26,12 @@ class QToolBar;
 // The commands of the "Window" menu.
 enum LWindowMenuCommand : int {
     kCmdWindowMinimize = 9901,
-    kCmdWindowMinimizeAll,
-    kCmdWindowMaximize,
-    kCmdWindowBringAllToFront,
-    kCmdWindowArrangeInFront,
+    kCmdWindowMaximize = 9903,
 };
+
+// Shows a finished operation's result in the window's status line when the
+// window has one (an LMainWindow); other windows and null are left alone.
+void ShowStatusIn(LWindow* window, const std::string& text);
 
 class LMainWindow : public LWindow {
 public:

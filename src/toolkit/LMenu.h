@@ -13,7 +13,8 @@
 //     window.PopupMenu(kMenu);               // any LWindow: context menu at the mouse
 //
 // Labels carry "&" before the mnemonic letter ("&&" is one "&"). The key is
-// written as Qt writes key sequences: "Ctrl+T", "Ctrl+,", "Del". On Linux the
+// written as Qt writes key sequences: "Ctrl+T", "Ctrl+,", "Del"; "Esc; Ctrl+W"
+// gives the item two keys (the menu shows the first). On Linux the
 // description's Command key is Ctrl. A chosen item reaches the window's
 // OnCommand(command); the window's EnableCommand / CheckCommand decide how each
 // item shows, in menus, popups and the toolbar alike.
@@ -23,7 +24,7 @@
 struct LMenuItem {
     int command;        // > 0 a command; 0 separator; -1 opens a menu titled `label`, or closes one when `label` is empty
     std::string label;
-    std::string key;    // key equivalent, or empty
+    std::string key;    // key equivalent(s) separated by "; ", or empty
 };
 
 inline LMenuItem LMenuBegin(const std::string& title) { return {-1, title, ""}; }

@@ -12,7 +12,7 @@ namespace {
 QAction* MakeAction(QWidget* owner, const LMenuItem& item, const LWindow& states) {
     auto* action = new QAction(ToQt(item.label), owner);
     action->setData(item.command);
-    if (!item.key.empty()) action->setShortcut(QKeySequence(ToQt(item.key)));
+    if (!item.key.empty()) action->setShortcuts(QKeySequence::listFromString(ToQt(item.key)));
     ApplyCommandState(*action, states);
     return action;
 }

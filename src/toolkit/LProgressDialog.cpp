@@ -53,7 +53,7 @@ void LProgressDialog::Sleep(int milliseconds) {
     }
 }
 
-void LProgressDialog::ShowError(const std::string& message) { MessageBox(GetTitle(), message); }
+void LProgressDialog::ShowError(const std::string& message) { ErrorBox(GetTitle(), message); }
 
 void LProgressDialog::SetStatusText(const std::string& text, int line) {
     SetItemText(line == 0 ? kStatusLine0 : kStatusLine1, text);

@@ -36,12 +36,15 @@ bool RunFileDialog(LWindow* owner, const LFileChoice& choice, QFileDialog::Accep
 class LQtPrompter : public LPrompter {
 public:
     int Message(LWindow* owner, const std::string& title, const std::string& text,
-                const std::vector<std::string>& buttons, int defaultButton, int escapeButton) override {
+                const std::vector<std::string>& buttons, int defaultButton, int escapeButton,
+                LMessageIcon icon) override {
         QMessageBox box(ParentWidget(owner));
         box.setWindowTitle(ToQt(title));
         box.setText(ToQtDisplay(text));
         box.setTextFormat(Qt::PlainText);
-        box.setIcon(buttons.size() > 1 ? QMessageBox::Question : QMessageBox::Information);
+        box.setIcon(icon == LMessageIcon::Error      ? QMessageBox::Critical
+                    : icon == LMessageIcon::Question ? QMessageBox::Question
+                                                     : QMessageBox::Information);
         std::vector<QPushButton*> made;
         for (size_t i = 0; i < buttons.size(); ++i) {
             const auto role = int(i) == escapeButton ? QMessageBox::RejectRole : QMessageBox::ActionRole;
@@ -58,10 +61,8 @@ public:
     void Balloon(LWindow& window, int controlId, const std::string& title, const std::string& text) override {
         QWidget* control = window.GetItem(controlId);
         if (!control) return;
-        QString shown = ToQtDisplay(text).toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>"));
-        if (!title.empty()) shown = QStringLiteral("<b>%1</b><br>%2").arg(ToQt(title).toHtmlEscaped(), shown);
         const QPoint below = control->mapToGlobal(QPoint(control->width() / 4, control->height()));
-        QToolTip::showText(below, shown, control, QRect(), 10000);
+        QToolTip::showText(below, BalloonText(title, text), control, QRect(), 10000);
     }
 
     bool ChooseOpenFile(LWindow* owner, const LFileChoice& choice, std::string* path) override {
@@ -104,6 +105,18 @@ LPrompter& LPrompter::Current() { return installed ? *installed : QtPrompter(); 
 
 void LPrompter::Install(LPrompter* prompter) { installed = prompter; }
 
+LMessageIcon DefaultMessageIcon(const std::vector<std::string>& buttons) {
+    return buttons.size() > 1 ? LMessageIcon::Question : LMessageIcon::Information;
+}
+
+QString BalloonText(const std::string& title, const std::string& text) {
+    // "<qt>" makes the tool tip read the text as rich text whatever it holds,
+    // so the escaped "&amp;" shows as "&".
+    QString shown = ToQtDisplay(text).toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    if (!title.empty()) shown = QStringLiteral("<b>%1</b><br>%2").arg(ToQtDisplay(title).toHtmlEscaped(), shown);
+    return QStringLiteral("<qt>%1</qt>").arg(shown);
+}
+
 int ResolveEscapeButton(const std::vector<std::string>& buttons, int escapeButton) {
     if (escapeButton != kEscapeAuto) return escapeButton;
     for (size_t i = 0; i < buttons.size(); ++i)
@@ -114,7 +127,11 @@ int ResolveEscapeButton(const std::vector<std::string>& buttons, int escapeButto
 int LMessageBox(LWindow* owner, const std::string& title, const std::string& text,
                 const std::vector<std::string>& buttons, int defaultButton, int escapeButton) {
     return LPrompter::Current().Message(owner, title, text, buttons, defaultButton,
-                                        ResolveEscapeButton(buttons, escapeButton));
+                                        ResolveEscapeButton(buttons, escapeButton), DefaultMessageIcon(buttons));
+}
+
+void LErrorBox(LWindow* owner, const std::string& title, const std::string& text) {
+    LPrompter::Current().Message(owner, title, text, {"OK"}, 0, 0, LMessageIcon::Error);
 }
 
 bool ChooseOpenFile(LWindow* owner, const LFileChoice& choice, std::string* path) {

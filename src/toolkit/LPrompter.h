@@ -19,6 +19,7 @@
 // and answers from a queue.
 #include "toolkit/LMenu.h"
 
+#include <QString>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,14 @@ class LWindow;
 // "Cancel" when there is one, the only button when there is one; otherwise
 // Escape does nothing.
 constexpr int kEscapeAuto = -2;
+
+// The picture beside a message: a plain notice, a question (several
+// buttons), or an error (something failed or was refused).
+enum class LMessageIcon { Information, Question, Error };
+
+// The icon a message box without a stated one shows: a question when there is
+// more than one button to choose from, otherwise a notice.
+LMessageIcon DefaultMessageIcon(const std::vector<std::string>& buttons);
 
 struct LFileChoice {
     std::string title;
@@ -44,7 +53,8 @@ public:
     // Returns the index of the pressed button. Enter presses defaultButton;
     // Escape presses escapeButton (-1: Escape does nothing). owner may be null.
     virtual int Message(LWindow* owner, const std::string& title, const std::string& text,
-                        const std::vector<std::string>& buttons, int defaultButton, int escapeButton) = 0;
+                        const std::vector<std::string>& buttons, int defaultButton, int escapeButton,
+                        LMessageIcon icon) = 0;
     // The control already has the focus.
     virtual void Balloon(LWindow& window, int controlId, const std::string& title, const std::string& text) = 0;
     // False when the user cancels; *path is set otherwise.
@@ -69,6 +79,11 @@ int ResolveEscapeButton(const std::vector<std::string>& buttons, int escapeButto
 // For code without a window of its own (owner may be null).
 int LMessageBox(LWindow* owner, const std::string& title, const std::string& text,
                 const std::vector<std::string>& buttons = {"OK"}, int defaultButton = 0, int escapeButton = kEscapeAuto);
+// An error with its "OK" button and the error icon.
+void LErrorBox(LWindow* owner, const std::string& title, const std::string& text);
+// The rich text a balloon shows: the title in bold over the text, line ends
+// kept, and every character shown as written ("&" stays "&").
+QString BalloonText(const std::string& title, const std::string& text);
 bool ChooseOpenFile(LWindow* owner, const LFileChoice& choice, std::string* path);
 bool ChooseSaveFile(LWindow* owner, const LFileChoice& choice, std::string* path);
 bool ChooseFolder(LWindow* owner, const std::string& title, const std::string& startFolder, std::string* path);

@@ -3,7 +3,9 @@
 #include "toolkit/LQtText.h"
 #include "toolkit/LWindow.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 
 namespace {
 constexpr int kIconRole = Qt::UserRole + 1;
@@ -15,6 +17,23 @@ LTreeView::LTreeView(LWindow& owner, int id) : owner_(owner), id_(id) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     ConnectItemViewCommands(*this, owner_, &commands_);
+}
+
+void LTreeView::keyPressEvent(QKeyEvent* event) {
+    if (!SendItemViewKey(*this, owner_, commands_, *event)) QTreeWidget::keyPressEvent(event);
+}
+
+void LTreeView::SetEmptyText(const std::string& text) {
+    emptyText_ = ToQt(text);
+    viewport()->update();
+}
+
+void LTreeView::paintEvent(QPaintEvent* event) {
+    QTreeWidget::paintEvent(event);
+    if (topLevelItemCount() > 0 || emptyText_.isEmpty()) return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    painter.drawText(viewport()->rect().adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap, emptyText_);
 }
 
 LTreeItem LTreeView::InsertItem(LTreeItem parent, const std::string& text, int iconIndex, int64_t data) {

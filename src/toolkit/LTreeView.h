@@ -64,15 +64,22 @@ public:
     bool IsExpanded(LTreeItem item) const { return item && item->isExpanded(); }
 
     void SetNotifyCommands(int selectionChanged, int doubleClick, int rightClick) {
-        commands_ = {selectionChanged, doubleClick, rightClick};
+        commands_ = {selectionChanged, doubleClick, rightClick, commands_.deleteKey};
     }
 
     void SetLabelEditHandler(LTreeViewLabelEditHandler* handler) { labelEditHandler_ = handler; }
+    // Text shown in the middle while the tree has no items (how to make the first one).
+    void SetEmptyText(const std::string& text);
+    const QString& EmptyText() const { return emptyText_; }
     // Opens the text field on the item, as F2 does; false when refused.
     bool EditLabel(LTreeItem item);
+    bool IsEditingLabel() const { return state() == QAbstractItemView::EditingState; }
 
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    // Enter on the selected item sends the double-click command.
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void commitData(QWidget* editor) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
@@ -84,6 +91,7 @@ private:
     LTreeViewLabelEditHandler* labelEditHandler_ = nullptr;
     QPersistentModelIndex pendingEdit_;
     QString pendingText_;
+    QString emptyText_;
     bool hasPendingEdit_ = false;
 };
 

@@ -3,9 +3,11 @@
 #include "toolkit/LListView.h"
 #include "toolkit/LMnemonic.h"
 #include "toolkit/LQtText.h"
+#include "toolkit/LTimeField.h"
 #include "toolkit/LTreeView.h"
 #include "toolkit/LWindowPlacement.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -22,6 +24,7 @@
 #include <QShortcut>
 #include <QSpinBox>
 #include <QTimeEdit>
+#include <algorithm>
 #include <cstdio>
 
 // Routes the top-level widget's close requests to its LWindow.
@@ -171,11 +174,7 @@ QWidget* LWindow::CreateWidget(const LControlDecl& decl) {
             date->setDisplayFormat(DateFormat());
             return date;
         }
-        case LControlKind::Time: {
-            auto* time = new LeaveOnTab<QTimeEdit>(parent);
-            time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-            return time;
-        }
+        case LControlKind::Time: return new LTimeField(parent);
         case LControlKind::ListView: return new LListView(*this, decl.id, decl.flags & kControlMultiSelect);
         case LControlKind::TreeView: return new LTreeView(*this, decl.id);
         case LControlKind::Group: return new QGroupBox(caption, parent);
@@ -291,6 +290,16 @@ void LWindow::SetItemPlaceholder(int id, const std::string& text) {
 
 void LWindow::SetItemToolTip(int id, const std::string& text) {
     if (QWidget* w = At(id).widget) w->setToolTip(ToQt(text));
+}
+
+void LWindow::SetItemShortcut(int id, const std::string& key) {
+    auto* button = qobject_cast<QAbstractButton*>(At(id).widget);
+    if (!button) return;
+    const QKeySequence sequence(ToQt(key));
+    button->setShortcut(sequence);
+    const QString shown = sequence.toString(QKeySequence::NativeText);
+    const QString tip = button->toolTip();
+    button->setToolTip(tip.isEmpty() ? shown : QStringLiteral("%1 (%2)").arg(tip, shown));
 }
 
 void LWindow::EnableItem(int id, bool on) {
@@ -473,6 +482,13 @@ int LWindow::MessageBox(const std::string& title, const std::string& text, const
     return LMessageBox(this, title, text, buttons, defaultButton, escapeButton);
 }
 
+bool LWindow::IsBlockedByAnotherWindow() const {
+    const QWidget* modal = QApplication::activeModalWidget();
+    return (modal && modal != top_) || QApplication::activePopupWidget();
+}
+
+void LWindow::ErrorBox(const std::string& title, const std::string& text) { LErrorBox(this, title, text); }
+
 void LWindow::ShowBalloon(int id, const std::string& text, const std::string& title) {
     SetFocusItem(id);
     LPrompter::Current().Balloon(*this, id, title, text);
@@ -594,7 +610,7 @@ void LWindow::PrepareToShow() {
 }
 
 void LWindow::FocusFirstControl() {
-    for (int id : order_) {
+    for (int id : OrderOnScreen()) {
         QWidget* w = controls_[id].widget;
         if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && !w->isHidden()) {
             w->setFocus(Qt::TabFocusReason);
@@ -641,7 +657,23 @@ void LWindow::FinishLayout() {
         if (c.kind == LControlKind::Label && rowIsTall[{Grid(c.decl.group), c.decl.row}])
             static_cast<QLabel*>(c.widget)->setAlignment(
                 (static_cast<QLabel*>(c.widget)->alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignTop);
-        chain(c.widget);
     }
+    for (int id : OrderOnScreen()) chain(controls_[id].widget);
     for (QWidget* w : tabTail_) chain(w);
+}
+
+std::vector<int> LWindow::LayoutPlace(int id) const {
+    const Control& c = controls_.at(id);
+    std::vector<int> place = c.decl.group && controls_.count(c.decl.group) ? LayoutPlace(c.decl.group) : std::vector<int>();
+    place.push_back(c.decl.row);
+    place.push_back(c.decl.column);
+    return place;
+}
+
+std::vector<int> LWindow::OrderOnScreen() const {
+    // Row by row, left to right, a group's controls where the group stands;
+    // controls in the same cell keep their declaration order.
+    std::vector<int> order = order_;
+    std::stable_sort(order.begin(), order.end(), [this](int a, int b) { return LayoutPlace(a) < LayoutPlace(b); });
+    return order;
 }

@@ -29,7 +29,8 @@
 // field, check box, radio, drop-down, date, time or number. Changes made by the
 // program through the setters below do not call OnControlChanged.
 //
-// Keyboard: Tab follows declaration order; a label's mnemonic focuses the next
+// Keyboard: Tab follows the layout (row by row, left to right, a group's
+// controls where the group stands); a label's mnemonic focuses the next
 // declared control; Enter presses the default button and Escape cancels
 // (LDialog).
 //
@@ -84,6 +85,9 @@ public:
     void SetItemText(int id, const std::string& text);
     void SetItemPlaceholder(int id, const std::string& text);  // grey text in an empty field
     void SetItemToolTip(int id, const std::string& text);      // help text shown when the mouse rests on it
+    // A key that presses the button from anywhere in the window ("Ctrl+Shift+S");
+    // its tool tip names the key.
+    void SetItemShortcut(int id, const std::string& key);
     void EnableItem(int id, bool on);
     bool IsItemEnabled(int id) const;
     void ShowItem(int id, bool on);
@@ -132,6 +136,8 @@ public:
     int MessageBox(const std::string& title, const std::string& text,
                    const std::vector<std::string>& buttons = {"OK"}, int defaultButton = 0,
                    int escapeButton = kEscapeAuto);
+    // An error: the text with an "OK" button and the error icon.
+    void ErrorBox(const std::string& title, const std::string& text);
     // Gives the control the focus and shows the text next to it.
     void ShowBalloon(int id, const std::string& text, const std::string& title = "");
 
@@ -161,6 +167,9 @@ public:
     int DoModal();
     void EndModal(int result);
     bool IsOpen() const { return open_; }
+    // Another window runs modally over this one, or a menu is open: work
+    // started by a timer waits (it could change what the user is answering about).
+    bool IsBlockedByAnotherWindow() const;
     int ModalResult() const { return result_; }
     // Writes the position and the column widths of named lists now (also done when the window closes).
     void SaveState();
@@ -203,6 +212,10 @@ private:
     QWidget* CreateWidget(const LControlDecl& decl);
     void ConnectNotifications(int id, QWidget* widget, LControlKind kind);
     void FinishLayout();
+    // Where a control stands: its group's place, then its row and column.
+    std::vector<int> LayoutPlace(int id) const;
+    // The controls in the order Tab visits them: as laid out on screen.
+    std::vector<int> OrderOnScreen() const;
     std::vector<QGridLayout*> AllGrids() const;
     void RestoreState();
     void FocusFirstControl();

@@ -9,10 +9,6 @@
 
 namespace {
 
-// How much of the window's top strip must be on a screen for the user to grab it.
-constexpr int kGrabWidth = 60;
-constexpr int kGrabHeight = 20;
-
 QList<QRect> AvailableScreenAreas() {
     QList<QRect> areas;
     for (const QScreen* screen : QGuiApplication::screens()) areas.append(screen->availableGeometry());
@@ -41,12 +37,21 @@ QSize FitToPrimaryScreen(const QSize& wanted) {
 
 QRect KeepOnScreen(const QRect& window, const QList<QRect>& screens) {
     if (screens.isEmpty()) return window;
-    const QRect topStrip(window.left(), window.top(), window.width(), kGrabHeight);
-    for (const QRect& screen : screens) {
-        const QRect visible = topStrip.intersected(screen);
-        if (visible.width() >= std::min(kGrabWidth, window.width()) && visible.height() > 0) return window;
+    // The screen that shows most of the window, else the one nearest to its middle.
+    const QRect* screen = &NearestScreen(window.center(), screens);
+    long long mostArea = 0;
+    for (const QRect& each : screens) {
+        const QRect shown = window.intersected(each);
+        const long long area = shown.isEmpty() ? 0 : 1LL * shown.width() * shown.height();
+        if (area > mostArea) {
+            mostArea = area;
+            screen = &each;
+        }
     }
-    const QRect& screen = NearestScreen(window.center(), screens);
+    return ClampInto(window, *screen);
+}
+
+QRect ClampInto(const QRect& window, const QRect& screen) {
     QRect moved(window.topLeft(), window.size().boundedTo(screen.size()));
     moved.moveLeft(std::clamp(moved.left(), screen.left(), screen.right() + 1 - moved.width()));
     moved.moveTop(std::clamp(moved.top(), screen.top(), screen.bottom() + 1 - moved.height()));

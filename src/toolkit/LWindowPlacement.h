@@ -21,7 +21,9 @@ bool RestoreWindowPlacement(QWidget& window, const std::string& name);
 // shrunk to fit the primary screen's available area.
 QSize FitToPrimaryScreen(const QSize& wanted);
 
-// A window rectangle moved (and shrunk if need be) onto the nearest screen
-// when too little of its top edge lies on any of the given screen areas for
-// the user to grab it.
+// A window rectangle clamped to the screen it opens on (the one showing most
+// of it, else the nearest): shrunk to the screen's size if need be and moved
+// until all of it lies on that screen.
 QRect KeepOnScreen(const QRect& window, const QList<QRect>& screens);
+// The rectangle shrunk to fit the area and moved into it.
+QRect ClampInto(const QRect& window, const QRect& area);

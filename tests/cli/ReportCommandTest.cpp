@@ -66,18 +66,18 @@ TEST_F(StintReport, TimeSheetAsAlignedText) {
               "Timesheet for the period: 03/01/26 to 03/31/26\n"
               "Account: All\n"
               "\n"
-              "Date                      Task             Start      End     Notes     Account  Duration\n"
-              "------------------------  --------------  --------  --------  --------  -------  --------\n"
-              "2026-03-05\n"
-              "                          Design          09:00:00  10:00:00  Kick-off  Acme     1:00:00\n"
-              "------------------------                                                         --------\n"
-              "Daily Total (2026-03-05)                                                         1:00:00\n"
-              "2026-03-06\n"
-              "                          Design>Mockups  14:00:00  14:30:00            Acme     0:30:00\n"
-              "------------------------                                                         --------\n"
-              "Daily Total (2026-03-06)                                                         0:30:00\n"
-              "------------------------                                                         --------\n"
-              "Total Time                                                                       1:30:00\n");
+              "Date                    Task             Start      End     Notes     Account  Duration\n"
+              "----------------------  --------------  --------  --------  --------  -------  --------\n"
+              "Thursday 03/05/26\n"
+              "                        Design          09:00:00  10:00:00  Kick-off  Acme     1:00:00\n"
+              "----------------------                                                         --------\n"
+              "Daily Total (03/05/26)                                                         1:00:00\n"
+              "Friday 03/06/26\n"
+              "                        Design>Mockups  14:00:00  14:30:00            Acme     0:30:00\n"
+              "----------------------                                                         --------\n"
+              "Daily Total (03/06/26)                                                         0:30:00\n"
+              "----------------------                                                         --------\n"
+              "Total Time                                                                     1:30:00\n");
 }
 
 TEST_F(StintReport, PeriodRulesAndMessagesOfTheDialog) {

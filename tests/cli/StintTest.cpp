@@ -125,7 +125,7 @@ TEST_F(Stint, WritesExactlyTheDescribedFiles) {
     EXPECT_EQ(ReadFileBytes(data + "/Accounts/Acme.dat"), "HourlyRate=4000");
     EXPECT_EQ(ReadFileBytes(data + "/Accounts/Globex.dat"), "HourlyRate=0");
     EXPECT_EQ(ReadFileBytes(data + "/Options/Options.dat"),
-              "CurrencySymbol=%24&CurrencyOrder=0&CurrencyDigits=2&DecimalSymbol=.&ThousandsSymbol=%2C&PaperSize=2&Init=1");
+              "CurrencySymbol=%24&CurrencyOrder=0&CurrencyDigits=2&DecimalSymbol=.&ThousandsSymbol=%2C&PaperSize=1&Init=1");
     EXPECT_EQ(ReadFileBytes(data + "/Tasks/1.dat"),
               "Account=Acme&Name=Design%20review&FullName=Design%20review&Complete=0&Closed=0&UseAccountHourlyRate=1&"
               "HourlyRate=4000&Notes=");

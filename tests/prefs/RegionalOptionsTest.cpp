@@ -23,7 +23,7 @@ TEST(LoadRegionalSettings, SeedsTheOptionsRecordFromTheLocaleOnce) {
     };
     const Case cases[] = {
         {"en_US.UTF-8",
-         "CurrencySymbol=%24&CurrencyOrder=0&CurrencyDigits=2&DecimalSymbol=.&ThousandsSymbol=%2C&PaperSize=2&Init=1",
+         "CurrencySymbol=%24&CurrencyOrder=0&CurrencyDigits=2&DecimalSymbol=.&ThousandsSymbol=%2C&PaperSize=1&Init=1",
          "$1,234,567.89"},
         {"de_DE.UTF-8",
          "CurrencySymbol=%E2%82%AC&CurrencyOrder=0&CurrencyDigits=2&DecimalSymbol=%2C&ThousandsSymbol=.&PaperSize=0&"
@@ -37,7 +37,7 @@ TEST(LoadRegionalSettings, SeedsTheOptionsRecordFromTheLocaleOnce) {
          "CurrencySymbol=%E2%82%AC&CurrencyOrder=0&CurrencyDigits=2&DecimalSymbol=%2C&ThousandsSymbol=%E2%80%AF&"
          "PaperSize=0&Init=1",
          "\xE2\x82\xAC" "1\xE2\x80\xAF" "234\xE2\x80\xAF" "567,89"},
-        {"C", "CurrencySymbol=%24&CurrencyOrder=0&CurrencyDigits=2&DecimalSymbol=.&ThousandsSymbol=%2C&PaperSize=2&Init=1",
+        {"C", "CurrencySymbol=%24&CurrencyOrder=0&CurrencyDigits=2&DecimalSymbol=.&ThousandsSymbol=%2C&PaperSize=1&Init=1",
          "$1,234,567.89"},
     };
     for (const Case& c : cases) {
@@ -63,7 +63,7 @@ TEST(LoadRegionalSettings, SeedsTheOptionsRecordFromTheLocaleOnce) {
 TEST(LoadRegionalSettings, ReadsStoredValuesAndCutsSymbols) {
     TempHome home;
     WriteFileBytes(home.DataFolder() + "/Options/Options.dat",
-                   "Init=1&CurrencySymbol=Swiss%20francs&CurrencyOrder=1&CurrencyDigits=0&ThousandsSymbol=%27");
+                   "Init=1&CurrencySymbol=Swiss%20francs&CurrencyOrder=1&CurrencyDigits=0&ThousandsSymbol=%27&PaperSize=2");
     RegionalSettings settings;
     settings.optionsLocation = home.DataFolder();
     LoadRegionalSettings(settings);
@@ -71,4 +71,5 @@ TEST(LoadRegionalSettings, ReadsStoredValuesAndCutsSymbols) {
     EXPECT_EQ(settings.currencySymbol, "Swiss fran");
     EXPECT_EQ(settings.decimalSymbol, ".");
     EXPECT_EQ(FormatMoney(settings, 1234567), "1'234'567Swiss fran");
+    EXPECT_NE(OptionsFile(home).find("PaperSize=2"), std::string::npos) << "a stored paper is kept";
 }

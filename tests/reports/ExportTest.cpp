@@ -56,7 +56,9 @@ TEST_F(CsvExportTest, WritesHeaderTaskLinesWithAncestorColumnsAndTotalByteForByt
     EXPECT_EQ(process.progressDepth, 0);
     EXPECT_TRUE(process.errors.empty());
     EXPECT_EQ(DefaultCsvFileName(PeriodOf("2026-03-01", "2026-03-31", "All", "All")),
-              "All2026-03-01_2026-03-31");
+              "Task Activity 2026-03-01 to 2026-03-31");
+    EXPECT_EQ(DefaultCsvFileName(PeriodOf("2026-03-01", "2026-03-31", "R&D/Lab", "All")),
+              "Task Activity - R&D-Lab 2026-03-01 to 2026-03-31");
 }
 
 TEST_F(CsvExportTest, CancelLeavesNoFileAndFailureSaysSo) {

@@ -1,3 +1,4 @@
+#include <clocale>
 #include <gtest/gtest.h>
 
 #include "ReportFixture.h"
@@ -24,16 +25,16 @@ TEST_F(TimeSheetReportTest, DaysHaveADateRowTheirEntriesAndADailyTotal) {
     report.Build();
 
     EXPECT_EQ(RowTexts(report, true), (std::vector<std::string>{
-                                          "*2026-03-05||||||",
+                                          "*Thursday 03/05/26||||||",
                                           "|Website>Mockups|09:00:00|10:30:00|Call|Acme|1:30:00",
                                           "|Website|14:00:00|14:15:00||Acme|0:15:00",
-                                          "*Daily Total (2026-03-05)||||||1:45:00",
-                                          "*2026-03-06||||||",
+                                          "*Daily Total (03/05/26)||||||1:45:00",
+                                          "*Friday 03/06/26||||||",
                                           "|Website|23:00:00|01:00:00||Acme|2:00:00",
-                                          "*Daily Total (2026-03-06)||||||2:00:00",
-                                          "*2026-03-07||||||",
+                                          "*Daily Total (03/06/26)||||||2:00:00",
+                                          "*Saturday 03/07/26||||||",
                                           "|Untitled Task|||Lost task||0:10:00",
-                                          "*Daily Total (2026-03-07)||||||0:10:00",
+                                          "*Daily Total (03/07/26)||||||0:10:00",
                                           "*Total Time||||||3:55:00",
                                       }));
     const ReportRow& daily = report.Rows()[3];
@@ -53,9 +54,9 @@ TEST_F(TimeSheetReportTest, ZeroLengthEntriesComeBeforeTheDateRow) {
     report.Build();
     EXPECT_EQ(RowTexts(report, true), (std::vector<std::string>{
                                           "|Website|08:00:00|08:00:00||Acme|0:00:00",
-                                          "*2026-03-05||||||",
+                                          "*Thursday 03/05/26||||||",
                                           "|Website|09:00:00|09:01:00||Acme|0:01:00",
-                                          "*Daily Total (2026-03-05)||||||0:01:00",
+                                          "*Daily Total (03/05/26)||||||0:01:00",
                                           "|Website|08:00:00|08:00:00||Acme|0:00:00",
                                           "*Total Time||||||0:01:00",
                                       }));
@@ -85,11 +86,38 @@ TEST_F(TimeSheetReportTest, EveryDayIsVisitedOnceAcrossDaylightSavingChanges) {
         Entry(date, "1", "12:00:00", 60);
     LReportTimeSheet report(data, PeriodOf("2026-03-28", "2026-10-26"));
     report.Build();
-    int dateRows = 0;
+    std::vector<std::string> dateRows;
     for (const ReportRow& row : report.Rows())
-        if (row.cells[0].text.rfind("2026-", 0) == 0) ++dateRows;
-    EXPECT_EQ(dateRows, 6);
+        if (row.cells[0].text.find("day ") != std::string::npos) dateRows.push_back(row.cells[0].text);
+    EXPECT_EQ(dateRows, (std::vector<std::string>{"Saturday 03/28/26", "Sunday 03/29/26", "Monday 03/30/26",
+                                                  "Saturday 10/24/26", "Sunday 10/25/26", "Monday 10/26/26"}));
     EXPECT_EQ(report.Rows().back().cells[6].text, "0:06:00");
     setenv("TZ", "UTC", 1);
     tzset();
+}
+
+// Dates in rows follow the user's date order and the weekday the locale's language.
+TEST_F(TimeSheetReportTest, RowsShowTheDayInTheUsersOrderAndLanguage) {
+    Entry("2026-03-05", "1", "09:00:00", 600);
+    struct Case {
+        const char* locale;
+        int dateOrder;
+        const char* dateRow;
+        const char* dailyTotal;
+    };
+    const Case cases[] = {
+        {"C", 0, "Thursday 03/05/26", "Daily Total (03/05/26)"},
+        {"de_DE.UTF-8", 1, "Donnerstag 05/03/26", "Daily Total (05/03/26)"},
+        {"C", 2, "Thursday 26/03/05", "Daily Total (26/03/05)"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(setlocale(LC_TIME, c.locale), nullptr) << c.locale << ": run scripts/setup to generate the test locales";
+        data.regional.dateOrder = c.dateOrder;
+        LReportTimeSheet report(data, PeriodOf("2026-03-05", "2026-03-05"));
+        report.Build();
+        ASSERT_GE(report.Rows().size(), 3u);
+        EXPECT_EQ(report.Rows()[0].cells[0].text, c.dateRow);
+        EXPECT_EQ(report.Rows()[2].cells[0].text, c.dailyTotal);
+    }
+    setlocale(LC_TIME, "C");
 }

@@ -1,4 +1,5 @@
 #include "system/Backup.h"
+#include "store/DataLocations.h"
 
 #include "FolderFixtures.h"
 #include "support/TmpfsMount.h"
@@ -148,8 +149,10 @@ TEST(BackupNames, DatedByLocalDayAndDefaultPlace) {
     tzset();
     EXPECT_EQ(BackupFolderName(1772712000 + 12 * 3600), "Stintwise-Backup-2026-03-06");
 
-    EXPECT_EQ(DefaultBackupPlace("no-such-user-here"), "/mnt");
-    EXPECT_EQ(DefaultBackupPlace(""), "/mnt");
+    // Without a drive folder the proposal is the home folder, never /mnt.
+    EXPECT_EQ(DefaultBackupPlace("no-such-user-here"), HomeFolder());
+    EXPECT_EQ(DefaultBackupPlace(""), HomeFolder());
+    EXPECT_EQ(DefaultBackupFolder(), HomeFolder());
 }
 
 }  // namespace

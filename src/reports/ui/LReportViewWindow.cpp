@@ -11,6 +11,7 @@
 #include "reports/CsvWriter.h"
 #include "reports/PeriodChoices.h"
 #include "reports/ReportText.h"
+#include "reports/ui/ReportFileChooser.h"
 #include "reports/ui/ReportIcons.h"
 #include "reports/ui/ReportPages.h"
 #include "store/DataLocations.h"
@@ -26,20 +27,7 @@ LAlign ListAlignment(int alignment) {
     return LAlign::Left;
 }
 
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return "";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
-// The proposed PDF name, "%s - %s" with the title and the account line; a
-// "/" in an account name would otherwise read as a folder.
-std::string DefaultPdfName(const LReportBase& report) {
-    std::string name = report.Title() + " - " + report.AccountLine();
-    for (char& c : name)
-        if (c == '/') c = '-';
-    return name;
-}
 }  // namespace
 
 LReportViewWindow::LReportViewWindow(LWindow* parent, const LReportBase& report, const DataStore& store)
@@ -75,7 +63,9 @@ LReportViewWindow::LReportViewWindow(LWindow* parent, const LReportBase& report,
         {kCmdEmail, "Send to &Email", "Ctrl+E"},
         {kCmdFax, "Send to &Fax", ""},
         {kCmdSavePdf, "&Save as PDF", "Ctrl+S"},
-        {kCmdSaveCsv, "Save as CSV", ""},
+        {kCmdSaveCsv, "Save as &CSV", ""},
+        LMenuSeparator(),
+        {kCmdClose, "&Close", "Esc; Ctrl+W"},
         LMenuEnd(),
     });
     SetInitialSize(900, 600);
@@ -156,10 +146,13 @@ void LReportViewWindow::OnCommand(int id) {
             SaveAsCsv();
             break;
         case kCmdEmail:
-            EmailReport(this, report_, paper);
+            if (EmailReport(this, report_, paper) == 0) SetStatusText("The report was sent by email.");
             break;
         case kCmdFax:
             FaxReport(this, report_, paper);
+            break;
+        case kCmdClose:
+            Close();
             break;
         default:
             break;
@@ -167,28 +160,26 @@ void LReportViewWindow::OnCommand(int id) {
 }
 
 void LReportViewWindow::SaveAsPdf() {
-    const LFileChoice choice{"Save As PDF", GetSetting("Settings", "SavePDFFolder", DocumentsFolder()),
-                             DefaultPdfName(report_), "PDF File", "pdf"};
     std::string path;
-    if (!ChooseSaveFile(this, choice, &path)) return;
-    SetSetting("Settings", "SavePDFFolder", FolderOf(path));
+    if (!ChooseReportFile(this, kPdfFile, report_.FileName(), &path)) return;
     switch (SaveReportPdf(report_, path, StoredPaperSize(store_))) {
         case PdfSaveResult::Written:
+            SetStatusText("Saved " + path);
             break;
         case PdfSaveResult::InUse:
-            MessageBox("Save to PDF", "The document is in use by another application and cannot be accessed");
+            ErrorBox("Save to PDF", "The document is in use by another application and cannot be accessed");
             break;
         case PdfSaveResult::Failed:
-            MessageBox("Save to PDF", "Unable to open pdf file for writing.");
+            ErrorBox("Save to PDF", "Unable to open pdf file for writing.");
             break;
     }
 }
 
 void LReportViewWindow::SaveAsCsv() {
-    const LFileChoice choice{"Save to CSV", DocumentsFolder(), "", "CSV File", "csv"};
     std::string path;
-    if (!ChooseSaveFile(this, choice, &path)) return;
-    if (!WriteTableCsv(report_, path)) MessageBox("Save to CSV", "Unable to open csv file for writing.");
+    if (!ChooseReportFile(this, kCsvFile, report_.FileName(), &path)) return;
+    if (WriteTableCsv(report_, path)) SetStatusText("Saved " + path);
+    else ErrorBox("Save to CSV", "Unable to open csv file for writing.");
 }
 
 void ShowReport(LReportBase& report, const DataStore& store, LWindow* parent) {

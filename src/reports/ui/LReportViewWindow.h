@@ -23,6 +23,7 @@ public:
         kCmdPreview = 1004,
         kCmdFax = 1005,
         kCmdSavePdf = 1006,
+        kCmdClose = 1007,
     };
     // Controls: the head's picture and texts, the summary pairs (label and
     // value, up to three rows), and the list of the table.

@@ -9,7 +9,9 @@
 #include "reports/LReportTimeSheet.h"
 #include "reports/ui/LReportPeriodDlg.h"
 #include "reports/ui/LReportViewWindow.h"
+#include "reports/ui/ReportFileChooser.h"
 #include "store/DataLocations.h"
+#include "toolkit/LMainWindow.h"
 #include "toolkit/LProgressDialog.h"
 
 namespace {
@@ -43,14 +45,12 @@ void ViewReport(LWindow* parent, const DataStore& store, const char* title) {
 void SaveCsv(LWindow* parent, const DataStore& store) {
     ReportPeriod period;
     if (!RunReportPeriodDialog(parent, store, period, "Save", kReportPeriodTitle)) return;
-    const LFileChoice choice{"Select CSV File Path", DocumentsFolder(), DefaultCsvFileName(period),
-                             "CSV File", "csv"};
     std::string path;
-    if (!ChooseSaveFile(parent, choice, &path)) return;
+    if (!ChooseReportFile(parent, kCsvExportFile, DefaultCsvFileName(period), &path)) return;
     const ReportData data = ReadReportData(store);
     LFTReportProcessCSV process(data, period, path);
     LProcessDialog<LFTReportProcessCSV> progress(parent, "Saving CSV", process);
-    progress.Run();
+    if (progress.Run() == 0) ShowStatusIn(parent, "Saved " + path);
 }
 
 void CreateInvoice(LWindow* parent, const DataStore& store) {

@@ -4,6 +4,7 @@
 #include "system/Restore.h"
 #include "system/ui/FolderCopyProcess.h"
 #include "system/ui/LBackupFolderDialog.h"
+#include "toolkit/LMainWindow.h"
 #include "toolkit/LProgressDialog.h"
 
 #include <filesystem>
@@ -45,7 +46,7 @@ private:
 
 void RunBackupCommand(LWindow* parent) {
     LBackupFolderDialog dialog(parent, ApplicationDataFolder());
-    dialog.DoModal();
+    if (dialog.DoModal() == IDOK) ShowStatusIn(parent, "Backup saved in " + dialog.BackupFolder() + ".");
     RecordLastBackup();
 }
 

@@ -25,7 +25,9 @@ BackupChoice StoredBackupChoice() {
 }
 
 std::string StoredBackupDestination(BackupChoice choice) {
-    return GetSetting(kSection, DestinationKey(choice), DefaultBackupPlace(LoginName()));
+    const std::string proposed =
+        choice == BackupChoice::kNetworkFolder ? DefaultBackupFolder() : DefaultBackupPlace(LoginName());
+    return GetSetting(kSection, DestinationKey(choice), proposed);
 }
 
 LBackupFolderDialog::LBackupFolderDialog(LWindow* parent, std::string sourceFolder)
@@ -102,7 +104,7 @@ void LBackupFolderDialog::SelectFolder(int field, const char* title) {
 }
 
 bool LBackupFolderDialog::Refuse(BackupCheck check) {
-    MessageBox(BackupText::kDialogTitle, BackupCheckMessage(check));
+    ErrorBox(BackupText::kDialogTitle, BackupCheckMessage(check));
     switch (check) {
         case BackupCheck::kNoFolder: SetFocusItem(kSelectFolder); break;
         case BackupCheck::kNoDrive: SetFocusItem(kSelectDrive); break;

@@ -40,18 +40,20 @@ TEST_F(DayListTest, CellsOfEntriesAndTheRunningRow) {
     Open();
     SelectTask(design);
     Command(kCmdStartSelected);
+    // In the order of the day: by Start, the running row by its start, the duration-only row last.
     EXPECT_EQ(DayRows(), (std::vector<std::vector<std::string>>{
+                             {"Untitled Task", "07:00:00", "07:01:00", "0:01:00", "gone task", "$0.00", "$0.00", ""},
                              {"Audit", "08:00:00", "08:00:01", "0:00:01", "", "$1.00", "$0.00", "Globex"},
+                             {"Design", "09:00:00", "Currently Active...", "", "", "$40.00", "", "Acme"},
                              {"Design", "23:30:00", "01:00:00", "1:30:00", "late", "$40.00", "$60.00", "Acme"},
                              {"Design", "", "", "1:30:00", "no times", "$40.00", "$60.00", "Acme"},
-                             {"Design", "09:00:00", "Currently Active...", "", "", "$40.00", "", "Acme"},
-                             {"Untitled Task", "07:00:00", "07:01:00", "0:01:00", "gone task", "$0.00", "$0.00", ""},
                          }));
+    EXPECT_EQ(window->GetItemText(kDayTotalLabel), "Total: 3:01:01    Cost: $120.00") << "the running row adds nothing yet";
 
-    // Sorted by Start: the duration-only row first, the running row by its start.
-    window->GetListView(kDayList)->SetSortColumn(1, true);
+    // A heading sorts by its column; empty cells stay last either way.
+    window->GetListView(kDayList)->SetSortColumn(1, false);
     window->RefreshDayList();
-    EXPECT_EQ(Column(1), (std::vector<std::string>{"", "07:00:00", "08:00:00", "09:00:00", "23:30:00"}));
+    EXPECT_EQ(Column(1), (std::vector<std::string>{"23:30:00", "09:00:00", "08:00:00", "07:00:00", ""}));
     window->GetListView(kDayList)->SetSortColumn(6, false);
     window->RefreshDayList();
     EXPECT_EQ(Column(6), (std::vector<std::string>{"$60.00", "$60.00", "$0.00", "$0.00", ""}));
@@ -59,6 +61,7 @@ TEST_F(DayListTest, CellsOfEntriesAndTheRunningRow) {
     // The account filter hides other accounts' entries and running row.
     ChooseDayAccount("Globex");
     EXPECT_EQ(Column(0), (std::vector<std::string>{"Audit"}));
+    EXPECT_EQ(window->GetItemText(kDayTotalLabel), "Total: 0:00:01    Cost: $0.00") << "the shown account's total";
     ChooseDayAccount("Acme");
     EXPECT_EQ(Column(0), (std::vector<std::string>{"Design", "Design", "Design"}));
 }

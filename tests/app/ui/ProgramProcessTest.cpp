@@ -80,9 +80,10 @@ TEST(Program, FirstStartThenSigtermShutsDownCleanly) {
     EXPECT_EQ(GetSetting("Settings", "CurrentVersion", ""), "1.53");
     EXPECT_GT(GetIntSetting("Settings", "InstallDate", -1), 0);
     EXPECT_EQ(access((home.DataFolder() + "/Shared/.SharedFolderMigrated").c_str(), F_OK), 0);
-    // The shut-down saved the window's placement, as restored.
-    EXPECT_EQ(GetIntSetting("MainWindow", "Width", 0), 900);
-    EXPECT_EQ(GetIntSetting("MainWindow", "Height", 0), 600);
+    // The shut-down saved the window's placement, as restored: clamped to the
+    // offscreen screen (800 x 600), which is narrower than the stored 900.
+    EXPECT_EQ(GetIntSetting("MainWindow", "Width", 0), 800);
+    EXPECT_LE(GetIntSetting("MainWindow", "Height", 0), 600);
     EXPECT_FALSE(GetFlagSetting("MainWindow", "Maximized", true));
 }
 

@@ -6,6 +6,7 @@
 #include "dialogs/TaskDialog.h"
 #include "store/EntryRules.h"
 #include "store/LClock.h"
+#include "store/RecordRules.h"
 #include "store/SettingsStore.h"
 #include "store/TaskIndex.h"
 #include "toolkit/LListView.h"
@@ -140,7 +141,7 @@ TEST_F(RecordCommandsTest, EditingAnEntryReplacesItOnlyWhenChanged) {
     EXPECT_EQ(DayRows()[0][4], "second");
 }
 
-TEST_F(RecordCommandsTest, TheFirstRunPromptStoresTheDefaultRateOfUnallocated) {
+TEST_F(RecordCommandsTest, TheFirstRunRateIsTheRateOfUnallocatedAndOfNewAccounts) {
     std::remove((data.store.accounts.RecordPath("Unallocated")).c_str());
     prompter.OnNextModal([](WindowDriver& dialog) {
         dialog.Type(FirstRunPrompt::kRateField, "lots");
@@ -154,6 +155,13 @@ TEST_F(RecordCommandsTest, TheFirstRunPromptStoresTheDefaultRateOfUnallocated) {
     ASSERT_TRUE(account.Open(data.store.accounts, "Unallocated"));
     EXPECT_EQ(account.GetInt64(kFieldHourlyRate, 0), 4550);
     EXPECT_EQ(window->GetItemText(kAccountsDropDown), "Unallocated");
+    // The same rate is what a new account proposes.
+    EXPECT_EQ(DefaultHourlyRate(data.store), 4550);
+    prompter.OnNextModal([](WindowDriver& dialog) {
+        EXPECT_EQ(dialog.Window().GetItemText(104), "$45.50");
+        dialog.PressCancel();
+    });
+    Command(kCmdNewAccount);
 
     // Ended without an answer, the next start asks again; cancelled, the account is made with rate 0.
     window->ShutDown();

@@ -8,6 +8,7 @@
 #include "app/MainCommands.h"
 #include "reports/ReportPeriod.h"
 #include "reports/ui/LReportPeriodDlg.h"
+#include "store/DataLocations.h"
 #include "support/SampleReportData.h"
 
 namespace {
@@ -58,11 +59,23 @@ TEST_F(ReportCommandsTest, ReportViewAndTimeSheetOpenTheReportWindow) {
 }
 
 TEST_F(ReportCommandsTest, SaveAsCsvWritesTheChosenFile) {
-    const std::string path = data.home.Path() + "/march.csv";
+    const std::string folder = data.home.Path() + "/exports";
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/march.csv";
     ConfirmMarch("Report Period");
     prompter.AnswerSaveFile(path);
     FromMenu(kCmdReportCsv);
-    EXPECT_EQ(prompter.Last(PromptRecord::Kind::SaveFile).title, "Select CSV File Path");
+    const PromptRecord chooser = prompter.Last(PromptRecord::Kind::SaveFile);
+    EXPECT_EQ(chooser.title, "Select CSV File Path");
+    EXPECT_EQ(chooser.text, "Task Activity 2026-03-01 to 2026-03-31") << "named by the report and its period";
+    EXPECT_EQ(chooser.folder, DocumentsFolder()) << "the first time";
+    EXPECT_EQ(window->GetStatusText(), "Saved " + path);
+
+    // The next save starts in the folder used last.
+    ConfirmMarch("Report Period");
+    prompter.AnswerSaveFile(std::nullopt);
+    FromMenu(kCmdReportCsv);
+    EXPECT_EQ(prompter.Last(PromptRecord::Kind::SaveFile).folder, folder);
     const std::string csv = ReadFileBytes(path);
     EXPECT_EQ(csv.rfind("\"Stintwise Time Sheet\",\"Task Report\"\r\n", 0), 0u) << csv;
     EXPECT_NE(csv.find("\"Total\",\"\",\"\",\"\",\"\",\"\",\"1:30:00\",\"$150.00\"\r\n"), std::string::npos) << csv;

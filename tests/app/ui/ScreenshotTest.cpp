@@ -10,10 +10,10 @@
 
 namespace {
 
-// The offscreen screen is small; the pictures show the window at the size it
-// opens at on an ordinary desktop.
-bool SaveDesktopSizedScreenshot(LWindow& window, const std::string& path) {
-    window.Widget()->resize(1320, 740);
+// The offscreen screen is small; the pictures show the window at the size of
+// an ordinary laptop screen.
+bool SaveDesktopSizedScreenshot(LWindow& window, const std::string& path, QSize size = QSize(1280, 800)) {
+    window.Widget()->resize(size);
     return SaveScreenshot(window, path);
 }
 }  // namespace
@@ -32,4 +32,20 @@ TEST_F(MainWindowTest, ScreenshotOfTheMainWindowStopped) {
     Command(kCmdAccountChanged);
     SelectTask(task["iOS Client"]);
     EXPECT_TRUE(SaveDesktopSizedScreenshot(*window, ScreenshotFile("main-window-stopped.png")));
+}
+
+// The same day in a small window: the Task and Notes columns share what is
+// left, cut cells show their text as a tool tip.
+TEST_F(MainWindowTest, ScreenshotOfTheMainWindowAtASmallSize) {
+    AddSampleData();
+    Open();
+    StartSampleTask();
+    EXPECT_TRUE(SaveDesktopSizedScreenshot(*window, ScreenshotFile("main-window-small.png"), QSize(900, 560)));
+}
+
+// A first start: no tasks yet, and the tree says how to make one.
+TEST_F(MainWindowTest, ScreenshotOfTheMainWindowWithoutTasks) {
+    AddAccount("Unallocated", 4000);
+    Open();
+    EXPECT_TRUE(SaveDesktopSizedScreenshot(*window, ScreenshotFile("main-window-empty.png"), QSize(1000, 600)));
 }

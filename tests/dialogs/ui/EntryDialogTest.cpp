@@ -3,6 +3,7 @@
 #include "DialogFixture.h"
 #include "store/TimeSheetFile.h"
 
+#include <QTimeEdit>
 #include <QtCore/qnamespace.h>
 #include <filesystem>
 
@@ -325,4 +326,31 @@ TEST_F(EntryDialogsAcrossDaylightSaving, PeriodsAreWallClockTimesOfTheDay) {
     EXPECT_TRUE(RunEntryDialog(nullptr, store, tracker, entry, true));
     EXPECT_EQ(entry.start, "00:30:00");
     EXPECT_EQ(entry.duration, 3 * kHour);
+}
+
+// Typing a start time the natural way: the end follows, keeping the length,
+// as it does when the start is changed with the arrows.
+TEST_F(EntryDialogs, ATypedStartTimeMovesTheEndWithIt) {
+    struct Case {
+        const char* keys;
+        int start;
+    };
+    const Case cases[] = {{"10:45", 10 * kHour + 45 * 60}, {"1045", 10 * kHour + 45 * 60},
+                          {"10.45", 10 * kHour + 45 * 60}, {"9:5", 9 * kHour + 5 * 60},
+                          {"23:50", 23 * kHour + 50 * 60}};  // the end passes midnight
+    for (const Case& c : cases) {
+        TimeSheetEntry entry = NewEntry("8:00 AM", 1800);
+        prompter.OnNextModal([&](WindowDriver& d) {
+            LWindow& w = d.Window();
+            w.SetFocusItem(kEntryStartTime);
+            static_cast<QTimeEdit*>(w.GetItem(kEntryStartTime))->setSelectedSection(QDateTimeEdit::HourSection);
+            d.TypeKeys(c.keys);
+            EXPECT_EQ(w.GetItemTime(kEntryStartTime), c.start) << c.keys;
+            EXPECT_EQ(w.GetItemTime(kEntryEndTime), (c.start + 1800) % (24 * kHour)) << c.keys;
+            d.SetTime(kEntryStartTime, 8 * kHour);  // the arrows' way
+            EXPECT_EQ(w.GetItemTime(kEntryEndTime), 8 * kHour + 1800);
+            d.PressCancel();
+        });
+        EXPECT_FALSE(RunEntryDialog(nullptr, store, tracker, entry, true));
+    }
 }

@@ -2,6 +2,7 @@
 // on real widgets (offscreen), driven through the scripted prompter.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -320,9 +321,10 @@ TEST_F(ReportUi, SaveAsPdfAndCsvFromTheWindow) {
         d.Command(Win::kCmdSavePdf);
         PromptRecord chooser = prompter.Last(PromptRecord::Kind::SaveFile);
         EXPECT_EQ(chooser.title, "Save As PDF");
-        EXPECT_EQ(chooser.text, "Task Activity Report - Acme");
+        EXPECT_EQ(chooser.text, "Task Activity - Acme 2026-03-01 to 2026-03-31");
         EXPECT_EQ(chooser.folder, documents);
         EXPECT_EQ(GetSetting("Settings", "SavePDFFolder", ""), folder);
+        EXPECT_EQ(d.As<LMainWindow>().GetStatusText(), "Saved " + pdf);
 
         {
             LockHolder holder(locked);
@@ -340,7 +342,8 @@ TEST_F(ReportUi, SaveAsPdfAndCsvFromTheWindow) {
         d.Command(Win::kCmdSaveCsv);
         chooser = prompter.Last(PromptRecord::Kind::SaveFile);
         EXPECT_EQ(chooser.title, "Save to CSV");
-        EXPECT_EQ(chooser.text, "");
+        EXPECT_EQ(chooser.text, "Task Activity - Acme 2026-03-01 to 2026-03-31");
+        EXPECT_EQ(d.As<LMainWindow>().GetStatusText(), "Saved " + csv);
         d.Window().Close();
     });
     RunReportCommand(nullptr, data.store, ReportCommand::TaskActivityReport);
@@ -360,6 +363,23 @@ TEST_F(ReportUi, SaveAsPdfAndCsvFromTheWindow) {
               "\"   Design (unspecified)\",\"Home page  and contact form\",\"1\",\"1:00:00\",\"$100.00\"\r\n"
               "\"   Mockups\",\"\",\"1\",\"0:30:00\",\"$50.00\"\r\n"
               "\"Totals\",\"\",\"2\",\"1:30:00\",\"$150.00\"\r\n");
+}
+
+TEST_F(ReportUi, EscapeAndCtrlWCloseTheReportWindow) {
+    AddDesignWork(data);
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        ConfirmNextPeriod({2026, 3, 1}, {2026, 3, 31});
+        prompter.OnNextModal([&](WindowDriver& d) {
+            QAction* close = nullptr;
+            for (QAction* action : d.Window().Widget()->findChildren<QAction*>())
+                if (action->data().toInt() == Win::kCmdClose) close = action;
+            ASSERT_NE(close, nullptr);
+            EXPECT_TRUE(close->shortcuts().contains(key)) << key.toString().toStdString();
+            d.Command(Win::kCmdClose);
+            EXPECT_FALSE(d.IsOpen());
+        });
+        RunReportCommand(nullptr, data.store, ReportCommand::TaskActivityReport);
+    }
 }
 
 TEST_F(ReportUi, EmailFaxPreviewAndPrintReachTheirDialogs) {
@@ -395,7 +415,7 @@ TEST_F(ReportUi, SaveCsvCommandWritesTheTaskSummary) {
     RunReportCommand(nullptr, data.store, ReportCommand::SaveCsv);
     const PromptRecord chooser = prompter.Last(PromptRecord::Kind::SaveFile);
     EXPECT_EQ(chooser.title, "Select CSV File Path");
-    EXPECT_EQ(chooser.text, "All2026-03-01_2026-03-31");
+    EXPECT_EQ(chooser.text, "Task Activity 2026-03-01 to 2026-03-31");
     EXPECT_EQ(ReadFileBytes(path),
               "\"Stintwise Time Sheet\",\"Task Report\"\r\n\"User\",\"tester\"\r\n\"Account\",\"All\"\r\n"
               "\"Period Start\",\"2026-03-01\"\r\n\"Period End\",\"2026-03-31\"\r\n"

@@ -39,8 +39,10 @@ PromptRecord ScriptedPrompter::Last(PromptRecord::Kind kind) const {
 }
 
 int ScriptedPrompter::Message(LWindow*, const std::string& title, const std::string& text,
-                              const std::vector<std::string>& buttons, int defaultButton, int escapeButton) {
+                              const std::vector<std::string>& buttons, int defaultButton, int escapeButton,
+                              LMessageIcon icon) {
     PromptRecord record{PromptRecord::Kind::Message, title, text, buttons, defaultButton, escapeButton};
+    record.icon = icon;
     int pressed = escapeButton >= 0 ? escapeButton : defaultButton;
     if (buttons.size() == 1) {
         pressed = 0;

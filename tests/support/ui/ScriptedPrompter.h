@@ -38,6 +38,7 @@ struct PromptRecord {
     int controlId = 0;                 // Balloon: the control it points at
     std::string folder;                // choosers: the starting folder
     std::string answer;                // the button label, path or command that was answered
+    LMessageIcon icon = LMessageIcon::Information;  // Message: the picture beside it
 };
 
 struct MenuItemState {
@@ -73,7 +74,8 @@ public:
     void ClearRecords() { records_.clear(); }
 
     int Message(LWindow* owner, const std::string& title, const std::string& text,
-                const std::vector<std::string>& buttons, int defaultButton, int escapeButton) override;
+                const std::vector<std::string>& buttons, int defaultButton, int escapeButton,
+                LMessageIcon icon) override;
     void Balloon(LWindow& window, int controlId, const std::string& title, const std::string& text) override;
     bool ChooseOpenFile(LWindow* owner, const LFileChoice& choice, std::string* path) override;
     bool ChooseSaveFile(LWindow* owner, const LFileChoice& choice, std::string* path) override;

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTimeEdit>
+#include <cctype>
 #include <gtest/gtest.h>
 
 QWidget* WindowDriver::Usable(int id) const {
@@ -89,6 +90,22 @@ bool WindowDriver::PressOK() {
 void WindowDriver::PressCancel() {
     if (auto* dialog = dynamic_cast<LDialog*>(&window_)) dialog->PressCancel();
     else window_.Close();
+}
+
+void WindowDriver::TypeKeys(const std::string& text) {
+    QWidget* target = window_.Widget()->focusWidget();
+    if (!target) {
+        ADD_FAILURE() << "no control has the focus to type \"" << text << "\" into";
+        return;
+    }
+    for (char c : text) {
+        // Qt's codes of printable ASCII keys are the characters' upper-case codes.
+        const int key = std::toupper(static_cast<unsigned char>(c));
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(QChar(c)));
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(QChar(c)));
+        QApplication::sendEvent(target, &press);
+        QApplication::sendEvent(target, &release);
+    }
 }
 
 void WindowDriver::PressKey(int qtKey, Qt::KeyboardModifiers modifiers) {

@@ -36,6 +36,8 @@ public:
     // A key to the focused control (Qt::Key_Return, Qt::Key_Escape ...); with
     // Qt::AltModifier a letter works the mnemonics. Shortcuts need the window active.
     void PressKey(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Types printable ASCII characters, one key each, into the focused control.
+    void TypeKeys(const std::string& text);
     bool IsOpen() const { return window_.IsOpen(); }
 
 private:

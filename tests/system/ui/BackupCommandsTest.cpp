@@ -10,6 +10,7 @@
 #include "support/ui/ScriptedPrompter.h"
 #include "system/Restore.h"
 #include "system/ui/LBackupFolderDialog.h"
+#include "toolkit/LMainWindow.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -82,13 +83,15 @@ TEST_F(BackupCommandsTest, BacksUpIntoTheDatedFolderAndKeepsTheChoice) {
     prompter.OnNextModal([&](WindowDriver& d) {
         EXPECT_EQ(d.Window().GetTitle(), "Back Up Data");
         EXPECT_TRUE(d.Window().IsItemChecked(D::kNetworkChoice)) << "network folder by default";
-        EXPECT_EQ(d.Window().GetItemText(D::kNetworkFolder), "/mnt") << "no removable drives folder for anna";
+        EXPECT_EQ(d.Window().GetItemText(D::kNetworkFolder), home.Path()) << "the home folder, which anna can write to";
         EXPECT_FALSE(d.Window().IsItemEnabled(D::kDrive));
         EXPECT_FALSE(d.Window().IsItemEnabled(D::kSelectDrive));
         d.Type(D::kNetworkFolder, usb);
         EXPECT_TRUE(d.PressOK());
     });
-    RunBackupCommand(nullptr);
+    LMainWindow mainWindow("Stintwise Time Sheet", "");
+    RunBackupCommand(&mainWindow);
+    EXPECT_EQ(mainWindow.GetStatusText(), "Backup saved in " + backup + ".");
     EXPECT_EQ(WithoutMarker(backup), SnapshotTree(data));
     EXPECT_EQ(ReadFileBytes(backup + "/" + kBackupMarkerName), " ");
     EXPECT_FALSE(IsBackupFolder(data)) << "the marker is gone from the data folder";
@@ -111,7 +114,7 @@ TEST_F(BackupCommandsTest, BacksUpIntoTheDatedFolderAndKeepsTheChoice) {
     RunBackupCommand(nullptr);
     const PromptRecord chooser = prompter.Last(PromptRecord::Kind::Folder);
     EXPECT_EQ(chooser.title, "Select Backup Drive");
-    EXPECT_EQ(chooser.folder, "/mnt") << "the chooser starts at the field's path";
+    EXPECT_EQ(chooser.folder, home.Path()) << "the chooser starts at the field's path";
     EXPECT_EQ(WithoutMarker(backup), SnapshotTree(data));
     EXPECT_TRUE(IsBackupFolder(backup));
     EXPECT_EQ(fs::directory_iterator(usb)->path().filename(), kBackupName);

@@ -176,7 +176,7 @@ TEST_F(DialogTest, KeyboardAloneWorksTheDialog) {
             d.PressKey(Qt::Key_Tab);
         }
         EXPECT_EQ(order, (std::vector<int>{kTask, kDate, kPeriod, kStart, kEnd, kNotes, kBillable, IDOK, IDCANCEL}))
-            << "Tab follows declaration order, skipping disabled controls and unchosen radios";
+            << "Tab follows the layout, skipping disabled controls and unchosen radios";
 
         auto* notesLabel = qobject_cast<QLabel*>(dialog.GetItem(kNotesLabel));
         EXPECT_EQ(notesLabel->buddy(), dialog.GetItem(kNotes)) << "a label's mnemonic focuses the next control";
@@ -195,6 +195,30 @@ TEST_F(DialogTest, KeyboardAloneWorksTheDialog) {
 
     prompter.OnNextModal([](WindowDriver& d) { d.PressKey(Qt::Key_Escape); });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL) << "Escape cancels; the dialog can run again";
+}
+
+// Controls declared out of their places on screen: Tab still goes row by row,
+// left to right, into a group where the group stands.
+TEST_F(DialogTest, TabFollowsTheLayoutNotTheDeclarations) {
+    enum { kGroup = 10, kInGroup = 11, kBottom = 12, kTopRight = 13, kTopLeft = 14 };
+    LDialog dialog(nullptr, "Order");
+    dialog.AddControls({
+        {kBottom, LControlKind::Edit, "", 2, 0, 1, 2},
+        {kGroup, LControlKind::Group, "Group", 1, 0, 1, 2},
+        {kInGroup, LControlKind::Edit, "", 0, 0, 1, 1, kGroup},
+        {kTopRight, LControlKind::Edit, "", 0, 1},
+        {kTopLeft, LControlKind::Edit, "", 0, 0},
+    });
+    prompter.OnNextModal([&](WindowDriver& d) {
+        std::vector<int> order;
+        for (int i = 0; i < 6; ++i) {
+            order.push_back(dialog.GetFocusItem());
+            d.PressKey(Qt::Key_Tab);
+        }
+        EXPECT_EQ(order, (std::vector<int>{kTopLeft, kTopRight, kInGroup, kBottom, IDOK, IDCANCEL}));
+        d.PressCancel();
+    });
+    dialog.DoModal();
 }
 
 TEST_F(DialogTest, ScreenshotOfTheSampleDialog) {

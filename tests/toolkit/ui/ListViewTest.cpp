@@ -4,6 +4,7 @@
 #include "toolkit/LListView.h"
 #include "toolkit/LMainWindow.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <gtest/gtest.h>
 
@@ -64,10 +65,11 @@ TEST_F(ListViewTest, ColumnsSortByTheirKind) {
     const Case cases[] = {
         {kTask, true, {"audit", "Calls", "design", "Email"}},  // letter case ignored
         {kTask, false, {"Email", "design", "Calls", "audit"}},
-        {kStart, true, {"Email", "Calls", "design", "audit"}},  // no start time sorts first
-        {kDuration, true, {"Email", "Calls", "design", "audit"}},  // ties keep their order
-        {kDuration, false, {"audit", "design", "Email", "Calls"}},
+        {kStart, true, {"Calls", "design", "audit", "Email"}},  // no start time sorts last
+        {kDuration, true, {"Calls", "Email", "design", "audit"}},  // ties keep their order
+        {kDuration, false, {"audit", "design", "Calls", "Email"}},
         {kRate, false, {"audit", "design", "Email", "Calls"}},
+        {kStart, false, {"audit", "design", "Calls", "Email"}},  // no start time last either way
     };
     for (const Case& c : cases) {
         window.List().SetSortColumn(c.column, c.ascending);
@@ -118,6 +120,51 @@ TEST_F(ListViewTest, SelectionAndNotifications) {
     EXPECT_EQ(list.GetSelectedCount(), 1);
     list.DeleteAllRows();
     EXPECT_EQ(list.GetFirstSelectedRow(), -1);
+}
+
+TEST_F(ListViewTest, EnterAndDeleteOnASelectionSendTheirCommands) {
+    ScriptedPrompter prompter;
+    LListView& list = window.List();
+    list.SetDeleteCommand(4004);
+    window.Show();
+    window.SetFocusItem(kList);
+    WindowDriver driver(window);
+    struct Case {
+        int key;
+        bool selected;
+        std::vector<int> sent;
+    };
+    const Case cases[] = {
+        {Qt::Key_Return, true, {4002}}, {Qt::Key_Enter, true, {4002}}, {Qt::Key_Delete, true, {4004}},
+        {Qt::Key_Delete, false, {}},    {Qt::Key_Return, false, {}},
+    };
+    for (const Case& c : cases) {
+        list.ClearSelection();
+        if (c.selected) list.SelectRow(1);
+        window.commands.clear();
+        driver.PressKey(c.key);
+        std::erase(window.commands, 5000);  // selection changes
+        EXPECT_EQ(window.commands, c.sent) << "key " << c.key << (c.selected ? " on a selection" : " on none");
+    }
+}
+
+TEST_F(ListViewTest, StretchedColumnsTakeTheFreeWidthAndCutCellsShowTheirText) {
+    ScriptedPrompter prompter;
+    LListView& list = window.List();
+    list.StretchColumn(kTask);
+    list.AddRow({"Website Redesign>Frontend>Checkout flow and payment pages", "10:00:00", "0:10:00", "$1.00"});
+    window.Show();
+    window.Widget()->resize(900, 300);
+    QApplication::processEvents();
+    int others = 0;
+    for (int column : {kStart, kDuration, kRate}) others += list.GetColumnWidth(column);
+    EXPECT_GE(list.GetColumnWidth(kTask) + others, list.viewport()->width() - 2) << "no empty band at the right";
+    EXPECT_FALSE(list.IsCellCut(4, kTask));
+
+    window.Widget()->resize(360, 300);
+    QApplication::processEvents();
+    EXPECT_TRUE(list.IsCellCut(4, kTask)) << "a narrow window cuts the long name";
+    EXPECT_FALSE(list.IsCellCut(0, kTask));
 }
 
 TEST_F(ListViewTest, ColumnWidthsAreKeptInTheSettings) {

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStyle>
 #include <QToolBar>
@@ -106,38 +107,39 @@ TEST_F(MainWindowTest, MenusCarryCommandsKeysAndState) {
     EXPECT_FALSE(FindAction(frame, 3011)->isChecked());
 }
 
-// The "Window" menu's commands act on the program's windows and never reach
-// the window's own OnCommand.
-TEST_F(MainWindowTest, TheWindowMenuMinimizesMaximizesAndArrangesTheProgramsWindows) {
+// The "Window" menu holds what a Linux desktop knows; its commands act on the
+// window and never reach the window's own OnCommand.
+TEST_F(MainWindowTest, TheWindowMenuMinimizesAndMaximizes) {
     struct Recorder : LMainWindow {
         using LMainWindow::LMainWindow;
         void OnCommand(int id) override { got.push_back(id); }
         std::vector<int> got;
-    } first("First", ""), second("Second", "");
-    for (Recorder* window : {&first, &second}) {
-        window->SetMenuBar(kMenu);
-        window->Show();
-        window->Widget()->resize(300, 200);
-    }
-    QWidget* one = first.Widget();
-    QWidget* two = second.Widget();
-    EXPECT_EQ(FindAction(first, kCmdWindowMinimize)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
+    } frame("First", "");
+    frame.SetMenuBar(kMenu);
+    frame.Show();
+    frame.Widget()->resize(300, 200);
+    QMenu* windowMenu = static_cast<QMainWindow*>(frame.Widget())->menuBar()->actions().back()->menu();
+    ASSERT_NE(windowMenu, nullptr);
+    QStringList items;
+    for (QAction* action : windowMenu->actions()) items << action->text();
+    EXPECT_EQ(items, (QStringList{"Mi&nimize", "Ma&ximize"}));
+    EXPECT_EQ(FindAction(frame, kCmdWindowMinimize)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
 
-    first.TriggerCommand(kCmdWindowMaximize);
-    EXPECT_TRUE(one->isMaximized());
-    first.TriggerCommand(kCmdWindowMaximize);
-    EXPECT_FALSE(one->isMaximized());
+    QWidget* window = frame.Widget();
+    frame.TriggerCommand(kCmdWindowMaximize);
+    EXPECT_TRUE(window->isMaximized());
+    frame.TriggerCommand(kCmdWindowMaximize);
+    EXPECT_FALSE(window->isMaximized());
+    frame.TriggerCommand(kCmdWindowMinimize);
+    EXPECT_TRUE(window->isMinimized());
+    EXPECT_TRUE(frame.got.empty());
+}
 
-    first.TriggerCommand(kCmdWindowArrangeInFront);
-    EXPECT_EQ(two->pos() + QPoint(28, 28), one->pos()) << "a cascade with this window in front";
-
-    first.TriggerCommand(kCmdWindowMinimize);
-    EXPECT_TRUE(one->isMinimized());
-    EXPECT_FALSE(two->isMinimized());
-    second.TriggerCommand(kCmdWindowMinimizeAll);
-    EXPECT_TRUE(two->isMinimized());
-    second.TriggerCommand(kCmdWindowBringAllToFront);
-    EXPECT_TRUE(first.got.empty() && second.got.empty());
+TEST_F(MainWindowTest, AnItemMayHaveTwoKeys) {
+    LMainWindow frame("Main", "");
+    frame.SetMenuBar({LMenuBegin("&Account"), {1006, "&Close", "Esc; Ctrl+W"}, LMenuEnd()});
+    EXPECT_EQ(FindAction(frame, 1006)->shortcuts(),
+              (QList<QKeySequence>{QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}));
 }
 
 TEST_F(MainWindowTest, PopupMenusShowTheWindowsCommandStateAndDeliverTheChoice) {

@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(KeepOnScreen, PullsBackOnlyWhatCannotBeGrabbed) {
+TEST(KeepOnScreen, ClampsTheWindowToTheScreenItOpensOn) {
     const QList<QRect> screens = {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
     struct Case {
         const char* what;
@@ -20,7 +20,9 @@ TEST(KeepOnScreen, PullsBackOnlyWhatCannotBeGrabbed) {
     const Case cases[] = {
         {"on the first screen", {100, 100, 600, 400}, {100, 100, 600, 400}},
         {"on the second screen", {2000, 50, 600, 400}, {2000, 50, 600, 400}},
-        {"mostly off the left edge, title bar still reachable", {-500, 100, 600, 400}, {-500, 100, 600, 400}},
+        {"partly off the left edge", {-500, 100, 600, 400}, {0, 100, 600, 400}},
+        {"across both screens, mostly on the second", {1800, 100, 600, 400}, {1920, 100, 600, 400}},
+        {"taller than the second screen", {2000, 0, 600, 1200}, {2000, 0, 600, 1024}},
         {"far right of every screen", {5000, 100, 600, 400}, {2600, 100, 600, 400}},
         {"above the top", {100, -300, 600, 400}, {100, 0, 600, 400}},
         {"below the second screen", {2000, 1100, 600, 400}, {2000, 624, 600, 400}},

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QTextDocument>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -55,6 +57,39 @@ TEST(QtPrompter, EnterPressesTheDefaultAndEscapeTheEscapeButton) {
         EXPECT_EQ(LMessageBox(nullptr, "Confirm Delete", "Are you sure?\r\nReally?", c.buttons, c.defaultButton),
                   c.pressed);
         EXPECT_EQ(shownTitle, "Confirm Delete");
+    }
+}
+
+TEST(QtPrompter, ErrorsQuestionsAndNoticesShowTheirIcons) {
+    struct Case {
+        std::function<void()> show;
+        QMessageBox::Icon icon;
+    };
+    const Case cases[] = {
+        {[] { LErrorBox(nullptr, "Save to PDF", "Unable to open pdf file for writing."); }, QMessageBox::Critical},
+        {[] { LMessageBox(nullptr, "Confirm Delete", "Are you sure?", {"Delete", "Cancel"}); }, QMessageBox::Question},
+        {[] { LMessageBox(nullptr, "Done", "The backup is complete."); }, QMessageBox::Information},
+    };
+    for (const Case& c : cases) {
+        QMessageBox::Icon shown = QMessageBox::NoIcon;
+        WhenModalShows([&](QWidget& box) {
+            shown = static_cast<QMessageBox&>(box).icon();
+            PressKeyIn(box, Qt::Key_Escape);
+        });
+        c.show();
+        EXPECT_EQ(shown, c.icon);
+    }
+}
+
+TEST(BalloonText, ShowsEveryCharacterAsWritten) {
+    for (const auto& [title, text] : std::vector<std::pair<std::string, std::string>>{
+             {"", "Research & Development already exists."}, {"Size <too> long", "R&D\nnext line"}}) {
+        const QString rich = BalloonText(title, text);
+        EXPECT_TRUE(Qt::mightBeRichText(rich)) << "read as rich text, so \"&amp;\" shows as \"&\"";
+        QTextDocument document;
+        document.setHtml(rich);
+        const std::string expected = title.empty() ? text : title + "\n" + text;
+        EXPECT_EQ(document.toPlainText().replace(QChar(0x2028), QLatin1Char('\n')).toStdString(), expected);
     }
 }
 

@@ -37,6 +37,9 @@ public:
         return acceptEnd;
     }
 
+    void OnCommand(int id) override { commands.push_back(id); }
+
+    std::vector<int> commands;
     int64_t refuseBeginFor = -1;
     bool acceptEnd = true;
     bool rebuildOnEnd = false;
@@ -68,6 +71,18 @@ protected:
     ScriptedPrompter prompter;
     TaskTreeWindow window;
 };
+
+TEST_F(TreeViewTest, EnterOnTheSelectedItemSendsTheDoubleClickCommand) {
+    window.Tree().SetNotifyCommands(0, 3041, 0);
+    window.SetFocusItem(kTree);
+    WindowDriver driver(window);
+    driver.PressKey(Qt::Key_Return);
+    EXPECT_TRUE(window.commands.empty()) << "nothing selected: nothing to start";
+    window.Tree().SelectItem(window.Tree().FindItemByData(3));
+    driver.PressKey(Qt::Key_Return);
+    EXPECT_EQ(window.commands, std::vector<int>{3041});
+    EXPECT_TRUE(OpenEditor() == nullptr) << "Enter opens no label field";
+}
 
 TEST_F(TreeViewTest, ItemsCarryDataIconsAndSelection) {
     LTreeView& tree = window.Tree();
