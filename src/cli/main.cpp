@@ -8,6 +8,7 @@
 
 #include "cli/CliCommand.h"
 #include "store/DataLocations.h"
+#include "store/AccountChangeNote.h"
 #include "system/Restore.h"
 
 namespace {
@@ -148,5 +149,6 @@ int main(int argc, char** argv) {
         return kCliDone;
     }
     RecoverInterruptedRestore(ApplicationDataFolder());
+    CompleteInterruptedAccountChange(ApplicationDataFolder());
     return command->run(*command, args);
 }

@@ -115,7 +115,9 @@ TEST_F(Stint, WritesExactlyTheDescribedFiles) {
     ASSERT_EQ(Run({"account", "rename", "Globex Corp.", "Globex"}).status, 0);
 
     EXPECT_EQ(FilesUnder(data), (std::set<std::string>{"Accounts/Acme.dat", "Accounts/Globex.dat", "Options/Options.dat",
-                                                       "Tasks/1.dat", "Tasks/2.dat", "Tasks/3.dat"}));
+                                                       "Tasks/1.dat", "Tasks/2.dat", "Tasks/3.dat",
+                                                       "Tasks/.last-number"}));
+    EXPECT_EQ(ReadFileBytes(data + "/Tasks/.last-number"), "3");
     EXPECT_EQ(ReadFileBytes(data + "/Accounts/Acme.dat"), "HourlyRate=4000");
     EXPECT_EQ(ReadFileBytes(data + "/Accounts/Globex.dat"), "HourlyRate=0");
     EXPECT_EQ(ReadFileBytes(data + "/Options/Options.dat"),
@@ -124,7 +126,7 @@ TEST_F(Stint, WritesExactlyTheDescribedFiles) {
               "Account=Acme&Name=Design%20review&FullName=Design%20review&Complete=0&Closed=0&UseAccountHourlyRate=1&"
               "HourlyRate=4000&Notes=");
     EXPECT_EQ(ReadFileBytes(data + "/Tasks/2.dat"),
-              "Account=Acme&ParentTask=1&FullName=Design%20review%3ESketch&Name=Sketch&Complete=0&Closed=0&"
+              "Account=Acme&ParentTask=1&Name=Sketch&FullName=Design%20review%3ESketch&Complete=0&Closed=0&"
               "UseAccountHourlyRate=1&HourlyRate=4000&Notes=first%20%26%20rough");
     EXPECT_EQ(ReadFileBytes(data + "/Tasks/3.dat"),
               "Account=Globex&Name=Own%20rate&FullName=Own%20rate&Complete=0&Closed=0&UseAccountHourlyRate=0&"
