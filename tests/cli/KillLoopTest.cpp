@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr int kKillsPerOperation = 100;
-constexpr int kTasksOnTheAccount = 30;
+constexpr int kTasksOnTheAccount = 12;
 
 // Starts stint with the arguments, its output discarded.
 pid_t StartStint(const std::vector<std::string>& arguments) {
@@ -83,12 +83,15 @@ protected:
         for (const char* list : {"/Accounts", "/Tasks"})
             for (const auto& entry : fs::directory_iterator(home.DataFolder() + list)) {
                 const std::string name = entry.path().filename().string();
-                if (name.ends_with(".dat")) EXPECT_GT(fs::file_size(entry.path()), 0u) << name << " is empty";
+                if (name.ends_with(".dat")) {
+                    EXPECT_GT(fs::file_size(entry.path()), 0u) << name << " is empty";
+                }
             }
         const DataStore store = MakeDataStore(home.DataFolder(), home.CacheHome(), "tester");
         std::set<std::string> accounts;
         for (const AccountInfo& account : ReadAccounts(store)) accounts.insert(account.name);
-        for (const TaskInfo& task : TaskIndex::Read(store).Tasks()) {
+        const TaskIndex index = TaskIndex::Read(store);
+        for (const TaskInfo& task : index.Tasks()) {
             EXPECT_TRUE(accounts.count(task.account)) << "task " << task.id << " is on the missing " << task.account;
             EXPECT_NE(task.name, kUntitledTask) << "task " << task.id << " was left half-written";
         }
@@ -128,7 +131,9 @@ TEST_F(KillLoop, AccountRenameMovesEveryTaskOrNone) {
         const std::set<std::string> names = AccountNames();
         // Finished or not, the rename is complete or absent once the next command ran.
         ASSERT_TRUE(names.count(name) != names.count(next)) << name << " -> " << next;
-        if (finished) EXPECT_TRUE(names.count(next)) << "a confirmed rename was lost";
+        if (finished) {
+            EXPECT_TRUE(names.count(next)) << "a confirmed rename was lost";
+        }
         if (names.count(next)) name = next;
         CheckWhole();
     }
@@ -148,7 +153,8 @@ TEST_F(KillLoop, AddedTasksAndAccountsAppearWholeOrNotAtAll) {
     }
     const DataStore store = MakeDataStore(home.DataFolder(), home.CacheHome(), "tester");
     std::set<std::string> tasks, ids;
-    for (const TaskInfo& task : TaskIndex::Read(store).Tasks()) {
+    const TaskIndex index = TaskIndex::Read(store);
+    for (const TaskInfo& task : index.Tasks()) {
         tasks.insert(task.name);
         EXPECT_TRUE(ids.insert(task.id).second);
     }

@@ -178,7 +178,7 @@ TEST_F(Stint, DeletingAnAccountWithItsTasksRemovesTheirEntries) {
     Append({"2024-03-07", "tester", "3", "10:00:00", 60, ""});
 
     ASSERT_EQ(Run({"account", "delete", "Acme", "--delete-tasks"}).status, 0);
-    EXPECT_EQ(FilesUnder(data + "/Tasks"), std::set<std::string>{"3.dat"});
+    EXPECT_EQ(FilesUnder(data + "/Tasks"), (std::set<std::string>{".last-number", "3.dat"}));
     EXPECT_EQ(ReadFileBytes(data + "/TimeSheets/tester/2024-03-07.csv"),
               "\"2024-03-07\",\"tester\",\"3\",\"10:00:00\",60,\"\"\n");
     ASSERT_EQ(Run({"account", "delete", "Keep", "--move-tasks"}).status, 0);
