@@ -15,6 +15,7 @@
 #include "store/PercentEncoding.h"
 #include "support/ChildProcesses.h"
 #include "support/TempHome.h"
+#include "support/TmpfsMount.h"
 
 namespace {
 class RecordStore : public ::testing::Test {
@@ -247,29 +248,36 @@ TEST_F(RecordStore, NamesWithALeadingDotAreStoredVisibly) {
 }
 
 TEST_F(RecordStore, SavesReportFailureWithItsCause) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-    LDataStoreRecord existing;
-    existing.CreateNamed(list, "Acme");
-    existing.SetText("HourlyRate", "1");
-    ASSERT_TRUE(existing.Commit());
-    ASSERT_EQ(chmod(list.Folder().c_str(), 0555), 0);
-    LDataStoreRecord numbered, named;
-    numbered.CreateNew(list);
-    numbered.SetText("Name", "t");
-    named.CreateNamed(list, "New");
-    named.SetText("HourlyRate", "2");
-    existing.SetText("HourlyRate", "3");
-    for (LDataStoreRecord* record : {&numbered, &named, &existing}) {
-        EXPECT_FALSE(record->Commit());
-        EXPECT_EQ(SaveFailureCause(record->SaveError()), "the folder is not writable");
-        EXPECT_TRUE(record->IsDirty()) << "a failed save keeps the change for the next try";
+    for (const bool full : {false, true}) {
+        TempHome faultyHome;
+        LFileStoreListBase faulty(faultyHome.Path(), "Tasks");
+        TmpfsMount mount(faulty.Folder(), "64k");
+        if (!mount.Mounted()) GTEST_SKIP() << mount.Problem();
+        LDataStoreRecord existing;
+        existing.CreateNamed(faulty, "Acme");
+        existing.SetText("HourlyRate", "1");
+        ASSERT_TRUE(existing.Commit());
+        if (full)
+            WriteFileBytes(faulty.Folder() + "/fill", std::string(64 * 1024, 'x'));  // as much as fits
+        else
+            ASSERT_TRUE(mount.MakeReadOnly());
+        LDataStoreRecord numbered, named;
+        numbered.CreateNew(faulty);
+        numbered.SetText("Name", "t");
+        named.CreateNamed(faulty, "New");
+        named.SetText("HourlyRate", "2");
+        existing.SetText("HourlyRate", "3");
+        for (LDataStoreRecord* record : {&numbered, &named, &existing}) {
+            EXPECT_FALSE(record->Commit());
+            EXPECT_EQ(SaveFailureCause(record->SaveError()),
+                      full ? "no space is left on the disk" : "the folder is not writable");
+            EXPECT_TRUE(record->IsDirty()) << "a failed save keeps the change for the next try";
+        }
+        EXPECT_EQ(ReadFileBytes(faulty.RecordPath("Acme")), "HourlyRate=1");
+        EXPECT_FALSE(faulty.Exists("New"));
+        EXPECT_FALSE(faulty.Exists("1"));
+        for (LDataStoreRecord* record : {&numbered, &named, &existing}) record->Reset();  // before the unmount
     }
-    chmod(list.Folder().c_str(), 0755);
-    EXPECT_EQ(FileOf("Acme"), "HourlyRate=1");
-    EXPECT_FALSE(list.Exists("New"));
-    EXPECT_TRUE(existing.Commit());
-    EXPECT_EQ(existing.SaveError(), 0);
-    EXPECT_EQ(SaveFailureCause(ENOSPC), "no space is left on the disk");
 }
 
 TEST_F(RecordStore, DestructionSavesChangedRecords) {
