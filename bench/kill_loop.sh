@@ -57,11 +57,16 @@ for ((kill = 1; kill <= kills; kill++)); do
     [ -e "$data/.account-change" ] && notes=$((notes + 1))
     empty=$((empty + $(find "$data/Accounts" "$data/Tasks" -name '*.dat' -empty | wc -l)))
     halfwritten=$((halfwritten + $(cut -f2 <<<"$tasks" | grep -cxF 'Untitled Task')))
-    while IFS=$'\t' read -r id fullName taskAccount; do
-        grep -qxF "$taskAccount" <<<"$accounts" || orphaned=$((orphaned + 1))
-    done <<<"$tasks"
-    for name in "${!confirmedAccounts[@]}"; do grep -qxF "$name" <<<"$accounts" || { lost=$((lost + 1)); unset "confirmedAccounts[$name]"; }; done
-    for name in "${!confirmedTasks[@]}"; do cut -f2 <<<"$tasks" | grep -qxF "$name" || { lost=$((lost + 1)); unset "confirmedTasks[$name]"; }; done
+    # Tasks whose account is not listed, and confirmed names no longer there: one pass each.
+    orphaned=$((orphaned + $(awk -F'\t' 'NR == FNR { listed[$0] = 1; next } !($3 in listed)' \
+        <(printf '%s\n' "$accounts") <(printf '%s\n' "$tasks") | wc -l)))
+    for name in $(printf '%s\n' "${!confirmedAccounts[@]}" | grep -vxF -f <(printf '%s\n' "$accounts") | tr ' ' '\1'); do
+        lost=$((lost + 1)); unset "confirmedAccounts[${name//$'\1'/ }]"
+    done
+    for name in $(printf '%s\n' "${!confirmedTasks[@]}" | grep -vxF -f <(cut -f2 <<<"$tasks") | tr ' ' '\1'); do
+        lost=$((lost + 1)); unset "confirmedTasks[${name//$'\1'/ }]"
+    done
+    [ $((kill % 100)) = 0 ] && echo "$kill kills, $confirmed confirmed, $lost lost, $orphaned orphaned" >&2
 done
 
 seconds=$(echo "$(date +%s.%N) - $start" | bc)

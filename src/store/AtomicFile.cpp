@@ -117,10 +117,16 @@ std::string WriteTemporaryFile(const std::string& folder, std::string_view conte
         ok = false;
         error = errno;
     }
-    if (ok) return temporary;
-    unlink(temporary.c_str());
     errno = error;
+    if (ok) return temporary;
+    RemoveKeepingError(temporary);
     return {};
+}
+
+void RemoveKeepingError(const std::string& path) {
+    const int error = errno;
+    unlink(path.c_str());
+    errno = error;
 }
 
 bool PlaceWithoutReplacing(const std::string& from, const std::string& to) {
@@ -138,9 +144,7 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view content, mo
     const std::string temporary = WriteTemporaryFile(FolderOf(path), content, mode);
     if (temporary.empty()) return false;
     if (rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        unlink(temporary.c_str());
-        errno = error;
+        RemoveKeepingError(temporary);
         return false;
     }
     SyncFolderOf(path);

@@ -23,6 +23,8 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view content, mo
 // the umask) and fsyncs it. Returns its path, or "" (errno set) on failure,
 // when nothing is left behind.
 std::string WriteTemporaryFile(const std::string& folder, std::string_view content, mode_t mode);
+// Removes a file (a temporary one after a failed save) keeping errno as it was.
+void RemoveKeepingError(const std::string& path);
 // Renames from to `to` only when no file of that name exists (errno EEXIST
 // then), so that a new file appears whole and two writers never take the same
 // name. The folder is fsynced. Returns success.

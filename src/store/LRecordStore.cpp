@@ -263,9 +263,7 @@ bool LDataStoreRecordStore::SaveNew(LDataStoreRecord& record) const {
         }
         if (errno != EEXIST) break;
     }
-    const int error = errno;
-    unlink(temporary.c_str());
-    errno = error;
+    RemoveKeepingError(temporary);
     return false;
 }
 
@@ -298,10 +296,8 @@ bool LDataStoreRecordStore::SaveNamed(LDataStoreRecord& record) const {
             if (record.storedName_.empty()) record.storedName_ = record.name_;
             return true;
         }
-        const int error = errno;
-        unlink(temporary.c_str());
-        errno = error;
-        if (error != EEXIST) return false;
+        RemoveKeepingError(temporary);
+        if (errno != EEXIST) return false;
     }
     return false;
 }
