@@ -164,6 +164,8 @@ private:
     void ReleaseIfInSubtree(const std::string& taskId);
     void AccountOrFilterChanged();
     void NewBaseTask();
+    // Tells the user why the task's last save failed.
+    void ShowNotSaved(const LDataStoreRecord& task);
     void NewSubTask();
     void NewTaskPopup();
     void MarkComplete();

@@ -8,6 +8,7 @@
 #include "app/MainDialog.h"
 #include "app/MainIcons.h"
 #include "app/StatusMenu.h"
+#include "store/AtomicFile.h"
 #include "store/TaskIndex.h"
 #include "store/TaskMarks.h"
 #include "store/TaskOperations.h"
@@ -131,12 +132,19 @@ void MainDialog::ReleaseIfInSubtree(const std::string& taskId) {
 
 // ---- task commands
 
+void MainDialog::ShowNotSaved(const LDataStoreRecord& task) {
+    MessageBox("Not saved", NotSavedMessage("task", task.SaveError()));
+}
+
 void MainDialog::NewBaseTask() {
     const std::string account = ChosenAccount();
     LDataStoreRecord task;
     task.CreateNew(store_.tasks);
     task.SetText(kFieldAccount, account);
-    task.Commit();
+    if (!task.Commit()) {
+        ShowNotSaved(task);
+        return;
+    }
     const std::string taskId = task.Name();
     task.Reset();
 
@@ -171,6 +179,10 @@ void MainDialog::NewSubTask() {
     LDataStoreRecord task;
     task.CreateNew(store_.tasks);
     SetTaskParent(store_, task, parentId);
+    if (task.SaveError() != 0) {
+        ShowNotSaved(task);
+        return;
+    }
     const std::string taskId = task.Name();
     task.Reset();
     if (!RunTaskDialog(taskId, "")) store_.tasks.Delete(taskId);
@@ -265,7 +277,8 @@ bool MainDialog::OnEndLabelEdit(LTreeView&, LTreeItem item, const std::string& n
     bool renamed = false;
     if (!name.empty() && task.Open(store_.tasks, taskId) && name != task.GetText(kFieldName, kUntitledTask)) {
         SetTaskName(store_, task, name);
-        renamed = true;
+        renamed = task.SaveError() == 0;
+        if (!renamed) ShowNotSaved(task);
         UpdateDateControls();
         RefreshDayList();
     }

@@ -8,6 +8,7 @@
 #include "prefs/RegionalSettings.h"
 #include "store/DataLocations.h"
 #include "store/Startup.h"
+#include "store/AccountChangeNote.h"
 #include "system/Restore.h"
 #include "system/ui/X11DesktopInput.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments = SetUpProcess(argc, argv);
     // A killed restore is settled first: the migration writes into the data folder.
     RecoverInterruptedRestore(ApplicationDataFolder());
+    CompleteInterruptedAccountChange(ApplicationDataFolder());
     MigrateSharedFolder();
     RemoveAbandonedSaves();
     MakeOwnFoldersPrivate();

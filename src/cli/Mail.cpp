@@ -12,6 +12,7 @@
 #include "delivery/DeliverySettings.h"
 #include "delivery/EmailAddress.h"
 #include "delivery/EmailSender.h"
+#include "store/AtomicFile.h"
 
 namespace {
 
@@ -105,12 +106,12 @@ int MailSettings(const CliCommand& command, const CliArgs& args) {
     if (changesFax && !NormalizeFaxGateway(args.Value("fax-gateway"), &gateway)) return Refuse(kFaxGatewayMessage);
     if (changesEmail) {
         if (auto problem = CheckEmailSendSettings(settings)) return Refuse(problem->message);
-        SaveEmailSendSettings(settings);
+        if (!SaveEmailSendSettings(settings)) return Refuse(NotSavedMessage("email settings", errno));
         if (PasswordWouldTravelUnencrypted(settings))
             std::fprintf(stderr, "%s\n", UnencryptedPasswordWarning(settings.smtpHost).c_str());
         if (settings.useTls && !TlsLibrariesAvailable()) std::fprintf(stderr, "%s\n", kTlsMissingMessage);
     }
-    if (changesFax) SaveFaxGateway(gateway);
+    if (changesFax && !SaveFaxGateway(gateway)) return Refuse(NotSavedMessage("fax settings", errno));
     return kCliDone;
 }
 

@@ -80,17 +80,12 @@ int AddTask(const CliCommand& command, const CliArgs& args) {
     if (RuleResult refused = CheckTaskProperties(store, "", properties, &rate)) return Refuse(refused->message);
     if (properties.notes.size() > kMaxTaskNotesBytes) return Refuse("The size of the notes is more than 1024 bytes.");
 
-    // As the main window does: the new record is saved first so that it has an ID.
-    LDataStoreRecord task;
-    task.CreateNew(store.tasks);
-    task.SetText(kFieldAccount, properties.account);
-    task.Commit();
-    if (underParent) SetTaskParent(store, task, parentId);
-    WriteTaskProperties(store, task, properties, rate);
+    std::string id;
+    if (RuleResult failed = CreateTask(store, parentId, properties, rate, &id)) return Refuse(failed->message);
     if (args.json)
-        std::puts(JsonWriter().BeginObject().Field("id", task.Name()).EndObject().Text().c_str());
+        std::puts(JsonWriter().BeginObject().Field("id", id).EndObject().Text().c_str());
     else
-        std::printf("%s\n", task.Name().c_str());
+        std::printf("%s\n", id.c_str());
     return kCliDone;
 }
 
@@ -104,6 +99,7 @@ int RenameTask(const CliCommand&, const CliArgs& args) {
     if (RuleResult refused = CheckTaskNameIsFree(store, id, name, task.GetText(kFieldAccount, "")))
         return Refuse(refused->message);
     SetTaskName(store, task, name);
+    if (task.SaveError() != 0) return Refuse(SaveFailure("task", task.SaveError())->message);
     return kCliDone;
 }
 

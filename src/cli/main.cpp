@@ -9,6 +9,7 @@
 #include "cli/CliCommand.h"
 #include "store/DataLocations.h"
 #include "store/Startup.h"
+#include "store/AccountChangeNote.h"
 #include "system/Restore.h"
 
 namespace {
@@ -150,5 +151,6 @@ int main(int argc, char** argv) {
     }
     RecoverInterruptedRestore(ApplicationDataFolder());
     MakeOwnFoldersPrivate();
+    CompleteInterruptedAccountChange(ApplicationDataFolder());
     return command->run(*command, args);
 }

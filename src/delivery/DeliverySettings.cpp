@@ -87,7 +87,7 @@ bool TlsLibrariesAvailable() {
 
 std::string LoadFaxGateway() { return GetSetting("Fax", "Gateway", ""); }
 
-void SaveFaxGateway(const std::string& domain) { SetSetting("Fax", "Gateway", domain); }
+bool SaveFaxGateway(const std::string& domain) { return SetSetting("Fax", "Gateway", domain); }
 
 bool NormalizeFaxGateway(const std::string& text, std::string* domain) {
     const std::size_t first = text.find_first_not_of(' ');

@@ -49,7 +49,8 @@ bool TlsLibrariesAvailable();
 
 // "Gateway" of section "Fax".
 std::string LoadFaxGateway();
-void SaveFaxGateway(const std::string& domain);
+// Returns whether it is on disk (errno tells why not).
+bool SaveFaxGateway(const std::string& domain);
 // The gateway domain as stored: spaces around it and a leading "@" removed.
 // False (and *domain untouched) when what remains is empty or has no ".".
 bool NormalizeFaxGateway(const std::string& text, std::string* domain);

@@ -42,18 +42,18 @@ EmailSendSettings LoadEmailSendSettings(EmailSettingsDefaults defaults) {
     return settings;
 }
 
-void SaveEmailSendSettings(const EmailSendSettings& settings) {
-    SetFlagSetting(kEmail, "UseSendMail", settings.useSendMail);
-    SetFlagSetting(kEmail, "UseSMTPHost", settings.useSmtpHost);
-    SetFlagSetting(kEmail, "SendDirect", settings.sendDirect);
-    SetSetting(kEmail, "MailSMTPHost", settings.smtpHost);
-    SetFlagSetting(kEmail, "SMTPAuthOn", settings.authOn);
-    SetSetting(kEmail, "SMTPUserName", settings.userName);
-    SetHiddenSetting(kEmail, "SMTPPassword", settings.password);
-    SetFlagSetting(kEmail, "SMTPDownSend", settings.sendDirectIfDown);
-    SetSetting(kEmail, "ReplyToEmail", settings.replyTo);
-    SetFlagSetting(kEmail, "SetViewed", true);
-    SetFlagSetting(kEmail, "UseSSL", settings.useTls);
+bool SaveEmailSendSettings(const EmailSendSettings& settings) {
+    // Stops at the first write that fails, errno telling why.
+    return SetFlagSetting(kEmail, "UseSendMail", settings.useSendMail) &&
+           SetFlagSetting(kEmail, "UseSMTPHost", settings.useSmtpHost) &&
+           SetFlagSetting(kEmail, "SendDirect", settings.sendDirect) &&
+           SetSetting(kEmail, "MailSMTPHost", settings.smtpHost) &&
+           SetFlagSetting(kEmail, "SMTPAuthOn", settings.authOn) &&
+           SetSetting(kEmail, "SMTPUserName", settings.userName) &&
+           SetHiddenSetting(kEmail, "SMTPPassword", settings.password) &&
+           SetFlagSetting(kEmail, "SMTPDownSend", settings.sendDirectIfDown) &&
+           SetSetting(kEmail, "ReplyToEmail", settings.replyTo) && SetFlagSetting(kEmail, "SetViewed", true) &&
+           SetFlagSetting(kEmail, "UseSSL", settings.useTls);
 }
 
 void ApplyEmailDefaultsOnce() {

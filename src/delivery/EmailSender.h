@@ -28,7 +28,8 @@ enum class EmailSettingsDefaults { Sender, Dialog };
 EmailSendSettings LoadEmailSendSettings(EmailSettingsDefaults defaults = EmailSettingsDefaults::Sender);
 // Stores every key of the settings, and "SetViewed" = 1, as confirming the
 // email settings dialog does.
-void SaveEmailSendSettings(const EmailSendSettings& settings);
+// Returns whether every value is on disk (errno tells why not).
+bool SaveEmailSendSettings(const EmailSendSettings& settings);
 
 // The one-time email defaults: on first use "DefaultsSet" is set. The system
 // mail preferences they would be copied from have no Linux form, so the SMTP

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <clocale>
 #include <climits>
 
@@ -60,5 +61,5 @@ void LoadRegionalSettings(RegionalSettings& settings) {
     settings.thousandsSymbol = options.GetText("ThousandsSymbol", ",").substr(0, kMaxSymbolBytes);
     settings.currencySymbol = options.GetText("CurrencySymbol", "$").substr(0, kMaxSymbolBytes);
     settings.currencyOrder = options.GetInt("CurrencyOrder", 0);
-    settings.currencyDigits = options.GetInt("CurrencyDigits", 2);
+    settings.currencyDigits = std::clamp(options.GetInt("CurrencyDigits", 2), 0, kMaxCurrencyDigits);
 }

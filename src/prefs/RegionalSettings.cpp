@@ -8,7 +8,7 @@
 namespace {
 constexpr std::size_t kMaxTypedDigits = 259;
 // 10^19 no longer fits: with that many currency digits every amount is all fraction.
-constexpr int kMaxPowerOfTen = 18;
+constexpr int kMaxPowerOfTen = kMaxCurrencyDigits;
 
 uint64_t PowerOfTen(int exponent) {
     uint64_t power = 1;
@@ -69,20 +69,25 @@ std::string FormatMoney(const RegionalSettings& settings, Money amount, std::str
 }
 
 Money ParseMoney(const RegionalSettings& settings, std::string_view text) {
-    const int digits = std::max(settings.currencyDigits, 0);
-    const char decimalMark = settings.decimalSymbol.empty() ? '\0' : settings.decimalSymbol[0];
-    const std::string& symbol = settings.currencySymbol;
+    const int digits = std::clamp(settings.currencyDigits, 0, kMaxCurrencyDigits);
+    // Symbols are compared whole: in UTF-8 two different symbols (such as the
+    // decimal "٫" and the thousands "٬") may share their first byte.
+    auto symbolAt = [&](std::size_t at, const std::string& symbol) {
+        return !symbol.empty() && text.substr(at, symbol.size()) == symbol;
+    };
 
     bool negative = false;
     bool inFraction = false;
     std::string wholeDigits, fractionDigits;
     for (std::size_t i = 0; i < text.size();) {
         if (inFraction && fractionDigits.size() >= static_cast<std::size_t>(digits)) break;
-        if (!symbol.empty() && text[i] == symbol[0]) {
-            std::size_t matched = 0;
-            while (matched < symbol.size() && i + matched < text.size() && text[i + matched] == symbol[matched])
-                ++matched;
-            i += matched;
+        if (symbolAt(i, settings.currencySymbol)) {
+            i += settings.currencySymbol.size();
+            continue;
+        }
+        if (!inFraction && symbolAt(i, settings.decimalSymbol)) {
+            inFraction = true;
+            i += settings.decimalSymbol.size();
             continue;
         }
         char c = text[i++];
@@ -91,8 +96,6 @@ Money ParseMoney(const RegionalSettings& settings, std::string_view text) {
         } else if (c >= '0' && c <= '9') {
             std::string& part = inFraction ? fractionDigits : wholeDigits;
             if (part.size() < kMaxTypedDigits) part += c;
-        } else if (c == decimalMark && decimalMark != '\0') {
-            inFraction = true;
         }
     }
 

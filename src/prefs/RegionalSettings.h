@@ -19,6 +19,10 @@ struct RegionalSettings {
     bool firstStart = false;            // the locale defaults were just written
 };
 
+// The most currency digits an amount is read or written with (a larger stored
+// value is held here: 10^19 no longer fits in Money).
+constexpr int kMaxCurrencyDigits = 18;
+
 // Fills the settings from the "Options" record in settings.optionsLocation.
 // On the first start ("Init" absent or 0) it first seeds the record from the C
 // library locale: decimal, thousands and currency symbols, currency digits,

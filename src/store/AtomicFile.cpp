@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -106,19 +107,63 @@ bool SyncFolderOf(const std::string& path) {
     return ok;
 }
 
-bool ReplaceFileAtomically(const std::string& path, std::string_view content, mode_t mode) {
-    std::string temporary = FolderOf(path) + "/" + std::string(kTemporaryPrefix) + std::string(kTemporaryPattern);
+std::string WriteTemporaryFile(const std::string& folder, std::string_view content, mode_t mode) {
+    std::string temporary = folder + "/" + std::string(kTemporaryPrefix) + std::string(kTemporaryPattern);
     int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = fchmod(fd, ModeForRewrite(path, mode)) == 0 && WriteAll(fd, content) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (ok) ok = rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        unlink(temporary.c_str());
+    if (fd < 0) return {};
+    bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, content) && fsync(fd) == 0;
+    int error = errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    errno = error;
+    if (ok) return temporary;
+    RemoveKeepingError(temporary);
+    return {};
+}
+
+void RemoveKeepingError(const std::string& path) {
+    const int error = errno;
+    unlink(path.c_str());
+    errno = error;
+}
+
+bool PlaceWithoutReplacing(const std::string& from, const std::string& to) {
+    bool placed = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+    if (!placed && (errno == EINVAL || errno == ENOSYS)) {
+        // File systems without RENAME_NOREPLACE: a hard link fails just the same on an existing name.
+        placed = link(from.c_str(), to.c_str()) == 0;
+        if (placed) unlink(from.c_str());
+    }
+    if (placed) SyncFolderOf(to);
+    return placed;
+}
+
+bool ReplaceFileAtomically(const std::string& path, std::string_view content, mode_t mode) {
+    const std::string temporary = WriteTemporaryFile(FolderOf(path), content, ModeForRewrite(path, mode));
+    if (temporary.empty()) return false;
+    if (rename(temporary.c_str(), path.c_str()) != 0) {
+        RemoveKeepingError(temporary);
         return false;
     }
     SyncFolderOf(path);
     return true;
+}
+
+std::string SaveFailureCause(int error) {
+    switch (error) {
+        case ENOSPC:
+        case EDQUOT: return "no space is left on the disk";
+        case EROFS:
+        case EACCES:
+        case EPERM: return "the folder is not writable";
+        default: return std::strerror(error);
+    }
+}
+
+std::string NotSavedMessage(const std::string& what, int error) {
+    return "The " + what + " could not be saved: " + SaveFailureCause(error) + ".";
 }
 
 int OpenAndLockCurrent(const std::string& path, int flags, mode_t mode, LockKind kind, int budgetMs,

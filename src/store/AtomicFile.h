@@ -21,6 +21,23 @@
 // store/FileModes.h), or `mode` when there was none, regardless of the umask. On failure the temporary file is removed and path is unchanged.
 bool ReplaceFileAtomically(const std::string& path, std::string_view content, mode_t mode);
 
+// Writes content to a new temporary file in folder (mode `mode` regardless of
+// the umask) and fsyncs it. Returns its path, or "" (errno set) on failure,
+// when nothing is left behind.
+std::string WriteTemporaryFile(const std::string& folder, std::string_view content, mode_t mode);
+// Removes a file (a temporary one after a failed save) keeping errno as it was.
+void RemoveKeepingError(const std::string& path);
+// Renames from to `to` only when no file of that name exists (errno EEXIST
+// then), so that a new file appears whole and two writers never take the same
+// name. The folder is fsynced. Returns success.
+bool PlaceWithoutReplacing(const std::string& from, const std::string& to);
+
+// The cause of a failed save (its errno) in words for the user: "no space is
+// left on the disk", "the folder is not writable", or the system's text.
+std::string SaveFailureCause(int error);
+// "The <what> could not be saved: <cause>."
+std::string NotSavedMessage(const std::string& what, int error);
+
 // Removes, from the folder and every folder below it, the temporary files
 // that ReplaceFileAtomically leaves when its process is killed mid-write
 // (".tmp-" and six characters), once they were last changed at least

@@ -69,6 +69,9 @@ std::time_t EntryStartTime(std::string_view date, std::string_view start) {
     ReadNumbers(date, '-', day, 3);
     int clock[3] = {0, 0, 0};
     ReadNumbers(start, ':', clock, 3);
+    // Numbers are held at the ends of the int range; one step in from the
+    // bottom so that the subtractions below cannot overflow.
+    for (int& number : day) number = std::max(number, INT_MIN + 1);
     int year = day[0];
     if (year < 70)
         year += 2000;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,16 +35,6 @@ std::string Cut(std::string text, size_t maxBytes) {
 }
 
 std::string_view CutView(std::string_view text, size_t maxBytes) { return text.substr(0, maxBytes); }
-
-// Renames unless the target exists; false when nothing was renamed.
-bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    // File systems without RENAME_NOREPLACE: check, then rename.
-    struct stat info;
-    if (stat(to.c_str(), &info) == 0) return false;
-    return rename(from.c_str(), to.c_str()) == 0;
-}
 
 void MergeFileIntoRecord(const std::vector<LRecordField>& fromFile, std::vector<LRecordField>& fields) {
     for (const LRecordField& stored : fromFile) {
@@ -74,6 +65,9 @@ std::string LFileStoreListBase::RecordFileName(const std::string& recordName) co
     size_t room = kMaxPathBytes > used ? kMaxPathBytes - used : 0;
     room = std::min(room, static_cast<size_t>(NAME_MAX) - std::char_traits<char>::length(kExtension));
     std::string encoded = PercentEncode(recordName);
+    // A leading "." would hide the file from every walk (and clash with the
+    // program's own hidden files): it is written as its escape.
+    if (!encoded.empty() && encoded[0] == '.') encoded.replace(0, 1, "%2E");
     return std::string(CutEncoded(encoded, room)) + kExtension;
 }
 
@@ -183,55 +177,138 @@ void ReadEveryRecord(const LFileStoreListBase& list, const std::function<void(co
 void LDataStoreRecordStore::RenameFile(LDataStoreRecord& record) const {
     if (record.storedName_.empty() || record.storedName_ == record.name_) return;
     // On failure (a file of the new name exists) the record keeps its old file this time.
-    if (RenameWithoutReplacing(list_.RecordPath(record.storedName_), list_.RecordPath(record.name_))) {
-        SyncFolderOf(list_.RecordPath(record.name_));
+    if (PlaceWithoutReplacing(list_.RecordPath(record.storedName_), list_.RecordPath(record.name_)))
         record.storedName_ = record.name_;
-    }
 }
 
-int LDataStoreRecordStore::OpenNewNumberedFile(LDataStoreRecord& record, std::string& path) const {
-    for (long number = 1; number < LONG_MAX; ++number) {
-        std::string name = std::to_string(number);
-        path = list_.RecordPath(name);
-        int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kPrivateFileMode);
-        if (fd >= 0) {
-            flock(fd, LOCK_EX | LOCK_NB);
-            fchmod(fd, kPrivateFileMode);
-            record.name_ = record.storedName_ = name;
-            return fd;
-        }
-        if (errno != EEXIST) return -1;
+namespace {
+// The highest number given to a new record of the list, kept in a hidden file
+// of the list folder so that a deleted record's number is never given again
+// (entries restored from a backup or copied from elsewhere would otherwise
+// land on an unrelated new task). Held locked while a number is chosen.
+class NumberMark {
+public:
+    explicit NumberMark(const LFileStoreListBase& list) {
+        fd_ = OpenAndLockCurrent(list.Folder() + "/" + kNumberMarkFile, O_RDWR | O_CREAT, kPrivateFileMode, LockKind::Exclusive,
+                                 kRecordLockBudgetMs);
     }
-    return -1;
+    ~NumberMark() {
+        if (fd_ >= 0) close(fd_);
+    }
+    NumberMark(const NumberMark&) = delete;
+    NumberMark& operator=(const NumberMark&) = delete;
+
+    int64_t Read() const {
+        std::string text;
+        if (fd_ < 0 || !ReadAll(fd_, text, 64)) return 0;
+        return SaturatedNumber(text);
+    }
+    // Only ever raised, and the longer number written over the shorter, so a
+    // kill mid-write cannot lower it.
+    void Raise(int64_t number) const {
+        if (fd_ < 0 || number <= Read()) return;
+        const std::string text = std::to_string(number);
+        if (pwrite(fd_, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()))
+            (void)!ftruncate(fd_, static_cast<off_t>(text.size()));
+    }
+
+    // The leading decimal digits of text, held at INT64_MAX.
+    static int64_t SaturatedNumber(std::string_view text) {
+        int64_t number = 0;
+        for (char c : text) {
+            if (c < '0' || c > '9') break;
+            if (number > (INT64_MAX - (c - '0')) / 10) return INT64_MAX;
+            number = number * 10 + (c - '0');
+        }
+        return number;
+    }
+
+private:
+    static constexpr const char* kNumberMarkFile = ".last-number";
+    int fd_ = -1;
+};
+
+// The highest numbered record file of the list (0 when none): lists written
+// before the mark existed, or a mark lost with a copied folder, still never
+// give out a number in use or below one.
+int64_t HighestNumberedRecord(const LFileStoreListBase& list) {
+    int64_t highest = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(list.Folder(), error)) {
+        const std::string name = entry.path().filename().string();
+        const size_t digits = name.find_first_not_of("0123456789");
+        if (digits == 0 || digits == std::string::npos || name.compare(digits, std::string::npos, kExtension) != 0)
+            continue;
+        highest = std::max(highest, NumberMark::SaturatedNumber(name));
+    }
+    return highest;
+}
+}  // namespace
+
+bool LDataStoreRecordStore::SaveNew(LDataStoreRecord& record) const {
+    // Written whole under a temporary name, then put in place under the first
+    // free number above every number given before: a kill never leaves an
+    // empty or half-written record, and two writers never share a number.
+    const std::string temporary =
+        WriteTemporaryFile(list_.Folder(), FormatRecordContent(record.fields_), kPrivateFileMode);
+    if (temporary.empty()) return false;
+    const NumberMark mark(list_);
+    const int64_t start = std::max(mark.Read(), HighestNumberedRecord(list_));
+    for (int64_t number = start; number < INT64_MAX;) {
+        const std::string name = std::to_string(++number);
+        if (PlaceWithoutReplacing(temporary, list_.RecordPath(name))) {
+            mark.Raise(number);
+            record.name_ = record.storedName_ = name;
+            return true;
+        }
+        if (errno != EEXIST) break;
+    }
+    RemoveKeepingError(temporary);
+    return false;
+}
+
+bool LDataStoreRecordStore::SaveNamed(LDataStoreRecord& record) const {
+    RenameFile(record);
+    const std::string path = list_.RecordPath(record.storedName_.empty() ? record.name_ : record.storedName_);
+    // The file is merged and replaced when it exists, else made whole and put
+    // in place; another process may make or remove it in between, hence the retries.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int fd = OpenAndLockCurrent(path, O_RDWR, 0, LockKind::Exclusive, kRecordLockBudgetMs);
+        if (fd >= 0) {
+            std::string content;
+            // A file that cannot be read is not overwritten: its fields would be lost.
+            bool written = ReadAll(fd, content, kMaxRecordFileBytes);
+            if (written) {
+                MergeFileIntoRecord(ParseRecordContent(content), record.fields_);
+                written = ReplaceFileAtomically(path, FormatRecordContent(record.fields_), kPrivateFileMode);
+            }
+            const int error = errno;
+            close(fd);
+            errno = error;
+            if (written && record.storedName_.empty()) record.storedName_ = record.name_;
+            return written;
+        }
+        if (errno != ENOENT) return false;
+        const std::string temporary =
+            WriteTemporaryFile(list_.Folder(), FormatRecordContent(record.fields_), kPrivateFileMode);
+        if (temporary.empty()) return false;
+        if (PlaceWithoutReplacing(temporary, path)) {
+            if (record.storedName_.empty()) record.storedName_ = record.name_;
+            return true;
+        }
+        RemoveKeepingError(temporary);
+        if (errno != EEXIST) return false;
+    }
+    return false;
 }
 
 bool LDataStoreRecordStore::Save(LDataStoreRecord& record) {
-    std::string path;
-    int fd = -1;
-    if (!record.name_.empty()) {
-        RenameFile(record);
-        path = list_.RecordPath(record.storedName_.empty() ? record.name_ : record.storedName_);
-        fd = OpenAndLockCurrent(path, O_RDWR | O_CREAT, kPrivateFileMode, LockKind::Exclusive, kRecordLockBudgetMs);
-        if (fd < 0) return false;
-        std::string content;
-        // A file that cannot be read is not overwritten: its fields would be lost.
-        if (!ReadAll(fd, content, kMaxRecordFileBytes)) {
-            close(fd);
-            return false;
-        }
-        MergeFileIntoRecord(ParseRecordContent(content), record.fields_);
-        if (record.storedName_.empty()) record.storedName_ = record.name_;
-    } else {
-        fd = OpenNewNumberedFile(record, path);
-        if (fd < 0) return false;
-    }
-
-    bool written = ReplaceFileAtomically(path, FormatRecordContent(record.fields_), kPrivateFileMode);
-    close(fd);
-    if (written) {
+    const bool saved = record.name_.empty() ? SaveNew(record) : SaveNamed(record);
+    record.saveError_ = saved ? 0 : errno;
+    if (saved) {
         for (LRecordField& field : record.fields_) field.changed = false;
     }
-    return written;
+    return saved;
 }
 
 // ---------------------------------------------------------------------------
@@ -320,12 +397,15 @@ int64_t LDataStoreRecord::GetInt64(const std::string& field, int64_t defaultValu
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     uint64_t magnitude = 0;
+    constexpr auto kMost = static_cast<uint64_t>(INT64_MAX);
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        magnitude = magnitude * 10 + static_cast<uint64_t>(text[i] - '0');
-        if (magnitude > static_cast<uint64_t>(INT64_MAX)) {
-            magnitude = INT64_MAX;
+        const auto digit = static_cast<uint64_t>(text[i] - '0');
+        // Checked before multiplying: the product itself could wrap past 2^64.
+        if (magnitude > (kMost - digit) / 10) {
+            magnitude = kMost;
             break;
         }
+        magnitude = magnitude * 10 + digit;
     }
     auto value = static_cast<int64_t>(magnitude);
     return negative ? -value : value;

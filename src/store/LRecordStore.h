@@ -20,7 +20,7 @@ constexpr size_t kMaxTextBytes = 259;
 // Lock budget of every record file lock, in milliseconds.
 constexpr int kRecordLockBudgetMs = 10000;
 
-// A list folder. Constructing it creates the folder (mode 0777) when missing.
+// A list folder. Constructing it creates the folder (mode 0700) when missing.
 class LFileStoreListBase {
 public:
     LFileStoreListBase() = default;
@@ -69,7 +69,9 @@ public:
 
 private:
     void RenameFile(LDataStoreRecord& record) const;
-    int OpenNewNumberedFile(LDataStoreRecord& record, std::string& path) const;
+    // A record without a name: numbered above every number given before.
+    bool SaveNew(LDataStoreRecord& record) const;
+    bool SaveNamed(LDataStoreRecord& record) const;
 
     LFileStoreListBase list_;
 };
@@ -125,6 +127,9 @@ public:
 
     // Saves when changed and bound; success at once otherwise.
     bool Commit();
+    // The errno of the last save that failed (0 after a successful one), for
+    // the message that tells the user why (SaveFailureCause).
+    int SaveError() const { return saveError_; }
 
 private:
     friend class LDataStoreRecordStore;
@@ -140,6 +145,7 @@ private:
     std::string storedName_;
     std::vector<LRecordField> fields_;
     bool dirty_ = false;
+    int saveError_ = 0;
 };
 
 class LDataStoreListIteratorBase {

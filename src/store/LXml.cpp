@@ -295,6 +295,35 @@ const char* ClosingMark(const std::string& name) {
     return "/>";
 }
 
+// A name as the reader's token rule reads it back: one holding a character
+// that ends a token (white space, "/", "=", ">", a quote) or an "&" is written
+// in double quotes, with "&" and the double quote as entities.
+std::string NameText(const std::string& name) {
+    if (name.find_first_of(" \t\n/=>\"'&") == std::string::npos) return name;
+    std::string quoted = "\"";
+    for (char c : name) {
+        if (c == '&')
+            quoted += "&amp;";
+        else if (c == '"')
+            quoted += "&quot;";
+        else
+            quoted += c;
+    }
+    return quoted + '"';
+}
+
+// Whether every element and attribute name can be written so that it reads
+// back: not empty and within the reader's token limit.
+bool HasWritableNames(const LXmlNode& node) {
+    auto writable = [](const std::string& name) { return !name.empty() && name.size() <= kMaxTokenBytes; };
+    if (node.IsElement() && !writable(*node.name)) return false;
+    for (const auto& attribute : node.attributes)
+        if (!writable(attribute.first)) return false;
+    for (const auto& child : node.children)
+        if (!HasWritableNames(*child)) return false;
+    return true;
+}
+
 void FormatNode(const LXmlNode& node, int depth, std::string& out) {
     if (!node.IsElement()) {
         if (WritesAnything(node)) out += Escape(node.text);
@@ -303,7 +332,8 @@ void FormatNode(const LXmlNode& node, int depth, std::string& out) {
     const std::string& name = *node.name;
     out.append(depth, '\t');
     out += '<';
-    out += name;
+    const bool markup = !name.empty() && (name[0] == '!' || name[0] == '?');
+    out += markup ? name : NameText(name);
     if (!name.empty() && name[0] == '!') {
         for (const auto& child : node.children) out += child->text;
         out += ClosingMark(name);
@@ -313,11 +343,11 @@ void FormatNode(const LXmlNode& node, int depth, std::string& out) {
     bool declaration = name == "?xml";
     if (declaration) {
         if (auto version = node.attributes.find("version"); version != node.attributes.end())
-            out += " version=\"" + version->second + "\"";
+            out += " version=\"" + Escape(version->second) + "\"";
     }
     for (const auto& [attribute, value] : node.attributes) {
         if (declaration && strcasecmp(attribute.c_str(), "version") == 0) continue;
-        out += ' ' + attribute + "=\"" + Escape(value) + '"';
+        out += ' ' + NameText(attribute) + "=\"" + Escape(value) + '"';
     }
     bool anyWrites = false, anyElement = false;
     for (const auto& child : node.children) {
@@ -333,7 +363,7 @@ void FormatNode(const LXmlNode& node, int depth, std::string& out) {
     if (anyElement) out += '\n';
     for (const auto& child : node.children) FormatNode(*child, depth + 1, out);
     if (anyElement) out.append(depth, '\t');
-    out += "</" + name + ">\n";
+    out += "</" + (markup ? name : NameText(name)) + ">\n";
 }
 
 std::string AvailableMemoryCheck(const std::string& path, off_t size) {
@@ -388,6 +418,11 @@ std::string FormatDocument(const LXmlNode& document) {
 }
 
 bool WriteDocument(const LXmlNode& document, const std::string& path) {
+    // A document that would not read back as it is is not written.
+    if (!HasWritableNames(document)) {
+        errno = EINVAL;
+        return false;
+    }
     return ReplaceFileAtomically(path, FormatDocument(document), kPrivateFileMode);
 }
 

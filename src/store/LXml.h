@@ -43,7 +43,10 @@ void SetName(LXmlNode& node, const std::string& name);
 
 // The text of every top-level node at depth 0.
 std::string FormatDocument(const LXmlNode& document);
-// Writes FormatDocument in one piece, replacing the file atomically. Returns success.
+// Writes FormatDocument in one piece, replacing the file atomically. Returns
+// success. Names that hold a character ending a name are written quoted; a
+// document with an empty element or attribute name, or one longer than the
+// reader takes (259 bytes), is refused (errno EINVAL), as it would not read back.
 bool WriteDocument(const LXmlNode& document, const std::string& path);
 
 // The XML settings file "SharedSettings.xml" of the shared folder: each

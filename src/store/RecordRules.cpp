@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include "store/AccountChangeNote.h"
+#include "store/AtomicFile.h"
 #include "store/TaskIndex.h"
 #include "store/TaskOperations.h"
 
@@ -66,6 +68,24 @@ bool SetDefaultHourlyRate(const DataStore& store, Money rate) {
     return options.Commit();
 }
 
+RuleResult SaveFailure(const std::string& what, int error) {
+    return At(RecordField::Name, NotSavedMessage(what, error), "Not saved");
+}
+
+namespace {
+// Renames the account under a note (see AccountChangeNote.h) and writes its
+// rate. A failure half way leaves the note, and the next start completes it.
+RuleResult RenameAccountNoted(const DataStore& store, LDataStoreRecord& account, const std::string& name, Money rate) {
+    AccountChangeNote note(store, AccountChange::Rename, account.Name(), name);
+    if (!note.Written()) return SaveFailure("account", errno);
+    if (int error = RenameAccount(store, account, name)) return SaveFailure("account", error);
+    account.SetInt64(kFieldHourlyRate, rate);
+    if (!account.Commit()) return SaveFailure("account", account.SaveError());
+    note.Done();
+    return std::nullopt;
+}
+}  // namespace
+
 RuleResult SaveAccount(const DataStore& store, std::string& heldName, const std::string& name,
                        std::string_view rateText) {
     Money rate = 0;
@@ -79,16 +99,17 @@ RuleResult SaveAccount(const DataStore& store, std::string& heldName, const std:
         if (name != heldName) {
             // A change of letter case only is a rename, not a duplicate.
             if (strcasecmp(name.c_str(), heldName.c_str()) != 0 && store.accounts.Exists(name)) return duplicate;
-            RenameAccount(store, account, name);
+            if (RuleResult failed = RenameAccountNoted(store, account, name, rate)) return failed;
             heldName = name;
+            return std::nullopt;
         }
     } else {
         if (store.accounts.Exists(name)) return duplicate;
         account.CreateNamed(store.accounts, name);
-        heldName = name;
     }
     account.SetInt64(kFieldHourlyRate, rate);
-    account.Commit();
+    if (!account.Commit()) return SaveFailure("account", account.SaveError());
+    heldName = name;
     return std::nullopt;
 }
 
@@ -96,14 +117,17 @@ bool DeleteAccount(const DataStore& store, const std::string& name, AccountTasks
     // The default account is never deleted, and it is where moved tasks go: a
     // selection that includes it must not take its tasks along.
     if (name == kDefaultAccount) return false;
-    bool wasActive = false;
     if (tasks == AccountTasks::MoveToDefault) {
-        RetargetTasks(store, name, kDefaultAccount);
-    } else {
-        LDataStoreRecord account;
-        account.CreateNamed(store.accounts, name);
-        wasActive = DeleteAccountTasks(store, account);
+        // Under a note, so that a kill half way is completed by the next start.
+        AccountChangeNote note(store, AccountChange::MoveTasksAndDelete, name, kDefaultAccount);
+        if (RetargetTasks(store, name, kDefaultAccount) != 0) return false;  // the note stays
+        store.accounts.Delete(name);
+        note.Done();
+        return false;
     }
+    LDataStoreRecord account;
+    account.CreateNamed(store.accounts, name);
+    const bool wasActive = DeleteAccountTasks(store, account);
     store.accounts.Delete(name);
     return wasActive;
 }
@@ -136,7 +160,32 @@ RuleResult WriteTaskProperties(const DataStore& store, LDataStoreRecord& task, c
     if (properties.notes.size() > kMaxTaskNotesBytes)
         return At(RecordField::Notes, "The size of the notes is more than 1024 bytes.", "Wrong size");
     task.SetText(kFieldNotes, properties.notes);
-    task.Commit();
+    if (!task.Commit()) return SaveFailure("task", task.SaveError());
     CarryAccountDown(store, task);
+    return std::nullopt;
+}
+
+RuleResult CreateTask(const DataStore& store, const std::string& parentId, const TaskProperties& properties,
+                      Money rate, std::string* id) {
+    std::string fullName = properties.name.substr(0, kMaxTextBytes);
+    if (!parentId.empty()) {
+        LDataStoreRecord parent;
+        parent.Open(store.tasks, parentId);
+        fullName = FullNameUnder(parent.GetText(kFieldFullName, kUntitledTask), properties.name);
+    }
+    // Every field is set before the first save, so the task appears whole or not at all.
+    LDataStoreRecord task;
+    task.CreateNew(store.tasks);
+    task.SetText(kFieldAccount, properties.account);
+    if (!parentId.empty()) task.SetText(kFieldParentTask, parentId);
+    task.SetText(kFieldName, properties.name);
+    task.SetText(kFieldFullName, fullName);
+    task.SetText(kFieldComplete, properties.complete ? "1" : "0");
+    task.SetText(kFieldClosed, properties.closed ? "1" : "0");
+    task.SetText(kFieldUseAccountHourlyRate, properties.useAccountRate ? "1" : "0");
+    task.SetInt64(kFieldHourlyRate, rate);
+    task.SetText(kFieldNotes, properties.notes);
+    if (!task.Commit()) return SaveFailure("task", task.SaveError());
+    *id = task.Name();
     return std::nullopt;
 }

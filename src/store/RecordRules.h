@@ -32,6 +32,10 @@ RuleResult CheckRateText(const RegionalSettings& settings, std::string_view text
 // A parsed rate: below 10,000,000.00 (kMoneyBound stored units) and not negative.
 RuleResult CheckRateAmount(Money rate);
 
+// The refusal that reports a save that failed, naming the cause (errno):
+// "The account could not be saved: no space is left on the disk."
+RuleResult SaveFailure(const std::string& what, int error);
+
 // The rate a new account proposes: the option "DefaultHourlyRate" of the
 // "Options" record (0 when absent).
 Money DefaultHourlyRate(const DataStore& store);
@@ -41,6 +45,7 @@ bool SetDefaultHourlyRate(const DataStore& store, Money rate);
 // The account dialog's OK: checks name and rate, then for an edited account
 // (heldName not empty) renames it when the name changed (its tasks follow),
 // for a new one creates it, and writes the rate. heldName becomes the name.
+// A save that fails is refused with its cause (SaveFailure).
 RuleResult SaveAccount(const DataStore& store, std::string& heldName, const std::string& name,
                        std::string_view rateText);
 
@@ -74,5 +79,10 @@ RuleResult CheckTaskProperties(const DataStore& store, const std::string& taskId
 // bytes, with the other values already stored) and carrying the account down.
 RuleResult WriteTaskProperties(const DataStore& store, LDataStoreRecord& task, const TaskProperties& properties,
                                Money rate);
+
+// A new task with the checked properties (under parentId when not empty),
+// written in one save so that a kill leaves it whole or absent. Sets *id.
+RuleResult CreateTask(const DataStore& store, const std::string& parentId, const TaskProperties& properties,
+                      Money rate, std::string* id);
 
 inline constexpr std::size_t kMaxTaskNotesBytes = 1024;

@@ -76,19 +76,24 @@ bool ReadPreferences(Preferences& preferences) {
 
 // Locks out other writers, re-reads the file, applies the change and replaces
 // the file (on disk before returning). A lock that cannot be had within the
-// budget does not stop the write.
-void ChangePreferences(const std::function<void(Preferences&)>& change) {
+// budget does not stop the write. Returns whether the change is on disk
+// (errno tells why not).
+bool ChangePreferences(const std::function<void(Preferences&)>& change) {
     std::string folder = SettingsFolder();
     MakePrivateFolder(folder);
     int lock = open(LockFile().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lock >= 0) LockWithBudget(lock, LockKind::Exclusive, kLockBudgetMs);
     // A file that exists but cannot be read is left alone rather than replaced by the change alone.
     Preferences preferences;
-    if (ReadPreferences(preferences)) {
+    bool written = ReadPreferences(preferences);
+    if (written) {
         change(preferences);
-        ReplaceFileAtomically(SettingsFile(), FormatPreferences(preferences), 0600);
+        written = ReplaceFileAtomically(SettingsFile(), FormatPreferences(preferences), 0600);
     }
+    const int error = errno;
     if (lock >= 0) close(lock);
+    errno = error;
+    return written;
 }
 
 // The whole stored value, not cut: hidden values may be longer than 259 bytes.
@@ -129,14 +134,14 @@ std::string GetSetting(const std::string& section, const std::string& key, const
     return value;
 }
 
-void SetSetting(const std::string& section, const std::string& key, const std::string& text) {
+bool SetSetting(const std::string& section, const std::string& key, const std::string& text) {
     std::string name = PreferenceName(section, key);
-    ChangePreferences([&](Preferences& preferences) { preferences[name] = text; });
+    return ChangePreferences([&](Preferences& preferences) { preferences[name] = text; });
 }
 
-void DeleteSetting(const std::string& section, const std::string& key) {
+bool DeleteSetting(const std::string& section, const std::string& key) {
     std::string name = PreferenceName(section, key);
-    ChangePreferences([&](Preferences& preferences) { preferences.erase(name); });
+    return ChangePreferences([&](Preferences& preferences) { preferences.erase(name); });
 }
 
 int GetIntSetting(const std::string& section, const std::string& key, int defaultValue) {
@@ -148,8 +153,8 @@ int GetIntSetting(const std::string& section, const std::string& key, int defaul
     return static_cast<int>(number);
 }
 
-void SetIntSetting(const std::string& section, const std::string& key, int value) {
-    SetSetting(section, key, std::to_string(value));
+bool SetIntSetting(const std::string& section, const std::string& key, int value) {
+    return SetSetting(section, key, std::to_string(value));
 }
 
 bool GetFlagSetting(const std::string& section, const std::string& key, bool defaultValue) {
@@ -158,8 +163,8 @@ bool GetFlagSetting(const std::string& section, const std::string& key, bool def
     return value[0] != '0';
 }
 
-void SetFlagSetting(const std::string& section, const std::string& key, bool value) {
-    SetSetting(section, key, value ? "1" : "0");
+bool SetFlagSetting(const std::string& section, const std::string& key, bool value) {
+    return SetSetting(section, key, value ? "1" : "0");
 }
 
 std::string GetHiddenSetting(const std::string& section, const std::string& key, const std::string& defaultValue) {
@@ -169,7 +174,7 @@ std::string GetHiddenSetting(const std::string& section, const std::string& key,
     return Decipher(stored);
 }
 
-void SetHiddenSetting(const std::string& section, const std::string& key, const std::string& text) {
+bool SetHiddenSetting(const std::string& section, const std::string& key, const std::string& text) {
     // Not cut to 259 bytes: a cut encoding would lose the end of a long password.
-    SetSetting(section, "__" + key, Encipher(text));
+    return SetSetting(section, "__" + key, Encipher(text));
 }

@@ -8,21 +8,23 @@
 // and every write is on disk (fsync, atomic replace) before it returns, safe
 // when two copies of the program write different keys at once.
 
+// Every change returns whether it is on disk (errno tells why not).
+
 // Text of at most 259 bytes; the default when absent. *existed (if given)
 // tells whether the preference was there.
 std::string GetSetting(const std::string& section, const std::string& key, const std::string& defaultValue,
                        bool* existed = nullptr);
-void SetSetting(const std::string& section, const std::string& key, const std::string& text);
-void DeleteSetting(const std::string& section, const std::string& key);
+bool SetSetting(const std::string& section, const std::string& key, const std::string& text);
+bool DeleteSetting(const std::string& section, const std::string& key);
 
 // "%d"; absent or empty gives the default.
 int GetIntSetting(const std::string& section, const std::string& key, int defaultValue);
-void SetIntSetting(const std::string& section, const std::string& key, int value);
+bool SetIntSetting(const std::string& section, const std::string& key, int value);
 
 // "1"/"0"; absent or empty gives the default, a leading "0" is false, anything else true.
 bool GetFlagSetting(const std::string& section, const std::string& key, bool defaultValue);
-void SetFlagSetting(const std::string& section, const std::string& key, bool value);
+bool SetFlagSetting(const std::string& section, const std::string& key, bool value);
 
 // Enciphered text under "__" + key (Blowfish ECB with the program's fixed key, then Base64).
 std::string GetHiddenSetting(const std::string& section, const std::string& key, const std::string& defaultValue);
-void SetHiddenSetting(const std::string& section, const std::string& key, const std::string& text);
+bool SetHiddenSetting(const std::string& section, const std::string& key, const std::string& text);

@@ -11,12 +11,14 @@ constexpr std::size_t kMaxFullNameBytes = 259;
 
 // Applies `change` to each task's record in turn (opened fresh, so fields
 // that another process changed meanwhile are kept) and saves it.
+// Returns 0, or the error of a save that failed (a task gone meanwhile needs none).
 template <typename Change>
-void ChangeRecord(const DataStore& store, const std::string& id, Change change) {
+int ChangeRecord(const DataStore& store, const std::string& id, Change change) {
     LDataStoreRecord record;
-    if (!record.Open(store.tasks, id)) return;
+    if (!record.Open(store.tasks, id)) return 0;
     change(record);
     record.Commit();
+    return record.SaveError();
 }
 
 bool IsRunningTask(const std::string& id) {
@@ -97,20 +99,24 @@ void CarryAccountDown(const DataStore& store, LDataStoreRecord& task) {
     }
 }
 
-void RetargetTasks(const DataStore& store, const std::string& oldName, const std::string& newName) {
+int RetargetTasks(const DataStore& store, const std::string& oldName, const std::string& newName) {
     TaskIndex index = TaskIndex::Read(store);
+    int firstError = 0;
     for (const TaskInfo& task : index.Tasks()) {
         if (task.account != oldName) continue;
-        ChangeRecord(store, task.id, [&](LDataStoreRecord& record) {
+        const int error = ChangeRecord(store, task.id, [&](LDataStoreRecord& record) {
             if (record.GetText(kFieldAccount, "") == oldName) record.SetText(kFieldAccount, newName);
         });
+        if (firstError == 0) firstError = error;
     }
+    return firstError;
 }
 
-void RenameAccount(const DataStore& store, LDataStoreRecord& account, const std::string& newName) {
-    if (newName == account.Name()) return;
-    RetargetTasks(store, account.Name(), newName);
+int RenameAccount(const DataStore& store, LDataStoreRecord& account, const std::string& newName) {
+    if (newName == account.Name()) return 0;
+    const int error = RetargetTasks(store, account.Name(), newName);
     account.SetName(newName);
+    return error;
 }
 
 bool DeleteTask(const DataStore& store, LDataStoreRecord& task) {

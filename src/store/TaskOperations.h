@@ -25,10 +25,11 @@ void SetTaskParent(const DataStore& store, LDataStoreRecord& task, const std::st
 // Gives every task below the task its "Account", "HourlyRate" and "UseAccountHourlyRate".
 void CarryAccountDown(const DataStore& store, LDataStoreRecord& task);
 // Sets "Account" to newName in every task whose "Account" is oldName.
-void RetargetTasks(const DataStore& store, const std::string& oldName, const std::string& newName);
+// Returns 0, or the error (errno) of the first task that could not be saved.
+int RetargetTasks(const DataStore& store, const std::string& oldName, const std::string& newName);
 // Retargets the account's tasks and gives the record the new name; the file
-// is renamed when the record is next saved.
-void RenameAccount(const DataStore& store, LDataStoreRecord& account, const std::string& newName);
+// is renamed when the record is next saved. Returns RetargetTasks's result.
+int RenameAccount(const DataStore& store, LDataStoreRecord& account, const std::string& newName);
 
 // Deletes the task, every task below it and every entry of the store's user
 // on any of them. The record is saved first when changed and is left unbound.

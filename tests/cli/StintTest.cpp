@@ -121,7 +121,9 @@ TEST_F(Stint, WritesExactlyTheDescribedFiles) {
     ASSERT_EQ(Run({"account", "rename", "Globex Corp.", "Globex"}).status, 0);
 
     EXPECT_EQ(FilesUnder(data), (std::set<std::string>{"Accounts/Acme.dat", "Accounts/Globex.dat", "Options/Options.dat",
-                                                       "Tasks/1.dat", "Tasks/2.dat", "Tasks/3.dat"}));
+                                                       "Tasks/1.dat", "Tasks/2.dat", "Tasks/3.dat",
+                                                       "Tasks/.last-number"}));
+    EXPECT_EQ(ReadFileBytes(data + "/Tasks/.last-number"), "3");
     EXPECT_EQ(ReadFileBytes(data + "/Accounts/Acme.dat"), "HourlyRate=4000");
     EXPECT_EQ(ReadFileBytes(data + "/Accounts/Globex.dat"), "HourlyRate=0");
     EXPECT_EQ(ReadFileBytes(data + "/Options/Options.dat"),
@@ -130,7 +132,7 @@ TEST_F(Stint, WritesExactlyTheDescribedFiles) {
               "Account=Acme&Name=Design%20review&FullName=Design%20review&Complete=0&Closed=0&UseAccountHourlyRate=1&"
               "HourlyRate=4000&Notes=");
     EXPECT_EQ(ReadFileBytes(data + "/Tasks/2.dat"),
-              "Account=Acme&ParentTask=1&FullName=Design%20review%3ESketch&Name=Sketch&Complete=0&Closed=0&"
+              "Account=Acme&ParentTask=1&Name=Sketch&FullName=Design%20review%3ESketch&Complete=0&Closed=0&"
               "UseAccountHourlyRate=1&HourlyRate=4000&Notes=first%20%26%20rough");
     EXPECT_EQ(ReadFileBytes(data + "/Tasks/3.dat"),
               "Account=Globex&Name=Own%20rate&FullName=Own%20rate&Complete=0&Closed=0&UseAccountHourlyRate=0&"
@@ -182,7 +184,7 @@ TEST_F(Stint, DeletingAnAccountWithItsTasksRemovesTheirEntries) {
     Append({"2024-03-07", "tester", "3", "10:00:00", 60, ""});
 
     ASSERT_EQ(Run({"account", "delete", "Acme", "--delete-tasks"}).status, 0);
-    EXPECT_EQ(FilesUnder(data + "/Tasks"), std::set<std::string>{"3.dat"});
+    EXPECT_EQ(FilesUnder(data + "/Tasks"), (std::set<std::string>{".last-number", "3.dat"}));
     EXPECT_EQ(ReadFileBytes(data + "/TimeSheets/tester/2024-03-07.csv"),
               "\"2024-03-07\",\"tester\",\"3\",\"10:00:00\",60,\"\"\n");
     ASSERT_EQ(Run({"account", "delete", "Keep", "--move-tasks"}).status, 0);

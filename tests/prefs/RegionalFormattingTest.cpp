@@ -20,6 +20,14 @@ RegionalSettings Euros() {
     settings.currencyOrder = 1;
     return settings;
 }
+
+// Decimal "٫" and thousands "٬": two-byte symbols that share their first byte.
+RegionalSettings ArabicSymbols() {
+    RegionalSettings settings;
+    settings.decimalSymbol = "\xD9\xAB";
+    settings.thousandsSymbol = "\xD9\xAC";
+    return settings;
+}
 }  // namespace
 
 TEST(FormatMoney, Table) {
@@ -78,12 +86,14 @@ TEST(ParseMoney, Table) {
         {Dollars(25), "1", kMoneyBound},
         {Euros(), "12.345,67\xE2\x82\xAC", 1'234'567},
         {Euros(), "\xE2\x82 5", 500},  // a partial symbol is skipped as far as it matches
+        {ArabicSymbols(), "74\xD9\xAC" "055\xD9\xAB" "68", 7'405'568},
+        {Dollars(2'000'000'000), "1", kMoneyBound},  // digits held at 18, not counted out one by one
     };
     for (const Case& c : cases) EXPECT_EQ(ParseMoney(c.settings, c.text), c.amount) << c.text;
 }
 
 TEST(ParseMoney, ReadsBackWhatFormatMoneyWrote) {
-    for (const RegionalSettings& settings : {Dollars(), Dollars(0), Dollars(1, 1), Euros()})
+    for (const RegionalSettings& settings : {Dollars(), Dollars(0), Dollars(1, 1), Euros(), ArabicSymbols()})
         for (Money amount : {Money{0}, Money{7}, Money{123456}, Money{-98765}, Money{999'999'999'999}})
             EXPECT_EQ(ParseMoney(settings, FormatMoney(settings, amount)), amount) << FormatMoney(settings, amount);
 }

@@ -72,4 +72,8 @@ TEST(LoadRegionalSettings, ReadsStoredValuesAndCutsSymbols) {
     EXPECT_EQ(settings.decimalSymbol, ".");
     EXPECT_EQ(FormatMoney(settings, 1234567), "1'234'567Swiss fran");
     EXPECT_NE(OptionsFile(home).find("PaperSize=2"), std::string::npos) << "a stored paper is kept";
+
+    WriteFileBytes(home.DataFolder() + "/Options/Options.dat", "Init=1&CurrencyDigits=2000000000");
+    LoadRegionalSettings(settings);
+    EXPECT_EQ(settings.currencyDigits, kMaxCurrencyDigits);
 }

@@ -29,8 +29,9 @@ Observed CheckStoreAfterKill(const Observed& before) {
     Observed now;
     LFileStoreListBase counterList(ApplicationDataFolder(), "Crash");
     LDataStoreRecord counter;
-    // An empty file is the counter's first save cut short: made, content not yet written.
-    if (counter.Open(counterList, "Counter") && !counter.Fields().empty()) {
+    // A record appears only whole: never an empty file, even for a first save cut short.
+    if (counter.Open(counterList, "Counter")) {
+        EXPECT_FALSE(counter.Fields().empty()) << "an empty counter record";
         now.counter = counter.GetInt("Count", 0);
         for (int j = 0; j < 8; ++j)
             EXPECT_EQ(counter.GetTextAll("P" + std::to_string(j), ""), CrashLoopPayload(now.counter, j));
@@ -53,7 +54,7 @@ Observed CheckStoreAfterKill(const Observed& before) {
     LDataStoreRecord fresh;
     for (LFileStoreIteratorBase walk(LFileStoreListBase(ApplicationDataFolder(), "CrashNew"), fresh); !walk.AtEnd();
          walk.Next()) {
-        if (fresh.Fields().empty()) continue;  // numbered by the round in flight, content not yet written
+        EXPECT_FALSE(fresh.Fields().empty()) << "an empty new record " << fresh.Name();
         int round = fresh.GetInt("Seq", 0);
         EXPECT_EQ(fresh.GetTextAll("Payload", ""), CrashLoopPayload(round, 0));
         rounds.insert(round);

@@ -1,6 +1,9 @@
+#include <filesystem>
 #include <gtest/gtest.h>
 
+#include "store/AccountChangeNote.h"
 #include "store/RecordRules.h"
+#include "store/TaskOperations.h"
 #include "store/TaskIndex.h"
 #include "support/TestDataStore.h"
 
@@ -105,6 +108,48 @@ TEST_F(Rules, DeletingAccounts) {
         EXPECT_TRUE(store.accounts.Exists("Unallocated"));
         EXPECT_TRUE(store.tasks.Exists(moved)) << "the default account keeps its tasks";
     }
+}
+
+TEST_F(Rules, AnInterruptedAccountChangeIsCompletedByTheNextStart) {
+    AddAccount("Unallocated", 0);
+    AddAccount("Acme", 100);
+    AddAccount("Globex", 100);
+    const std::string moved = AddTask("Moved", "Acme"), left = AddTask("Left", "Acme");
+    const std::string onGlobex = AddTask("Other", "Globex");
+    const std::string note = store.dataFolder + "/.account-change";
+    {
+        // A rename killed after its note and its first task: the account
+        // file still has the old name, one task already the new one.
+        AccountChangeNote noted(store, AccountChange::Rename, "Acme", "Zeta");
+        ASSERT_TRUE(noted.Written());
+        ASSERT_EQ(RetargetTasks(store, "Acme", "Zeta"), 0);
+        LDataStoreRecord task;
+        ASSERT_TRUE(task.Open(store.tasks, left));
+        task.SetText(kFieldAccount, "Acme");
+        ASSERT_TRUE(task.Commit());
+        EXPECT_FALSE(CompleteInterruptedAccountChange(store.dataFolder)) << "its writer is still at work";
+    }
+    ASSERT_TRUE(std::filesystem::exists(note));
+    EXPECT_TRUE(CompleteInterruptedAccountChange(store.dataFolder));
+    EXPECT_FALSE(std::filesystem::exists(note));
+    EXPECT_FALSE(store.accounts.Exists("Acme"));
+    EXPECT_EQ(RecordFile("Accounts", "Zeta.dat"), "HourlyRate=100");
+    for (const std::string& id : {moved, left}) EXPECT_EQ(TaskIndex::Read(store).Find(id)->account, "Zeta");
+
+    // A delete that moves the tasks to "Unallocated", killed before the delete.
+    {
+        AccountChangeNote noted(store, AccountChange::MoveTasksAndDelete, "Globex", "Unallocated");
+        ASSERT_TRUE(noted.Written());
+    }
+    EXPECT_TRUE(CompleteInterruptedAccountChange(store.dataFolder));
+    EXPECT_FALSE(store.accounts.Exists("Globex"));
+    EXPECT_EQ(TaskIndex::Read(store).Find(onGlobex)->account, "Unallocated");
+
+    // A note that makes no sense is dropped and changes nothing.
+    ASSERT_TRUE(WriteFileBytes(note, "Change=rename&From=Zeta"));
+    EXPECT_FALSE(CompleteInterruptedAccountChange(store.dataFolder));
+    EXPECT_FALSE(std::filesystem::exists(note));
+    EXPECT_TRUE(store.accounts.Exists("Zeta"));
 }
 
 TEST_F(Rules, TaskNamesAreUniqueWithinAnAccount) {

@@ -1,6 +1,8 @@
 #include "store/LRecordStore.h"
 
+#include <algorithm>
 #include <climits>
+#include <filesystem>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <set>
@@ -13,6 +15,7 @@
 #include "store/PercentEncoding.h"
 #include "support/ChildProcesses.h"
 #include "support/TempHome.h"
+#include "support/TmpfsMount.h"
 
 namespace {
 class RecordStore : public ::testing::Test {
@@ -114,7 +117,7 @@ TEST_F(RecordStore, NameAndValuesSurviveEncoding) {
 TEST_F(RecordStore, ReadersOfTypedFields) {
     WriteRecordFile("1.dat",
                     "i=%20-12abc&big=99999999999&neg=-99999999999&empty=&b0=0&b2=2&"
-                    "m=%09%20-42x&mbig=99999999999999999999&mneg=-99999999999999999999&nodigit=abc&long=" +
+                    "m=%09%20-42x&mbig=99999999999999999999&mwrap=20000000000000000000&mneg=-99999999999999999999&nodigit=abc&long=" +
                         std::string(300, 'x'));
     LDataStoreRecord record;
     ASSERT_TRUE(record.Open(list, "1"));
@@ -128,6 +131,7 @@ TEST_F(RecordStore, ReadersOfTypedFields) {
     EXPECT_TRUE(record.GetBool("absent", true));
     EXPECT_EQ(record.GetInt64("m", 7), -42);
     EXPECT_EQ(record.GetInt64("mbig", 7), INT64_MAX);
+    EXPECT_EQ(record.GetInt64("mwrap", 7), INT64_MAX) << "the last step's product passes 2^64";
     EXPECT_EQ(record.GetInt64("mneg", 7), -INT64_MAX);
     EXPECT_EQ(record.GetInt64("empty", 7), 7);
     EXPECT_EQ(record.GetInt64("nodigit", 7), 0);
@@ -177,7 +181,7 @@ TEST_F(RecordStore, OpeningVariants) {
     EXPECT_FALSE(list.Exists("Options"));
 }
 
-TEST_F(RecordStore, NewRecordsAreNumberedFromTheLowestFreeNumber) {
+TEST_F(RecordStore, NewRecordNumbersAreNeverGivenTwice) {
     auto saveNew = [&] {
         LDataStoreRecord record;
         record.CreateNew(list);
@@ -189,10 +193,91 @@ TEST_F(RecordStore, NewRecordsAreNumberedFromTheLowestFreeNumber) {
     EXPECT_EQ(saveNew(), "2");
     EXPECT_EQ(saveNew(), "3");
     list.Delete("2");
-    EXPECT_EQ(saveNew(), "2");
-    list.Delete("1");
-    EXPECT_EQ(saveNew(), "1");
-    EXPECT_EQ(saveNew(), "4");
+    list.Delete("3");
+    EXPECT_EQ(saveNew(), "4") << "a deleted record's number stays taken";
+    // A folder from before the mark (or one copied without it) starts above
+    // its highest numbered record; a file planted on the next number is skipped.
+    ASSERT_EQ(unlink((list.Folder() + "/.last-number").c_str()), 0);
+    WriteRecordFile("9.dat", "Name=nine");
+    WriteRecordFile("10.dat", "");
+    list.Delete("9");
+    EXPECT_EQ(saveNew(), "11");
+    EXPECT_EQ(WalkNames().size(), 4u) << "the mark is not a record";
+}
+
+TEST_F(RecordStore, NewRecordsAppearOnlyWhole) {
+    // Named or numbered, a new record's file is put in place with its content:
+    // no moment exists where it is there but empty.
+    LDataStoreRecord named;
+    named.CreateNamed(list, "Acme");
+    named.SetText("HourlyRate", "5");
+    ASSERT_TRUE(named.Commit());
+    EXPECT_EQ(FileOf("Acme"), "HourlyRate=5");
+    // A file made by another process meanwhile is merged, not replaced.
+    LDataStoreRecord late;
+    late.CreateNamed(list, "Acme");
+    late.SetText("Notes", "x");
+    ASSERT_TRUE(late.Commit());
+    EXPECT_EQ(FileOf("Acme"), "Notes=x&HourlyRate=5");
+    for (const auto& entry : std::filesystem::directory_iterator(list.Folder()))
+        EXPECT_NE(entry.path().filename().string().rfind(".tmp-", 0), 0u) << entry.path();
+}
+
+TEST_F(RecordStore, NamesWithALeadingDotAreStoredVisibly) {
+    for (const std::string name : {".NET rewrite", ".hidden", ".", ".."}) {
+        LDataStoreRecord record;
+        record.CreateNamed(list, name);
+        record.SetText("HourlyRate", "1");
+        ASSERT_TRUE(record.Commit()) << name;
+        EXPECT_EQ(list.RecordFileName(name)[0], '%') << name;
+        EXPECT_TRUE(list.Exists(name)) << name;
+    }
+    EXPECT_EQ(list.RecordFileName(".NET rewrite"), "%2ENET%20rewrite.dat");
+    EXPECT_EQ(list.RecordFileName("a.b"), "a.b.dat") << "names without a leading dot keep their files";
+    std::vector<std::string> names = WalkNames();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".", "..", ".NET rewrite", ".hidden"}));
+
+    // Renamed to a dotted name, the record stays listed.
+    LDataStoreRecord record;
+    ASSERT_TRUE(record.Open(list, ".hidden"));
+    record.SetName(".renamed");
+    ASSERT_TRUE(record.Commit());
+    EXPECT_TRUE(list.Exists(".renamed"));
+    EXPECT_EQ(WalkNames().size(), 4u);
+}
+
+TEST_F(RecordStore, SavesReportFailureWithItsCause) {
+    for (const bool full : {false, true}) {
+        TempHome faultyHome;
+        LFileStoreListBase faulty(faultyHome.Path(), "Tasks");
+        TmpfsMount mount(faulty.Folder(), "64k");
+        if (!mount.Mounted()) GTEST_SKIP() << mount.Problem();
+        LDataStoreRecord existing;
+        existing.CreateNamed(faulty, "Acme");
+        existing.SetText("HourlyRate", "1");
+        ASSERT_TRUE(existing.Commit());
+        if (full)
+            WriteFileBytes(faulty.Folder() + "/fill", std::string(64 * 1024, 'x'));  // as much as fits
+        else
+            ASSERT_TRUE(mount.MakeReadOnly());
+        LDataStoreRecord numbered, named;
+        numbered.CreateNew(faulty);
+        numbered.SetText("Name", "t");
+        named.CreateNamed(faulty, "New");
+        named.SetText("HourlyRate", "2");
+        existing.SetText("HourlyRate", "3");
+        for (LDataStoreRecord* record : {&numbered, &named, &existing}) {
+            EXPECT_FALSE(record->Commit());
+            EXPECT_EQ(SaveFailureCause(record->SaveError()),
+                      full ? "no space is left on the disk" : "the folder is not writable");
+            EXPECT_TRUE(record->IsDirty()) << "a failed save keeps the change for the next try";
+        }
+        EXPECT_EQ(ReadFileBytes(faulty.RecordPath("Acme")), "HourlyRate=1");
+        EXPECT_FALSE(faulty.Exists("New"));
+        EXPECT_FALSE(faulty.Exists("1"));
+        for (LDataStoreRecord* record : {&numbered, &named, &existing}) record->Reset();  // before the unmount
+    }
 }
 
 TEST_F(RecordStore, DestructionSavesChangedRecords) {

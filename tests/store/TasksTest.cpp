@@ -84,12 +84,13 @@ TEST_F(Tasks, AbsentFieldsReadAsTheirDefaults) {
     EXPECT_EQ(task->rate, 0);
 }
 
-TEST_F(Tasks, IdsOfDeletedTasksAreGivenAgain) {
+TEST_F(Tasks, IdsOfDeletedTasksAreNeverGivenAgain) {
     EXPECT_EQ(AddTask("One", "Acme"), "1");
     EXPECT_EQ(AddTask("Two", "Acme"), "2");
     EXPECT_EQ(AddTask("Three", "Acme"), "3");
     Delete("2");
-    EXPECT_EQ(AddTask("Four", "Acme"), "2");
+    Delete("3");
+    EXPECT_EQ(AddTask("Four", "Acme"), "4");
 }
 
 TEST_F(Tasks, DeletingATaskTakesItsSubtreeAndTheUsersEntries) {
@@ -245,6 +246,8 @@ TEST(EntryTime, ReadsDatesAndTimesLeniently) {
     for (const Case& c : cases) EXPECT_EQ(EntryStartTime(c.date, c.start), c.expected) << c.date << " " << c.start;
     // A month at the end of the int range is read without overflow (found by fuzz_dates; UBSan checks).
     EXPECT_EQ(EntryStartTime("2005--3150040510", ""), EntryStartTime("2005--2147483647", ""));
+    // A month far below the int range is held at its end, without overflowing on the way.
+    EXPECT_EQ(EntryStartTime("2024--99999999999", ""), EntryStartTime("2024--2147483647", ""));
     EXPECT_EQ(DateText(1719831600), "2024-07-01");
     EXPECT_EQ(TimeOfDayText(1719831600), "12:00:00");
     setenv("TZ", "UTC", 1);

@@ -1,6 +1,7 @@
 #include "store/LXml.h"
 
 #include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -16,6 +17,13 @@ std::string RoundTrip(const std::string& text, std::string* error = nullptr) {
     std::string message = ParseDocument(document, text);
     if (error) *error = message;
     return FormatDocument(document);
+}
+
+// A new element of the given name under parent.
+LXmlNode& SetNamed(LXmlNode& parent, const std::string& name) {
+    LXmlNode& child = AddChild(parent, std::make_unique<LXmlNode>());
+    SetName(child, name);
+    return child;
 }
 
 std::string ErrorOf(const std::string& text) {
@@ -123,6 +131,37 @@ TEST(Xml, HostileInputNeverCrashes) {
     // An entity name is collected for at most 23 bytes.
     EXPECT_NE(ErrorOf("&" + std::string(100, 'x') + ";").find("ampersand"), std::string::npos);
     EXPECT_EQ(ErrorOf("&" + std::string(22, 'x') + ";"), "");
+}
+
+TEST(Xml, EverythingWrittenReadsBack) {
+    // Names holding characters that end a name are written quoted.
+    for (const std::string name : {">", "a b", "x/y", "k=v", "q\"uote", "it's", "a&b", "tab\tname"}) {
+        LXmlNode document;
+        LXmlNode& element = SetNamed(document, name);
+        SetAttribute(element, name, "v");
+        AddChild(element, std::make_unique<LXmlNode>()).text = "t";
+        const std::string written = FormatDocument(document);
+        LXmlNode read;
+        ASSERT_EQ(ParseDocument(read, written), "") << written;
+        ASSERT_EQ(read.children.size(), 1u) << written;
+        EXPECT_EQ(*read.children[0]->name, name) << written;
+        EXPECT_EQ(GetAttribute(*read.children[0], name, ""), "v") << written;
+        EXPECT_EQ(FormatDocument(read), written);
+    }
+    EXPECT_EQ(RoundTrip("<\">\"/>"), "<\">\"/>\n");
+
+    // Names that cannot be written so are refused rather than written wrong.
+    TempHome home;
+    const std::string path = home.Path() + "/names.xml";
+    for (const std::string& name : {std::string(), std::string(300, 'n')}) {
+        LXmlNode document;
+        SetNamed(document, name);
+        EXPECT_FALSE(WriteDocument(document, path)) << name.size();
+        LXmlNode attributes;
+        SetAttribute(SetNamed(attributes, "e"), name, "v");
+        EXPECT_FALSE(WriteDocument(attributes, path)) << name.size();
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST(XmlFile, LoadMessages) {

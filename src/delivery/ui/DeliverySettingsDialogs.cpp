@@ -2,7 +2,10 @@
 
 #include "delivery/DeliverySettings.h"
 #include "delivery/ui/HelpPages.h"
+#include "store/AtomicFile.h"
 #include "toolkit/LQtText.h"
+
+#include <cerrno>
 
 #include <QGridLayout>
 #include <QLabel>
@@ -10,6 +13,7 @@
 namespace {
 
 constexpr int kEmailSettingsArticle = 10018;
+constexpr char kNotSavedTitle[] = "Not saved";
 
 int ControlOf(EmailSettingsField field) {
     switch (field) {
@@ -111,7 +115,10 @@ bool LEmailSendSettingsDlg::OnOK() {
         SetFocusItem(kUseSsl);
         return false;
     }
-    SaveEmailSendSettings(settings);
+    if (!SaveEmailSendSettings(settings)) {
+        MessageBox(kNotSavedTitle, NotSavedMessage("email settings", errno));
+        return false;
+    }
     if (settings.useTls && !TlsLibrariesAvailable()) MessageBox(kTlsMissingTitle, kTlsMissingMessage);
     return true;
 }
@@ -146,6 +153,9 @@ bool LFaxSettingsDlg::OnOK() {
         ShowBalloon(kGateway, kFaxGatewayMessage);
         return false;
     }
-    SaveFaxGateway(domain);
+    if (!SaveFaxGateway(domain)) {
+        MessageBox(kNotSavedTitle, NotSavedMessage("fax settings", errno));
+        return false;
+    }
     return true;
 }

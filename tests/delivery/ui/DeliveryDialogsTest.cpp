@@ -3,7 +3,9 @@
 #include "delivery/DeliverySettings.h"
 #include "delivery/ui/DeliverySettingsDialogs.h"
 #include "delivery/ui/SendPrompts.h"
+#include "store/DataLocations.h"
 #include "store/SettingsStore.h"
+#include "support/TmpfsMount.h"
 #include "support/TempHome.h"
 #include "support/ui/Screenshot.h"
 #include "support/ui/ScriptedPrompter.h"
@@ -213,6 +215,27 @@ TEST_F(DeliveryDialogs, FaxSettingsStoreTheDomainWithoutALeadingAtSign) {
         EXPECT_TRUE(d.PressOK());
     }));
     EXPECT_EQ(GetSetting("Fax", "Gateway", ""), "fax.example.com");
+}
+
+TEST_F(DeliveryDialogs, SettingsThatCannotBeSavedAreShownAndTheDialogStays) {
+    SetSetting("Fax", "Gateway", "old.example.net");
+    TmpfsMount readOnly(SettingsFolder());
+    if (!readOnly.Mounted()) GTEST_SKIP() << readOnly.Problem();
+    ASSERT_TRUE(readOnly.MakeReadOnly());
+    EXPECT_FALSE(Run<LFaxSettingsDlg>([&](WindowDriver& d) {
+        d.Type(LFaxSettingsDlg::kGateway, "fax.example.com");
+        EXPECT_FALSE(d.PressOK());
+        EXPECT_EQ(prompter.LastMessage().text, "The fax settings could not be saved: the folder is not writable.");
+        EXPECT_TRUE(d.IsOpen());
+        d.PressCancel();
+    }));
+    EXPECT_FALSE(Run<Dlg>([&](WindowDriver& d) {
+        d.Click(Dlg::kSendDirect);
+        d.Type(Dlg::kReply, "me@example.com");
+        EXPECT_FALSE(d.PressOK());
+        EXPECT_EQ(prompter.LastMessage().text, "The email settings could not be saved: the folder is not writable.");
+        d.PressCancel();
+    }));
 }
 
 TEST_F(DeliveryDialogs, TheEmailPromptChecksTheListAndRemembersItOnlyWhenAsked) {

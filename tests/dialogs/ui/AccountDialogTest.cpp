@@ -4,6 +4,7 @@
 #include "DialogFixture.h"
 #include "store/TaskIndex.h"
 #include "store/TimeSheetFile.h"
+#include "support/TmpfsMount.h"
 
 #include <QtCore/qnamespace.h>
 
@@ -90,6 +91,24 @@ TEST_F(AccountDialogs, NewAccountProposesTheDefaultRateAndAcceptsZero) {
     });
     EXPECT_TRUE(RunAccountDialog(nullptr, store, name));
     EXPECT_EQ(FieldOf("Accounts", "Pro bono", "HourlyRate"), "0");
+}
+
+TEST_F(AccountDialogs, ASaveThatFailsIsShownAndTheDialogStays) {
+    TmpfsMount readOnly(store.accounts.Folder());
+    if (!readOnly.Mounted()) GTEST_SKIP() << readOnly.Problem();
+    ASSERT_TRUE(readOnly.MakeReadOnly());
+    std::string name;
+    prompter.OnNextModal([&](WindowDriver& d) {
+        d.Type(AD::kName, "Initech");
+        d.Type(AD::kRate, "10");
+        EXPECT_FALSE(d.PressOK());
+        EXPECT_EQ(prompter.LastBalloon().text, "The account could not be saved: the folder is not writable.");
+        EXPECT_EQ(prompter.LastBalloon().title, "Not saved");
+        EXPECT_TRUE(d.IsOpen());
+        d.PressCancel();
+    });
+    EXPECT_FALSE(RunAccountDialog(nullptr, store, name));
+    EXPECT_EQ(name, "");
 }
 
 TEST_F(AccountDialogs, RenamingTakesTheTasksAlongAndCancelWritesNothing) {
