@@ -230,6 +230,7 @@ void MainDialog::OnTimer(int id) {
         RunIdleCheck();
     } else if (id == kTickTimer) {
         PollOutsideChange();
+        idleMonitor_.OnTick();
         TickRunningDisplay();
         SetTimer(kTickTimer, 1000);
     }

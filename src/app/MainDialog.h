@@ -28,6 +28,7 @@
 #include "store/DataStore.h"
 #include "store/TrackingData.h"
 #include "system/DesktopInput.h"
+#include "system/DesktopNotifier.h"
 #include "system/IdleMonitor.h"
 #include "toolkit/LListView.h"
 #include "toolkit/LMainWindow.h"
@@ -82,6 +83,16 @@ public:
     void OnHotKeyPressed(int hotKeyId) override;
     void OnHotKeyReleased(int) override {}
     const LIdleMonitor& IdleMonitor() const { return idleMonitor_; }
+    // Where the desktop's sleep and screen-lock events go.
+    LSessionEvents& SessionEvents() { return idleMonitor_; }
+    // Status notifications go to the desktop's notifications when it shows
+    // them (after an idle stop with the choices "keep" and "resume"), else to
+    // the tray icon. The notifier must outlive the window.
+    void SetNotifier(LDesktopNotifier* notifier) { notifier_ = notifier; }
+    // An answer to the notification after an idle stop: "keep" records the
+    // idle time as worked, "resume" starts the stopped task; anything else
+    // leaves the idle time unrecorded.
+    void AnswerIdleChoice(const std::string& key);
 
     // ---- shut-down: records a running period and saves the window's settings (once).
     void ShutDown();
@@ -141,6 +152,7 @@ private:
     void TickRunningDisplay();
     void PollOutsideChange();
     void PostStatusNotification() override;
+    bool IsTaskRunning() const override { return tracker_.RunningPeriod().has_value(); }
     void SetTrayImage(bool active);
     void BringToFront();
     void RefillTrayMenu();
@@ -253,4 +265,8 @@ private:
     std::map<int, std::string> statusMenuTasks_;  // 8001... -> task ID, until the menu is rebuilt
     bool trayActiveImage_ = false;
     std::string lastNotification_;
+    LDesktopNotifier* notifier_ = nullptr;
+    // The idle spell the last notification offered to keep, and its task.
+    std::optional<LIdleSpell> offeredSpell_;
+    std::string offeredSpellTask_;
 };

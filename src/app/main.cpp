@@ -9,6 +9,8 @@
 #include "store/DataLocations.h"
 #include "store/Startup.h"
 #include "system/Restore.h"
+#include "system/ui/DBusNotifier.h"
+#include "system/ui/SessionMonitor.h"
 #include "system/ui/X11DesktopInput.h"
 
 int main(int argc, char** argv) {
@@ -39,6 +41,9 @@ int main(int argc, char** argv) {
         // Idle stop and the hot key; without an X server they stay off.
         LX11DesktopInput desktopInput;
         MainDialog window(OpenProgramDataStore(), firstRun, desktopInput);
+        LSessionMonitor session(window.SessionEvents());
+        LDBusNotifier notifier;
+        window.SetNotifier(&notifier);
         window.Show();
         application.exec();
         // Shut-down: a running period is recorded, the window's settings saved.
