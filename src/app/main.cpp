@@ -11,7 +11,7 @@
 #include "system/Restore.h"
 #include "system/ui/DBusNotifier.h"
 #include "system/ui/SessionMonitor.h"
-#include "system/ui/X11DesktopInput.h"
+#include "system/ui/SessionDesktopInput.h"
 
 int main(int argc, char** argv) {
     InstallTerminationHandlers();
@@ -38,8 +38,8 @@ int main(int argc, char** argv) {
     // defaults of the "Options" record (regional values from the locale).
     const bool firstRun = InitializeOptionsRecord(SeedRegionalDefaults);
     {
-        // Idle stop and the hot key; without an X server they stay off.
-        LX11DesktopInput desktopInput;
+        // Idle stop and the hot key from what the session offers.
+        LSessionDesktopInput desktopInput;
         MainDialog window(OpenProgramDataStore(), firstRun, desktopInput);
         LSessionMonitor session(window.SessionEvents());
         LDBusNotifier notifier;

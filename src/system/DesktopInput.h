@@ -47,6 +47,11 @@ public:
     virtual bool IsAvailable() const = 0;
     // Why it is unavailable, for the user; empty while available.
     virtual std::string UnavailableReason() const = 0;
+    // What tells the program of the user's activity, for the user ("" when
+    // nothing does): then idle stop does not work.
+    virtual std::string IdleSourceName() const { return IsAvailable() ? "desktop input" : ""; }
+    // Whether RegisterHotKey can work at all on this desktop.
+    virtual bool HasGlobalHotKeys() const { return IsAvailable(); }
 
     // Starts reporting activity to monitor (replacing an earlier one).
     virtual bool InstallActivityMonitor(LFHSActivityMonitor& monitor) = 0;

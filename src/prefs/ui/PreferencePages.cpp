@@ -24,11 +24,25 @@ void FillDropDown(LWindow& page, int id, std::initializer_list<const char*> item
     for (const char* item : items) page.AddDropDownItem(id, item, value++);
 }
 
-// Without global input the controls of idle stop or the hot key are disabled
-// and the reason is shown under them.
-void ShowUnavailability(LWindow& page, int labelId, const LDesktopInput& input) {
-    page.SetItemText(labelId, input.UnavailableReason());
-    page.ShowItem(labelId, !input.IsAvailable());
+// Under the idle controls: what tells the program of the user's activity, or
+// that nothing does (the controls are then disabled).
+void ShowIdleSource(LWindow& page, int labelId, const LDesktopInput& input) {
+    const std::string source = input.IdleSourceName();
+    std::string text = "Idle detection: " + source;
+    if (source.empty()) {
+        text = "idle detection is not available on this desktop";
+        if (!input.UnavailableReason().empty()) text += "\n" + input.UnavailableReason();
+    }
+    page.SetItemText(labelId, text);
+    page.ShowItem(labelId, true);
+}
+
+// Without global hot keys (a Wayland session, no X server) the hot key
+// controls are disabled and the user is told how to get one from the desktop.
+void ShowHotKeyAvailability(LWindow& page, int labelId, const LDesktopInput& input) {
+    page.SetItemText(labelId, "This desktop gives programs no global hot key: bind the command "
+                              "\"stint toggle\" to a key in the desktop's keyboard settings.");
+    page.ShowItem(labelId, !input.HasGlobalHotKeys());
 }
 }  // namespace
 
@@ -65,7 +79,7 @@ void LGeneralPage::OnInitDialog() {
     SetItemRange(kIdleMinutes, kMinIdleMinutes, kMaxIdleMinutes);
     SetItemInt(kIdleMinutes, options.idleMinutes);
     CheckItem(kResumeIfActive, options.resumeIfActive);
-    ShowUnavailability(*this, kIdleUnavailable, input_);
+    ShowIdleSource(*this, kIdleUnavailable, input_);
     SetItemText(kRate, FormatMoney(store_.regional, options.defaultHourlyRate));
     SetItemTime(kStart, options.defaultEntryStart);
     UpdateEnabling();
@@ -79,7 +93,7 @@ void LGeneralPage::RefreshRunAtLoginControls() {
 
 void LGeneralPage::UpdateEnabling() {
     EnableItem(kRunChoice, IsItemChecked(kRunAtLogin));
-    const bool idleStop = input_.IsAvailable();
+    const bool idleStop = !input_.IdleSourceName().empty();
     EnableItem(kStopIfIdle, idleStop);
     EnableItem(kResumeIfActive, idleStop);
     EnableItem(kIdleMinutesLabel, idleStop && IsItemChecked(kStopIfIdle));
@@ -157,12 +171,12 @@ void LRegionalPage::OnInitDialog() {
     SelectDropDownValue(kPaper, options.paperSize);
     CheckItem(kHotKeyInUse, options.hotKeyInUse);
     SetItemText(kHotKeyText, HotKeyTextOf(input_, UnpackHotKey(GetIntSetting(kSettings, kHotKeySetting, 0))));
-    ShowUnavailability(*this, kHotKeyUnavailable, input_);
+    ShowHotKeyAvailability(*this, kHotKeyUnavailable, input_);
     UpdateEnabling();
 }
 
 void LRegionalPage::UpdateEnabling() {
-    const bool hotKeys = input_.IsAvailable();
+    const bool hotKeys = input_.HasGlobalHotKeys();
     EnableItem(kHotKeyInUse, hotKeys);
     EnableItem(kHotKeyText, hotKeys && IsItemChecked(kHotKeyInUse));
     EnableItem(kSetHotKey, hotKeys && IsItemChecked(kHotKeyInUse));
