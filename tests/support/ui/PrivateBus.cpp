@@ -66,6 +66,18 @@ bool PrivateBus::StartMock(const QString& templateName, const QString& serviceNa
     return WaitForService(serviceName);
 }
 
+bool PrivateBus::StartBareMock(const QString& serviceName, const QString& path, const QString& interface,
+                               const std::vector<MockMethod>& methods) {
+    StartProcess(kPython, {QStringLiteral("-m"), QStringLiteral("dbusmock"), serviceName, path, interface});
+    if (!WaitForService(serviceName)) return false;
+    for (const MockMethod& method : methods) {
+        QDBusMessage add = QDBusMessage::createMethodCall(serviceName, path, kMockInterface, QStringLiteral("AddMethod"));
+        add << interface << method.name << method.inSignature << method.outSignature << method.code;
+        if (connection_.call(add).type() != QDBusMessage::ReplyMessage) return false;
+    }
+    return true;
+}
+
 bool PrivateBus::WaitForService(const QString& serviceName, int timeoutMilliseconds) {
     return ProcessEventsUntil(
         [&] { return connection_.interface()->isServiceRegistered(serviceName).value(); }, timeoutMilliseconds);

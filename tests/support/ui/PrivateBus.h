@@ -32,6 +32,13 @@ public:
     // Starts `python3 -m dbusmock --template <name>` on the bus and waits until
     // its service name is owned. Parameters are the template's JSON parameters.
     bool StartMock(const QString& templateName, const QString& serviceName, const QString& parameters = {});
+    // Starts a bare dbusmock object (`python3 -m dbusmock NAME PATH INTERFACE`)
+    // and gives it methods: (name, in signature, out signature, Python code).
+    struct MockMethod {
+        QString name, inSignature, outSignature, code;
+    };
+    bool StartBareMock(const QString& serviceName, const QString& path, const QString& interface,
+                       const std::vector<MockMethod>& methods);
     // Starts any program with the bus as both its system and session bus.
     QProcess* StartProcess(const QString& program, const QStringList& arguments);
 
