@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStyle>
+#include <QDBusConnection>
+#include <QDBusServiceWatcher>
 #include <QSystemTrayIcon>
 
 #include "app/FirstRunPrompt.h"
@@ -182,7 +184,31 @@ void MainDialog::SetUpTray() {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) OpenMainWindowCommand();
     });
     SetTrayImage(false);
-    if (QSystemTrayIcon::isSystemTrayAvailable()) tray_->show();
+    ShowTrayWhenAvailable();
+    // A tray host that starts after the program (common at login) registers
+    // this watcher name: look again then.
+    trayHostWatcher_ = std::make_unique<QDBusServiceWatcher>(
+        QStringLiteral("org.kde.StatusNotifierWatcher"), QDBusConnection::sessionBus(),
+        QDBusServiceWatcher::WatchForRegistration);
+    QObject::connect(trayHostWatcher_.get(), &QDBusServiceWatcher::serviceRegistered,
+                     [this] { ShowTrayWhenAvailable(); });
+}
+
+void MainDialog::ShowTrayWhenAvailable() {
+    if (!shutDown_ && QSystemTrayIcon::isSystemTrayAvailable()) tray_->show();
+}
+
+void MainDialog::ShowRunningInTitle() {
+    std::string title = kWindowTitle;
+    if (tracker_.IsRunning()) {
+        // Whole minutes, so the title changes once a minute, not every second.
+        const std::string elapsed = tracker_.ElapsedDisplay();
+        title = tracker_.ActiveFullName() + " " + elapsed.substr(0, elapsed.rfind(':')) + " - " + title;
+    }
+    if (title == runningTitle_) return;
+    runningTitle_ = title;
+    SetTitle(title);
+    tray_->setToolTip(ToQtDisplay(title));
 }
 
 void MainDialog::OnInitDialog() {
@@ -237,13 +263,10 @@ void MainDialog::OnTimer(int id) {
 }
 
 bool MainDialog::OnClose() {
-    // With a status item to come back through, closing keeps the program running.
-    if (tray_ && tray_->isVisible()) {
-        Hide();
-        return false;
-    }
-    QuitCommand();
-    return true;
+    // Closing keeps the program running: hidden with a status item to come
+    // back through, else minimised where the user can always find it.
+    CloseToTrayCommand();
+    return false;
 }
 
 void MainDialog::ShutDown() {
@@ -282,6 +305,7 @@ void MainDialog::QuitCommand() { QCoreApplication::exit(0); }
 
 void MainDialog::CloseToTrayCommand() {
     if (tray_ && tray_->isVisible()) Hide();
+    else Widget()->showMinimized();
 }
 
 void MainDialog::OpenMainWindowCommand() {

@@ -38,6 +38,7 @@
 
 class QMenu;
 class QSystemTrayIcon;
+class QDBusServiceWatcher;
 struct StatusMenu;
 
 class MainDialog : public LMainWindow,
@@ -138,6 +139,9 @@ private:
     void DeclareControls();
     void SetUpViews();
     void SetUpTray();
+    void ShowTrayWhenAvailable();
+    // The window title and the tray's tooltip: the running task and its elapsed time.
+    void ShowRunningInTitle();
     void OpenWindow();
     void FinishOpening();
     void RunFirstRunPrompt();
@@ -262,6 +266,8 @@ private:
 
     std::unique_ptr<QSystemTrayIcon> tray_;
     std::unique_ptr<QMenu> trayMenu_;
+    std::unique_ptr<QDBusServiceWatcher> trayHostWatcher_;
+    std::string runningTitle_;
     std::map<int, std::string> statusMenuTasks_;  // 8001... -> task ID, until the menu is rebuilt
     bool trayActiveImage_ = false;
     std::string lastNotification_;

@@ -65,6 +65,7 @@ void MainDialog::ShowTrackerState() {
     CheckItem(kStartButton, running);
     CheckItem(kStopButton, !running);
     SetTrayImage(running);
+    ShowRunningInTitle();
     // Tree icons: the active icon belongs to the current task while it runs.
     LTreeView* tree = GetTreeView(kTaskTree);
     const std::string runningId = RunningTaskId();
@@ -81,6 +82,7 @@ void MainDialog::TickRunningDisplay() {
     if (!tracker_.IsRunning()) return;
     SetItemText(kElapsedDisplay, tracker_.ElapsedDisplay());
     SetTrayImage(true);
+    ShowRunningInTitle();
     UpdateCommandStates();
 }
 

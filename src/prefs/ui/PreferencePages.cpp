@@ -1,5 +1,7 @@
 #include "prefs/ui/PreferencePages.h"
 
+#include <QSystemTrayIcon>
+
 #include "delivery/ui/DeliverySettingsDialogs.h"
 #include "prefs/PreferenceOptions.h"
 #include "store/SettingsStore.h"
@@ -23,6 +25,11 @@ void FillDropDown(LWindow& page, int id, std::initializer_list<const char*> item
     int value = 0;
     for (const char* item : items) page.AddDropDownItem(id, item, value++);
 }
+
+// Shown when the desktop has no tray for the program's status icon.
+const char* const kNoTrayText =
+    "This desktop shows no tray icons, so closing the main window minimises it instead of hiding it (the "
+    "program keeps running). Choose Quit to end the program.";
 
 // Under the idle controls: what tells the program of the user's activity, or
 // that nothing does (the controls are then disabled).
@@ -55,6 +62,7 @@ LGeneralPage::LGeneralPage(const DataStore& store, const LDesktopInput& input)
         {kRunAtLogin, K::Check, "Run this program automatically when you login", 0, 0, 1, 2, kRunGroup},
         {kRunChoice, K::DropDown, "", 1, 0, 1, 2, kRunGroup},
         {kResumeOnStartup, K::Check, "Resume previous task on startup", 2, 0, 1, 2, kRunGroup},
+        {kNoTrayNote, K::Label, kNoTrayText, 3, 0, 1, 2, kRunGroup, kControlWrap},
         {kIdleGroup, K::Group, "Automatic Idle Start and Stop", 1, 0},
         {kStopIfIdle, K::Check, "Stop active task if idle", 0, 0, 1, 2, kIdleGroup},
         {kIdleMinutesLabel, K::Label, "Idle time (mins):", 1, 0, 1, 1, kIdleGroup},
@@ -75,6 +83,7 @@ void LGeneralPage::OnInitDialog() {
     FillDropDown(*this, kRunChoice, {kRunAtLoginChoices[0], kRunAtLoginChoices[1]});
     RefreshRunAtLoginControls();
     CheckItem(kResumeOnStartup, options.startupResumeTask);
+    ShowItem(kNoTrayNote, !QSystemTrayIcon::isSystemTrayAvailable());
     CheckItem(kStopIfIdle, options.stopIfIdle);
     SetItemRange(kIdleMinutes, kMinIdleMinutes, kMaxIdleMinutes);
     SetItemInt(kIdleMinutes, options.idleMinutes);
