@@ -2,6 +2,7 @@
 // window and the event loop, and the normal shut-down.
 #include <QApplication>
 
+#include "app/MainCommands.h"
 #include "app/MainDialog.h"
 #include "app/MainIcons.h"
 #include "app/TerminationSignals.h"
@@ -11,6 +12,7 @@
 #include "system/Restore.h"
 #include "system/ui/DBusNotifier.h"
 #include "system/ui/SessionMonitor.h"
+#include "system/ui/SingleInstance.h"
 #include "system/ui/SessionDesktopInput.h"
 
 int main(int argc, char** argv) {
@@ -34,6 +36,14 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     QuitEventLoopOnTermination();
 
+    // One copy per data folder: a second start shows the first copy's window.
+    MainDialog* runningWindow = nullptr;
+    LSingleInstance instance(ApplicationDataFolder());
+    if (!instance.BecomeTheInstance([&runningWindow] {
+            if (runningWindow) runningWindow->OnCommand(kCmdOpenMainWindow);
+        }))
+        return 0;
+
     // The data side of the main window: the data folder, the first-run
     // defaults of the "Options" record (regional values from the locale).
     const bool firstRun = InitializeOptionsRecord(SeedRegionalDefaults);
@@ -41,6 +51,7 @@ int main(int argc, char** argv) {
         // Idle stop and the hot key from what the session offers.
         LSessionDesktopInput desktopInput;
         MainDialog window(OpenProgramDataStore(), firstRun, desktopInput);
+        runningWindow = &window;
         LSessionMonitor session(window.SessionEvents());
         LDBusNotifier notifier;
         window.SetNotifier(&notifier);
@@ -48,6 +59,7 @@ int main(int argc, char** argv) {
         application.exec();
         // Shut-down: a running period is recorded, the window's settings saved.
         window.ShutDown();
+        runningWindow = nullptr;
     }
     return 0;
 }
