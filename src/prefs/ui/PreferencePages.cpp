@@ -28,19 +28,14 @@ void FillDropDown(LWindow& page, int id, std::initializer_list<const char*> item
 
 // Shown when the desktop has no tray for the program's status icon.
 const char* const kNoTrayText =
-    "This desktop shows no tray icons, so closing the main window minimises it instead of hiding it (the "
-    "program keeps running). Choose Quit to end the program.";
+    "No tray icons on this desktop: closing the window minimises it (Quit ends the program).";
 
 // Under the idle controls: what tells the program of the user's activity, or
 // that nothing does (the controls are then disabled).
 void ShowIdleSource(LWindow& page, int labelId, const LDesktopInput& input) {
     const std::string source = input.IdleSourceName();
-    std::string text = "Idle detection: " + source;
-    if (source.empty()) {
-        text = "idle detection is not available on this desktop";
-        if (!input.UnavailableReason().empty()) text += "\n" + input.UnavailableReason();
-    }
-    page.SetItemText(labelId, text);
+    page.SetItemText(labelId, source.empty() ? "idle detection is not available on this desktop"
+                                             : "Idle detection: " + source);
     page.ShowItem(labelId, true);
 }
 
@@ -62,7 +57,7 @@ LGeneralPage::LGeneralPage(const DataStore& store, const LDesktopInput& input)
         {kRunAtLogin, K::Check, "Run this program automatically when you login", 0, 0, 1, 2, kRunGroup},
         {kRunChoice, K::DropDown, "", 1, 0, 1, 2, kRunGroup},
         {kResumeOnStartup, K::Check, "Resume previous task on startup", 2, 0, 1, 2, kRunGroup},
-        {kNoTrayNote, K::Label, kNoTrayText, 3, 0, 1, 2, kRunGroup, kControlWrap},
+        {kNoTrayNote, K::Label, kNoTrayText, 3, 0, 1, 2, kRunGroup},
         {kIdleGroup, K::Group, "Automatic Idle Start and Stop", 1, 0},
         {kStopIfIdle, K::Check, "Stop active task if idle", 0, 0, 1, 2, kIdleGroup},
         {kIdleMinutesLabel, K::Label, "Idle time (mins):", 1, 0, 1, 1, kIdleGroup},

@@ -357,7 +357,7 @@ TEST_F(PreferencesTest, WithoutAnXDisplayIdleStopAndTheHotKeySayTheyAreUnavailab
         for (int id : {General::kStopIfIdle, General::kIdleMinutes, General::kIdleMinutesLabel, General::kResumeIfActive})
             EXPECT_FALSE(g.IsItemEnabled(id)) << id;
         EXPECT_TRUE(g.IsItemShown(General::kIdleUnavailable));
-        EXPECT_EQ(g.GetItemText(General::kIdleUnavailable), "idle detection is not available on this desktop\n" + reason);
+        EXPECT_EQ(g.GetItemText(General::kIdleUnavailable), "idle detection is not available on this desktop");
         EXPECT_TRUE(SaveScreenshot(sheet.Window(), ScreenshotPath("preferences-general-no-x")));
 
         ShowPage(sheet, 1);
