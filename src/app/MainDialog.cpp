@@ -3,6 +3,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusServiceWatcher>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -10,8 +12,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStyle>
-#include <QDBusConnection>
-#include <QDBusServiceWatcher>
 #include <QSystemTrayIcon>
 
 #include "app/FirstRunPrompt.h"

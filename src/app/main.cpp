@@ -11,9 +11,9 @@
 #include "store/Startup.h"
 #include "system/Restore.h"
 #include "system/ui/DBusNotifier.h"
+#include "system/ui/SessionDesktopInput.h"
 #include "system/ui/SessionMonitor.h"
 #include "system/ui/SingleInstance.h"
-#include "system/ui/SessionDesktopInput.h"
 
 int main(int argc, char** argv) {
     InstallTerminationHandlers();

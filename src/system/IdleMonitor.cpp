@@ -36,8 +36,7 @@ int IdleThresholdSeconds(int idleMinutes) {
     return std::clamp(idleMinutes, kMinimumMinutes, kMaximumMinutes) * 60;
 }
 
-LIdleMonitor::LIdleMonitor(LIdleActions& actions)
-    : actions_(actions), lastActivity_(LClock::Now()) {}
+LIdleMonitor::LIdleMonitor(LIdleActions& actions) : actions_(actions), lastActivity_(LClock::Now()) {}
 
 void LIdleMonitor::SetOptions(const IdleOptions& options) {
     options_ = options;
