@@ -3,6 +3,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusServiceWatcher>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -196,7 +198,31 @@ void MainDialog::SetUpTray() {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) OpenMainWindowCommand();
     });
     SetTrayImage(false);
-    if (QSystemTrayIcon::isSystemTrayAvailable()) tray_->show();
+    ShowTrayWhenAvailable();
+    // A tray host that starts after the program (common at login) registers
+    // this watcher name: look again then.
+    trayHostWatcher_ = std::make_unique<QDBusServiceWatcher>(
+        QStringLiteral("org.kde.StatusNotifierWatcher"), QDBusConnection::sessionBus(),
+        QDBusServiceWatcher::WatchForRegistration);
+    QObject::connect(trayHostWatcher_.get(), &QDBusServiceWatcher::serviceRegistered,
+                     [this] { ShowTrayWhenAvailable(); });
+}
+
+void MainDialog::ShowTrayWhenAvailable() {
+    if (!shutDown_ && QSystemTrayIcon::isSystemTrayAvailable()) tray_->show();
+}
+
+void MainDialog::ShowRunningInTitle() {
+    std::string title = kWindowTitle;
+    if (tracker_.IsRunning()) {
+        // Whole minutes, so the title changes once a minute, not every second.
+        const std::string elapsed = tracker_.ElapsedDisplay();
+        title = tracker_.ActiveFullName() + " " + elapsed.substr(0, elapsed.rfind(':')) + " - " + title;
+    }
+    if (title == runningTitle_) return;
+    runningTitle_ = title;
+    SetTitle(title);
+    tray_->setToolTip(ToQtDisplay(title));
 }
 
 void MainDialog::OnInitDialog() {
@@ -246,19 +272,17 @@ void MainDialog::OnTimer(int id) {
     } else if (id == kTickTimer) {
         PollOutsideChange();
         PollDataChange();
+        idleMonitor_.OnTick();
         TickRunningDisplay();
         SetTimer(kTickTimer, 1000);
     }
 }
 
 bool MainDialog::OnClose() {
-    // With a status item to come back through, closing keeps the program running.
-    if (tray_ && tray_->isVisible()) {
-        Hide();
-        return false;
-    }
-    QuitCommand();
-    return true;
+    // Closing keeps the program running: hidden with a status item to come
+    // back through, else minimised where the user can always find it.
+    CloseToTrayCommand();
+    return false;
 }
 
 void MainDialog::ShutDown() {
@@ -297,6 +321,7 @@ void MainDialog::QuitCommand() { QCoreApplication::exit(0); }
 
 void MainDialog::CloseToTrayCommand() {
     if (tray_ && tray_->isVisible()) Hide();
+    else Widget()->showMinimized();
 }
 
 void MainDialog::OpenMainWindowCommand() {

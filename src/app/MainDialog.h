@@ -29,6 +29,7 @@
 #include "store/DataStore.h"
 #include "store/TrackingData.h"
 #include "system/DesktopInput.h"
+#include "system/DesktopNotifier.h"
 #include "system/IdleMonitor.h"
 #include "toolkit/LListView.h"
 #include "toolkit/LMainWindow.h"
@@ -38,6 +39,7 @@
 
 class QMenu;
 class QSystemTrayIcon;
+class QDBusServiceWatcher;
 struct StatusMenu;
 
 class MainDialog : public LMainWindow,
@@ -83,6 +85,16 @@ public:
     void OnHotKeyPressed(int hotKeyId) override;
     void OnHotKeyReleased(int) override {}
     const LIdleMonitor& IdleMonitor() const { return idleMonitor_; }
+    // Where the desktop's sleep and screen-lock events go.
+    LSessionEvents& SessionEvents() { return idleMonitor_; }
+    // Status notifications go to the desktop's notifications when it shows
+    // them (after an idle stop with the choices "keep" and "resume"), else to
+    // the tray icon. The notifier must outlive the window.
+    void SetNotifier(LDesktopNotifier* notifier) { notifier_ = notifier; }
+    // An answer to the notification after an idle stop: "keep" records the
+    // idle time as worked, "resume" starts the stopped task; anything else
+    // leaves the idle time unrecorded.
+    void AnswerIdleChoice(const std::string& key);
 
     // ---- shut-down: records a running period and saves the window's settings (once).
     void ShutDown();
@@ -128,6 +140,9 @@ private:
     void DeclareControls();
     void SetUpViews();
     void SetUpTray();
+    void ShowTrayWhenAvailable();
+    // The window title and the tray's tooltip: the running task and its elapsed time.
+    void ShowRunningInTitle();
     void OpenWindow();
     void FinishOpening();
     void RunFirstRunPrompt();
@@ -142,6 +157,7 @@ private:
     void TickRunningDisplay();
     void PollOutsideChange();
     void PostStatusNotification() override;
+    bool IsTaskRunning() const override { return tracker_.RunningPeriod().has_value(); }
     void SetTrayImage(bool active);
     void BringToFront();
     void RefillTrayMenu();
@@ -267,7 +283,13 @@ private:
 
     std::unique_ptr<QSystemTrayIcon> tray_;
     std::unique_ptr<QMenu> trayMenu_;
+    std::unique_ptr<QDBusServiceWatcher> trayHostWatcher_;
+    std::string runningTitle_;
     std::map<int, std::string> statusMenuTasks_;  // 8001... -> task ID, until the menu is rebuilt
     bool trayActiveImage_ = false;
     std::string lastNotification_;
+    LDesktopNotifier* notifier_ = nullptr;
+    // The idle spell the last notification offered to keep, and its task.
+    std::optional<LIdleSpell> offeredSpell_;
+    std::string offeredSpellTask_;
 };

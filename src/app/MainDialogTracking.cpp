@@ -65,6 +65,7 @@ void MainDialog::ShowTrackerState() {
     CheckItem(kStartButton, running);
     CheckItem(kStopButton, !running);
     SetTrayImage(running);
+    ShowRunningInTitle();
     // Tree icons: the active icon belongs to the current task while it runs.
     LTreeView* tree = GetTreeView(kTaskTree);
     const std::string runningId = RunningTaskId();
@@ -81,6 +82,7 @@ void MainDialog::TickRunningDisplay() {
     if (!tracker_.IsRunning()) return;
     SetItemText(kElapsedDisplay, tracker_.ElapsedDisplay());
     SetTrayImage(true);
+    ShowRunningInTitle();
     UpdateCommandStates();
 }
 
@@ -102,9 +104,40 @@ void MainDialog::PostStatusNotification() {
     std::optional<std::string> fullName;
     if (!currentTask.empty()) fullName = trackingData_.ReadTask(currentTask).fullName;
     lastNotification_ = StatusNotificationText(tracker_.IsRunning(), fullName);
-    if (tray_->isVisible() && QSystemTrayIcon::supportsMessages())
-        tray_->showMessage(QStringLiteral("Stintwise Time Sheet"), ToQtDisplay(lastNotification_),
-                           tray_->icon(), 5000);
+    if (!notifier_ || !notifier_->IsAvailable()) {
+        if (tray_->isVisible() && QSystemTrayIcon::supportsMessages())
+            tray_->showMessage(QStringLiteral("Stintwise Time Sheet"), ToQtDisplay(lastNotification_),
+                               tray_->icon(), 5000);
+        return;
+    }
+    // The first line is the summary, the task's name the body.
+    const std::size_t lineEnd = lastNotification_.find("\r\n");
+    const std::string summary = lastNotification_.substr(0, lineEnd);
+    const std::string body = lineEnd == std::string::npos ? "" : lastNotification_.substr(lineEnd + 2);
+    // Returning from an idle stop of a running period: the idle time is left
+    // out unless the user keeps it.
+    offeredSpell_ = idleMonitor_.ReturnedFrom();
+    offeredSpellTask_ = currentTask;
+    std::vector<LNotificationAction> actions;
+    if (offeredSpell_) {
+        actions.push_back({"keep", "Keep Idle Time"});
+        if (!tracker_.IsRunning()) actions.push_back({"resume", "Resume"});
+    }
+    notifier_->Notify(summary, body, actions, [this](const std::string& key) { AnswerIdleChoice(key); });
+}
+
+void MainDialog::AnswerIdleChoice(const std::string& key) {
+    if (!offeredSpell_ || offeredSpellTask_ != tracker_.CurrentTask()) return;
+    if (key == "keep") {
+        if (!KeepIdleTime(tracker_, trackingData_, offeredSpellTask_, *offeredSpell_))
+            MessageBox("Entry Not Recorded", "The idle time could not be recorded.");
+        offeredSpell_.reset();
+        ShowTrackerState();
+        RefreshDayList();
+    } else if (key == "resume") {
+        StartCurrentTask();
+        RefreshTaskTree();
+    }
 }
 
 std::vector<LMenuItem> MainDialog::StatusMenuItems() {

@@ -2,6 +2,7 @@
 // window and the event loop, and the normal shut-down.
 #include <QApplication>
 
+#include "app/MainCommands.h"
 #include "app/MainDialog.h"
 #include "app/MainIcons.h"
 #include "app/TerminationSignals.h"
@@ -10,7 +11,10 @@
 #include "store/Startup.h"
 #include "store/AccountChangeNote.h"
 #include "system/Restore.h"
-#include "system/ui/X11DesktopInput.h"
+#include "system/ui/DBusNotifier.h"
+#include "system/ui/SessionDesktopInput.h"
+#include "system/ui/SessionMonitor.h"
+#include "system/ui/SingleInstance.h"
 
 int main(int argc, char** argv) {
     InstallTerminationHandlers();
@@ -36,17 +40,30 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     QuitEventLoopOnTermination();
 
+    // One copy per data folder: a second start shows the first copy's window.
+    MainDialog* runningWindow = nullptr;
+    LSingleInstance instance(ApplicationDataFolder());
+    if (!instance.BecomeTheInstance([&runningWindow] {
+            if (runningWindow) runningWindow->OnCommand(kCmdOpenMainWindow);
+        }))
+        return 0;
+
     // The data side of the main window: the data folder, the first-run
     // defaults of the "Options" record (regional values from the locale).
     const bool firstRun = InitializeOptionsRecord(SeedRegionalDefaults);
     {
-        // Idle stop and the hot key; without an X server they stay off.
-        LX11DesktopInput desktopInput;
+        // Idle stop and the hot key from what the session offers.
+        LSessionDesktopInput desktopInput;
         MainDialog window(OpenProgramDataStore(), firstRun, desktopInput);
+        runningWindow = &window;
+        LSessionMonitor session(window.SessionEvents());
+        LDBusNotifier notifier;
+        window.SetNotifier(&notifier);
         window.Show();
         application.exec();
         // Shut-down: a running period is recorded, the window's settings saved.
         window.ShutDown();
+        runningWindow = nullptr;
     }
     return 0;
 }

@@ -5,10 +5,12 @@
 
 #include "cli/CliCommand.h"
 #include "cli/JsonWriter.h"
+#include "cli/PeriodAt.h"
 #include "cli/TrackerSession.h"
 #include "prefs/RegionalSettings.h"
 #include "store/EntryTime.h"
 #include "store/LClock.h"
+#include "store/SettingsStore.h"
 #include "store/TaskMarks.h"
 
 namespace {
@@ -46,8 +48,24 @@ int PrintStatus(TrackerSession& session, bool json) {
     return kCliDone;
 }
 
-int Start(const CliCommand&, const CliArgs& args) {
+// The --at option's time; none without the option. False (after printing
+// why) when it is malformed.
+bool ReadAtOption(const CliCommand& command, const CliArgs& args, std::optional<std::time_t>& at, int& exit) {
+    if (!args.Has("at")) return true;
+    at = ParseAtOption(args.Value("at"));
+    if (!at) exit = UsageError(command, "--at takes a time of today as HH:MM or HH:MM:SS");
+    return at.has_value();
+}
+
+int Start(const CliCommand& command, const CliArgs& args) {
+    std::optional<std::time_t> at;
+    if (int exit = 0; !ReadAtOption(command, args, at, exit)) return exit;
     TrackerSession session(args);
+    if (at) {
+        // Stopping another task now and starting earlier would overlap.
+        if (session.tracker.RunningPeriod()) return Refuse("A period is running: stop it first.");
+        if (std::string refusal = CheckStartAt(session, *at); !refusal.empty()) return Refuse(refusal);
+    }
     if (!args.positional.empty()) {
         const std::string& taskId = args.positional[0];
         if (!session.data.ReadTask(taskId).exists) return NoSuchTask(taskId);
@@ -57,14 +75,24 @@ int Start(const CliCommand&, const CliArgs& args) {
         case LStartOutcome::NoCurrentTask: return Refuse(kNoCurrentTaskBalloon);
         case LStartOutcome::ClosedOrComplete: return Refuse(kClosedOrCompleteBalloon);
         case LStartOutcome::Started:
+            if (at) {
+                SetIntSetting("Settings", "TaskStart", static_cast<int>(*at));
+                session.tracker.Reread();
+            }
+            break;
         case LStartOutcome::AlreadyRunning: break;
     }
     return PrintStatus(session, args.json);
 }
 
-int Stop(const CliCommand&, const CliArgs& args) {
+int Stop(const CliCommand& command, const CliArgs& args) {
+    std::optional<std::time_t> at;
+    if (int exit = 0; !ReadAtOption(command, args, at, exit)) return exit;
     TrackerSession session(args);
-    const LStopResult stop = session.tracker.StopActiveTask(0);
+    if (at) {
+        if (std::string refusal = CheckStopAt(session, *at); !refusal.empty()) return Refuse(refusal);
+    }
+    const LStopResult stop = session.tracker.StopActiveTask(at ? LClock::Now() - *at : 0);
     if (stop.outcome == LStopOutcome::Declined) return kCliRefused;
     if (stop.outcome == LStopOutcome::WriteFailed) return Refuse(TerminalText(RecordFailedText(stop.entry)));
     if (args.json) {
@@ -84,6 +112,12 @@ int Stop(const CliCommand&, const CliArgs& args) {
         std::printf(stop.outcome == LStopOutcome::NotRunning ? "No task is running.\n" : "Stopped; nothing to record.\n");
     }
     return kCliDone;
+}
+
+// As the hot key: stop the running period, else start the current task.
+int Toggle(const CliCommand& command, const CliArgs& args) {
+    const bool running = TrackerSession(args).tracker.RunningPeriod().has_value();
+    return running ? Stop(command, args) : Start(command, args);
 }
 
 int Status(const CliCommand&, const CliArgs& args) {
@@ -117,13 +151,18 @@ int DeleteTaskCommand(const CliCommand&, const CliArgs& args) {
 }
 
 const CliRegistration kTrackingCommands({
-    {{"start"}, "[ID]",
+    {{"start"}, "[ID] [--at HH:MM[:SS]]",
      "Make task ID current (recording a period running on another task) and start it; without ID start the "
-     "current task.",
-     0, 1, {}, {}, Start},
-    {{"stop"}, "[--yes|--no]",
-     "Stop the running period and record it; a period of more than a day is recorded only when confirmed.", 0, 0,
-     {}, {"yes", "no"}, Stop},
+     "current task. --at starts it earlier today (not in the future, not over a recorded entry).",
+     0, 1, {"at"}, {}, Start},
+    {{"stop"}, "[--at HH:MM[:SS]] [--yes|--no]",
+     "Stop the running period and record it; a period of more than a day is recorded only when confirmed. --at "
+     "ends it earlier today (not in the future, not before its start).",
+     0, 0, {"at"}, {"yes", "no"}, Stop},
+    {{"toggle"}, "[--yes|--no]",
+     "As the hot key: stop the running period, or start the current task when none runs (bind it to a key in "
+     "the desktop's keyboard settings where the program gets no global hot key).",
+     0, 0, {}, {"yes", "no"}, Toggle},
     {{"status"}, "",
      "The current task and its running period (JSON: current_task, full_name, active, start as local "
      "\"YYYY-MM-DD HH:MM:SS\", elapsed; empty texts when none).",

@@ -21,6 +21,17 @@ public:
     virtual void OnHotKeyReleased(int identifier) = 0;
 };
 
+// Receives the desktop session's sleep and screen-lock events (on Linux from
+// logind and the screen saver over D-Bus: src/system/ui/SessionMonitor.h).
+class LSessionEvents {
+public:
+    virtual ~LSessionEvents() = default;
+    // The machine is about to sleep; the program may still write to disk.
+    virtual void OnSleep() = 0;
+    virtual void OnScreenLocked() = 0;
+    virtual void OnScreenUnlocked() = 0;
+};
+
 // The platform service behind the idle monitor and the global hot key: on
 // Linux an X connection of its own (src/system/ui/X11DesktopInput.h); tests use
 // a fake. Callbacks arrive on the user-interface thread from the event loop.
@@ -36,6 +47,11 @@ public:
     virtual bool IsAvailable() const = 0;
     // Why it is unavailable, for the user; empty while available.
     virtual std::string UnavailableReason() const = 0;
+    // What tells the program of the user's activity, for the user ("" when
+    // nothing does): then idle stop does not work.
+    virtual std::string IdleSourceName() const { return IsAvailable() ? "desktop input" : ""; }
+    // Whether RegisterHotKey can work at all on this desktop.
+    virtual bool HasGlobalHotKeys() const { return IsAvailable(); }
 
     // Starts reporting activity to monitor (replacing an earlier one).
     virtual bool InstallActivityMonitor(LFHSActivityMonitor& monitor) = 0;

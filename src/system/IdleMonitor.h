@@ -1,9 +1,12 @@
 #pragma once
 
 #include <ctime>
+#include <optional>
 #include <string>
 
+#include "store/ActiveTask.h"
 #include "store/DataStore.h"
+#include "system/DesktopInput.h"
 
 // What the idle monitor does to the running period: the main window's
 // operations of the same names.
@@ -18,6 +21,8 @@ public:
     virtual void StartCurrentTask() = 0;
     // Post the status notification (StatusNotificationText in store/ActiveTask.h).
     virtual void PostStatusNotification() = 0;
+    // Whether a period runs now.
+    virtual bool IsTaskRunning() const = 0;
 };
 
 // The idle options of the options record.
@@ -39,17 +44,30 @@ IdleOptions LoadIdleOptions(const DataStore& store);
 // as 10.
 int IdleThresholdSeconds(int idleMinutes);
 
+// An idle spell that ended a running period: from the end of the recorded
+// period to the return of activity.
+struct LIdleSpell {
+    std::time_t from = 0;
+    std::time_t to = 0;
+};
+
+// The answer "keep the idle time": records the spell as worked on the task
+// the idle stop stopped. A period of that task resumed at the spell's end is
+// moved back to the spell's start (one continuous period); otherwise the spell
+// becomes an entry of its own. False when that entry could not be written.
+bool KeepIdleTime(LActiveTask& tracker, LTrackingData& data, const std::string& taskId, const LIdleSpell& spell);
+
 // Stops the running period when the user has not pressed a key or clicked for
 // the idle time, so that the recorded entry ends at the last activity, and
 // starts the current task again when activity returns. Times come from
 // LClock::Now(). The owner feeds it activity, runs the idle check on a timer
-// (first after kFirstCheckMilliseconds, then every kCheckIntervalMilliseconds)
-// and tells it of every stop.
+// (first after kFirstCheckMilliseconds, then every kCheckIntervalMilliseconds),
+// calls OnTick once a second, passes on the desktop's sleep and screen-lock
+// events and tells it of every stop.
 //
-// The check does not look at whether a period runs: after any idle spell the
-// next activity resumes the current task (when "ResumeIfActive" is set), also
-// when the user had stopped it by hand before going idle.
-class LIdleMonitor {
+// Only a period that the idle stop (or a sleep) ended is started again when
+// activity returns: a task the user had stopped by hand stays stopped.
+class LIdleMonitor : public LSessionEvents {
 public:
     static constexpr int kFirstCheckMilliseconds = 1000;
     static constexpr int kCheckIntervalMilliseconds = 10000;
@@ -61,9 +79,27 @@ public:
     void SetOptions(const IdleOptions& options);
 
     // A key press or click anywhere on the desktop. The first activity after an
-    // idle stop resumes the current task (when the option says so) and posts
-    // the status notification.
+    // idle stop resumes the current task (when the option says so and the idle
+    // stop ended a running period) and posts the status notification. Input
+    // while the screen is locked is not activity.
     void OnUserActivity();
+
+    // The machine is about to sleep: a running period is recorded up to now,
+    // whatever the options say (nobody works through a suspended night); the
+    // next activity after the wake-up is a return from idleness.
+    void OnSleep() override;
+
+    // The screen locked: the lock is the start of inactivity, so a lock that
+    // lasts past the idle time ends the period at the lock time. Unlocking is
+    // the user's activity.
+    void OnScreenLocked() override;
+    void OnScreenUnlocked() override;
+    bool ScreenLocked() const { return locked_; }
+
+    // The owner's once-a-second tick. A gap between two ticks longer than the
+    // idle time is a suspend that went unseen: the running period is recorded
+    // up to the tick before the gap, as at a sleep.
+    void OnTick();
 
     // The timer's idle check: with "StopIfIdle" set and no activity for the
     // threshold, StopActiveTask(seconds since the last activity). No second
@@ -74,14 +110,28 @@ public:
     // (idleSeconds 0) arms the idle stop again.
     void OnActiveTaskStopped(int idleSeconds);
 
+    // The spell that the last return of activity ended, when its idle stop
+    // (or sleep) had ended a running period; empty from the next idle stop.
+    const std::optional<LIdleSpell>& ReturnedFrom() const { return returnedFrom_; }
+
     bool ActivitySeen() const { return activitySeen_; }
     std::time_t LastActivity() const { return lastActivity_; }
     int ThresholdSeconds() const { return thresholdSeconds_; }
 
 private:
+    // Records the running period as ending at `inactiveSince` and waits for
+    // activity to return.
+    void StopForInactivity(std::time_t inactiveSince);
+
     LIdleActions& actions_;
     std::time_t lastActivity_;
+    std::time_t lastTick_ = 0;  // 0 until the first tick
     bool activitySeen_ = true;
+    // The last idle stop (or sleep) ended a running period.
+    bool stoppedRunningPeriod_ = false;
+    std::time_t inactiveSince_ = 0;
+    std::optional<LIdleSpell> returnedFrom_;
+    bool locked_ = false;
     int thresholdSeconds_ = 3600;
     IdleOptions options_;
 };

@@ -259,6 +259,56 @@ TEST_F(Stint, DeletingAnAccountWithItsTasksReleasesTheCurrentTask) {
     EXPECT_EQ(GetSetting("Settings", "CurrentTask", ""), "");
 }
 
+// toggle acts as the hot key; --at moves a start or a stop earlier today,
+// checked as a hand entry is.
+TEST_F(Stint, ToggleAndPeriodsThatBeganOrEndedEarlier) {
+    const std::time_t now = std::time(nullptr);
+    if (DateText(now - 3600) != DateText(now) || DateText(now + 3600) != DateText(now))
+        GTEST_SKIP() << "within an hour of midnight the times below fall on another day";
+    auto at = [&](int minutesAgo) { return TimeOfDayText(now - minutesAgo * 60); };
+    ASSERT_EQ(Run({"account", "add", "Acme"}).status, 0);
+    ASSERT_EQ(Run({"task", "add", "Base", "--account", "Acme"}).status, 0);
+
+    EXPECT_EQ(Run({"toggle"}).status, 1) << "no current task: the start's refusal";
+    ASSERT_EQ(Run({"start", "1", "--at", at(40)}).status, 0);
+    EXPECT_EQ(GetIntSetting("Settings", "TaskStart", 0), now - 40 * 60);
+    Result running = Run({"start", "1", "--at", at(50)});
+    EXPECT_EQ(running.status, 1);
+    EXPECT_EQ(running.err, "A period is running: stop it first.\n");
+
+    struct Refused {
+        std::vector<std::string> arguments;
+        int status;
+        std::string error;
+    } refusals[] = {
+        {{"stop", "--at", at(-10)}, 1, "The time " + at(-10) + " is in the future.\n"},
+        {{"stop", "--at", at(45)}, 1, "The running period began at " + at(40) + ", after " + at(45) + ".\n"},
+        {{"stop", "--at", "25:00"}, 2, ""},
+    };
+    for (const Refused& r : refusals) {
+        Result refused = Run(r.arguments);
+        EXPECT_EQ(refused.status, r.status) << r.arguments[2];
+        if (!r.error.empty()) {
+            EXPECT_EQ(refused.err, r.error);
+        }
+    }
+    EXPECT_EQ(GetSetting("Settings", "TaskActive", ""), "1") << "a refusal changes nothing";
+
+    ASSERT_EQ(Run({"stop", "--at", at(10)}).status, 0);
+    const std::string today = DateText(now);
+    EXPECT_EQ(ReadDayEntries({data + "/TimeSheets", ""}, "tester", today),
+              (std::vector<TimeSheetEntry>{{today, "tester", "1", at(40), 30 * 60, ""}}));
+    Result overlap = Run({"start", "--at", at(15)});
+    EXPECT_EQ(overlap.status, 1);
+    EXPECT_EQ(overlap.err, "The period would overlap the entry of Acme>Base on " + today + ", " + at(40) + " - " +
+                               at(10) + ".\n");
+
+    ASSERT_EQ(Run({"toggle"}).status, 0);
+    EXPECT_EQ(GetSetting("Settings", "TaskActive", ""), "1") << "stopped: toggle starts the current task";
+    ASSERT_EQ(Run({"toggle"}).status, 0);
+    EXPECT_EQ(GetSetting("Settings", "TaskActive", ""), "0") << "running: toggle stops it";
+}
+
 // A backup made by tester, restored by ben.
 struct StintBackup : Stint {
     std::string usb = home.Path() + "/usb";

@@ -18,6 +18,7 @@ public:
 
     bool IsAvailable() const override { return available; }
     std::string UnavailableReason() const override { return available ? "" : "unavailable (fake)"; }
+    std::string IdleSourceName() const override { return available ? "fake input" : ""; }
     bool InstallActivityMonitor(LFHSActivityMonitor& m) override {
         if (!available) return false;
         monitor = &m;

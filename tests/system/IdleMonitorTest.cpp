@@ -18,13 +18,19 @@ class Window : public LIdleActions, public LFHSActivityMonitor {
 public:
     LIdleMonitor idle{*this};
     std::vector<std::string> calls;
+    bool running = true;
 
     void StopActiveTask(int idleSeconds) override {
         calls.push_back("stop " + std::to_string(idleSeconds));
+        running = false;
         idle.OnActiveTaskStopped(idleSeconds);
     }
-    void StartCurrentTask() override { calls.push_back("start"); }
+    void StartCurrentTask() override {
+        calls.push_back("start");
+        running = true;
+    }
     void PostStatusNotification() override { calls.push_back("notify"); }
+    bool IsTaskRunning() const override { return running; }
     void OnKeyboardActivity() override { idle.OnUserActivity(); }
     void OnMouseActivity() override { idle.OnUserActivity(); }
 };
@@ -145,6 +151,69 @@ TEST_F(IdleMonitorTest, AnHourUntilTheOptionsAreReadAndNoStopWhenTheClockGoesBac
     LClock::SetForTesting(kMorning - 7200);
     window.idle.OnIdleCheck();
     EXPECT_TRUE(window.calls.empty());
+}
+
+// The first mouse move of the morning must not restart a task the user
+// stopped the evening before: only a period the idle stop ended resumes.
+TEST_F(IdleMonitorTest, ATaskStoppedByHandStaysStoppedAfterAnIdleSpell) {
+    Configure({true, true, 10});
+    window.StopActiveTask(0);  // the user stops it at the end of the day
+    LClock::AdvanceForTesting(12 * 3600);
+    window.idle.OnIdleCheck();
+    desktop.Click();
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"stop 0", "stop 43200", "notify"}));
+    EXPECT_FALSE(window.running);
+
+    // The next idle spell with a running task resumes as before.
+    window.StartCurrentTask();
+    LClock::AdvanceForTesting(600);
+    window.idle.OnIdleCheck();
+    desktop.PressKey();
+    EXPECT_TRUE(window.running);
+}
+
+// A sleep records the running period up to its moment, whatever the options;
+// a lock starts the inactivity and input while locked is no activity; a gap in
+// the once-a-second tick longer than the idle time is an unseen suspend.
+TEST_F(IdleMonitorTest, SleepLockAndTickGapEndThePeriodWhenInactivityBegan) {
+    Configure({false, true, 10});
+    LClock::AdvanceForTesting(120);
+    window.idle.OnSleep();
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"stop 0"}));
+    LClock::AdvanceForTesting(8 * 3600);  // the night
+    desktop.PressKey();
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"stop 0", "start", "notify"}));
+    window.idle.OnSleep();
+    window.idle.OnSleep();
+    EXPECT_EQ(window.calls.size(), 4u) << "a second sleep signal records nothing more";
+    desktop.PressKey();
+
+    window.calls.clear();
+    Configure({true, true, 10});
+    LClock::AdvanceForTesting(30);
+    desktop.PressKey();
+    LClock::AdvanceForTesting(60);
+    window.idle.OnScreenLocked();  // the lock time: 60 s after the last key
+    LClock::AdvanceForTesting(300);
+    desktop.PressKey();  // typed into the lock screen
+    window.idle.OnIdleCheck();
+    EXPECT_TRUE(window.calls.empty()) << "5 minutes locked is within the idle time";
+    LClock::AdvanceForTesting(300);
+    window.idle.OnIdleCheck();
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"stop 600"})) << "ends at the lock time";
+    window.idle.OnScreenUnlocked();
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"stop 600", "start", "notify"}));
+
+    window.calls.clear();
+    window.idle.OnTick();
+    LClock::AdvanceForTesting(600);
+    window.idle.OnTick();
+    EXPECT_TRUE(window.calls.empty()) << "a gap of exactly the idle time";
+    LClock::AdvanceForTesting(1);
+    window.idle.OnTick();
+    LClock::AdvanceForTesting(3 * 3600);
+    window.idle.OnTick();
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"stop 10800"})) << "ends at the tick before the gap";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "prefs/ui/PreferencePages.h"
 
+#include <QSystemTrayIcon>
+
 #include "delivery/ui/DeliverySettingsDialogs.h"
 #include "prefs/PreferenceOptions.h"
 #include "store/SettingsStore.h"
@@ -24,11 +26,25 @@ void FillDropDown(LWindow& page, int id, std::initializer_list<const char*> item
     for (const char* item : items) page.AddDropDownItem(id, item, value++);
 }
 
-// Without global input the controls of idle stop or the hot key are disabled
-// and the reason is shown under them.
-void ShowUnavailability(LWindow& page, int labelId, const LDesktopInput& input) {
-    page.SetItemText(labelId, input.UnavailableReason());
-    page.ShowItem(labelId, !input.IsAvailable());
+// Shown when the desktop has no tray for the program's status icon.
+const char* const kNoTrayText =
+    "No tray icons on this desktop: closing the window minimises it (Quit ends the program).";
+
+// Under the idle controls: what tells the program of the user's activity, or
+// that nothing does (the controls are then disabled).
+void ShowIdleSource(LWindow& page, int labelId, const LDesktopInput& input) {
+    const std::string source = input.IdleSourceName();
+    page.SetItemText(labelId, source.empty() ? "idle detection is not available on this desktop"
+                                             : "Idle detection: " + source);
+    page.ShowItem(labelId, true);
+}
+
+// Without global hot keys (a Wayland session, no X server) the hot key
+// controls are disabled and the user is told how to get one from the desktop.
+void ShowHotKeyAvailability(LWindow& page, int labelId, const LDesktopInput& input) {
+    page.SetItemText(labelId, "This desktop gives programs no global hot key: bind the command "
+                              "\"stint toggle\" to a key in the desktop's keyboard settings.");
+    page.ShowItem(labelId, !input.HasGlobalHotKeys());
 }
 }  // namespace
 
@@ -41,6 +57,7 @@ LGeneralPage::LGeneralPage(const DataStore& store, const LDesktopInput& input)
         {kRunAtLogin, K::Check, "Run this program automatically when you login", 0, 0, 1, 2, kRunGroup},
         {kRunChoice, K::DropDown, "", 1, 0, 1, 2, kRunGroup},
         {kResumeOnStartup, K::Check, "Resume previous task on startup", 2, 0, 1, 2, kRunGroup},
+        {kNoTrayNote, K::Label, kNoTrayText, 3, 0, 1, 2, kRunGroup},
         {kIdleGroup, K::Group, "Automatic Idle Start and Stop", 1, 0},
         {kStopIfIdle, K::Check, "Stop active task if idle", 0, 0, 1, 2, kIdleGroup},
         {kIdleMinutesLabel, K::Label, "Idle time (mins):", 1, 0, 1, 1, kIdleGroup},
@@ -61,11 +78,12 @@ void LGeneralPage::OnInitDialog() {
     FillDropDown(*this, kRunChoice, {kRunAtLoginChoices[0], kRunAtLoginChoices[1]});
     RefreshRunAtLoginControls();
     CheckItem(kResumeOnStartup, options.startupResumeTask);
+    ShowItem(kNoTrayNote, !QSystemTrayIcon::isSystemTrayAvailable());
     CheckItem(kStopIfIdle, options.stopIfIdle);
     SetItemRange(kIdleMinutes, kMinIdleMinutes, kMaxIdleMinutes);
     SetItemInt(kIdleMinutes, options.idleMinutes);
     CheckItem(kResumeIfActive, options.resumeIfActive);
-    ShowUnavailability(*this, kIdleUnavailable, input_);
+    ShowIdleSource(*this, kIdleUnavailable, input_);
     SetItemText(kRate, FormatMoney(store_.regional, options.defaultHourlyRate));
     SetItemTime(kStart, options.defaultEntryStart);
     UpdateEnabling();
@@ -79,7 +97,7 @@ void LGeneralPage::RefreshRunAtLoginControls() {
 
 void LGeneralPage::UpdateEnabling() {
     EnableItem(kRunChoice, IsItemChecked(kRunAtLogin));
-    const bool idleStop = input_.IsAvailable();
+    const bool idleStop = !input_.IdleSourceName().empty();
     EnableItem(kStopIfIdle, idleStop);
     EnableItem(kResumeIfActive, idleStop);
     EnableItem(kIdleMinutesLabel, idleStop && IsItemChecked(kStopIfIdle));
@@ -157,12 +175,12 @@ void LRegionalPage::OnInitDialog() {
     SelectDropDownValue(kPaper, options.paperSize);
     CheckItem(kHotKeyInUse, options.hotKeyInUse);
     SetItemText(kHotKeyText, HotKeyTextOf(input_, UnpackHotKey(GetIntSetting(kSettings, kHotKeySetting, 0))));
-    ShowUnavailability(*this, kHotKeyUnavailable, input_);
+    ShowHotKeyAvailability(*this, kHotKeyUnavailable, input_);
     UpdateEnabling();
 }
 
 void LRegionalPage::UpdateEnabling() {
-    const bool hotKeys = input_.IsAvailable();
+    const bool hotKeys = input_.HasGlobalHotKeys();
     EnableItem(kHotKeyInUse, hotKeys);
     EnableItem(kHotKeyText, hotKeys && IsItemChecked(kHotKeyInUse));
     EnableItem(kSetHotKey, hotKeys && IsItemChecked(kHotKeyInUse));

@@ -15,6 +15,7 @@ public:
         kRunAtLogin = 101,
         kRunChoice = 102,
         kResumeOnStartup = 103,
+        kNoTrayNote = 104,
         kIdleGroup = 110,
         kStopIfIdle = 111,
         kIdleMinutesLabel = 112,

@@ -26,6 +26,7 @@ public:
 
     bool IsAvailable() const override;
     std::string UnavailableReason() const override;
+    std::string IdleSourceName() const override { return IsAvailable() ? "X11 input events (XInput2)" : ""; }
     bool InstallActivityMonitor(LFHSActivityMonitor& monitor) override;
     void RemoveActivityMonitor() override;
     bool RegisterHotKey(int identifier, const LHotKey& key, LHotKeyHandler& handler) override;

@@ -107,3 +107,22 @@ TEST(Program, InstallerRunWritesVersionRecordsAndExits) {
     EXPECT_EQ(ReadFileBytes(home.DataFolder() + "/Shared/Help/index.txt"), "help");
     EXPECT_NE(access((home.DataFolder() + "/Options").c_str(), F_OK), 0) << "no main window, no Options record";
 }
+
+// A second start while the program runs shows the running copy's window and
+// ends with status 0; the first copy runs on.
+TEST(Program, ASecondStartLeavesTheRunningCopyAndExitsZero) {
+    ASSERT_EQ(access(kProgram.c_str(), X_OK), 0) << "build the stintwise target first";
+    TempHome home;
+    pid_t first = Start(kProgram, {});
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(WaitForFile(home.DataFolder() + "/Options/Options.dat", 30s));
+    std::this_thread::sleep_for(1500ms);
+
+    pid_t second = Start(kProgram, {});
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(WaitForExit(second, 20s), 0);
+    int status = 0;
+    EXPECT_EQ(waitpid(first, &status, WNOHANG), 0) << "the first copy still runs";
+    kill(first, SIGTERM);
+    EXPECT_EQ(WaitForExit(first, 30s), 0);
+}

@@ -1,6 +1,8 @@
 // The running task in the main window: start, stop, recording, the running
 // display, the status menu and changes made by another process.
+#include <QSystemTrayIcon>
 #include <QTreeWidgetItemIterator>
+#include <QWidget>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -151,6 +153,25 @@ TEST_F(RunningTaskTest, ElapsedTimeHasUnboundedHours) {
     Tick();
     EXPECT_EQ(window->GetItemText(kElapsedDisplay), "25:03:07");
     prompter.AnswerMessage("No");  // the shut-down asks about the long period
+}
+
+// The window title names the running task and its time in whole minutes;
+// without a tray, closing the window minimises it and the program runs on.
+TEST_F(RunningTaskTest, TitleShowsTheRunningTaskAndClosingWithoutATrayMinimises) {
+    Open();
+    EXPECT_EQ(window->GetTitle(), "Stintwise Time Sheet");
+    StartSelected(design);
+    LClock::AdvanceForTesting(65 * 60 + 59);
+    Tick();
+    EXPECT_EQ(window->GetTitle(), "Design 1:05 - Stintwise Time Sheet");
+    Command(kCmdStopTask);
+    EXPECT_EQ(window->GetTitle(), "Stintwise Time Sheet");
+
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()) << "the offscreen platform has no tray";
+    EXPECT_FALSE(window->OnClose()) << "the program keeps running";
+    Pump();
+    EXPECT_TRUE(window->Widget()->isMinimized());
+    EXPECT_TRUE(window->Widget()->isVisible());
 }
 
 TEST_F(RunningTaskTest, ShutDownRecordsTheRunningPeriodAndSavesTheWindowSettings) {

@@ -83,7 +83,7 @@ TEST_F(PreferencesTest, PagesShowTheDefaultsAndConfirmingStoresThem) {
         EXPECT_TRUE(g.IsItemChecked(General::kStopIfIdle));
         EXPECT_EQ(g.GetItemInt(General::kIdleMinutes), 30);
         EXPECT_TRUE(g.IsItemChecked(General::kResumeIfActive));
-        EXPECT_FALSE(g.IsItemShown(General::kIdleUnavailable));
+        EXPECT_EQ(g.GetItemText(General::kIdleUnavailable), "Idle detection: fake input");
         EXPECT_EQ(g.GetItemText(General::kRate), "$0.00");
         EXPECT_EQ(g.GetItemTime(General::kStart), 8 * 3600);
 
@@ -357,14 +357,16 @@ TEST_F(PreferencesTest, WithoutAnXDisplayIdleStopAndTheHotKeySayTheyAreUnavailab
         for (int id : {General::kStopIfIdle, General::kIdleMinutes, General::kIdleMinutesLabel, General::kResumeIfActive})
             EXPECT_FALSE(g.IsItemEnabled(id)) << id;
         EXPECT_TRUE(g.IsItemShown(General::kIdleUnavailable));
-        EXPECT_EQ(g.GetItemText(General::kIdleUnavailable), reason);
+        EXPECT_EQ(g.GetItemText(General::kIdleUnavailable), "idle detection is not available on this desktop");
         EXPECT_TRUE(SaveScreenshot(sheet.Window(), ScreenshotPath("preferences-general-no-x")));
 
         ShowPage(sheet, 1);
         LWindow& o = other.Window();
         for (int id : {Other::kHotKeyInUse, Other::kHotKeyText, Other::kSetHotKey}) EXPECT_FALSE(o.IsItemEnabled(id)) << id;
         EXPECT_TRUE(o.IsItemShown(Other::kHotKeyUnavailable));
-        EXPECT_EQ(o.GetItemText(Other::kHotKeyUnavailable), reason);
+        EXPECT_EQ(o.GetItemText(Other::kHotKeyUnavailable),
+                  "This desktop gives programs no global hot key: bind the command \"stint toggle\" to a key in the "
+                  "desktop's keyboard settings.");
         EXPECT_EQ(o.GetItemText(Other::kHotKeyText), "\u2303K") << "the stored key still shows, by its character";
         EXPECT_TRUE(SaveScreenshot(sheet.Window(), ScreenshotPath("preferences-other-no-x")));
         EXPECT_TRUE(sheet.PressOK());

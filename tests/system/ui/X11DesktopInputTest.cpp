@@ -107,6 +107,7 @@ public:
     }
     void StartCurrentTask() override { calls.push_back("start"); }
     void PostStatusNotification() override { calls.push_back("notify"); }
+    bool IsTaskRunning() const override { return calls.empty() || calls.back() == "start"; }
 };
 
 TEST_F(X11DesktopInputTest, IdleStopEndsAtTheLastKeyPressAndAClickResumes) {

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "system/DesktopInput.h"
+
+#include <QDBusConnection>
+#include <memory>
+
+// The desktop's global input as the running session offers it, chosen when
+// the program starts: activity from the first idle source that works of
+// GNOME's idle monitor, a Wayland compositor's idle notifications and X11
+// input events; hot keys from X11 (not in a Wayland session, where the user
+// binds `stint toggle` in the desktop's keyboard settings instead).
+class LSessionDesktopInput : public LDesktopInput {
+public:
+    explicit LSessionDesktopInput(QDBusConnection sessionBus = QDBusConnection::sessionBus());
+    ~LSessionDesktopInput() override;
+
+    bool IsAvailable() const override;
+    std::string UnavailableReason() const override;
+    std::string IdleSourceName() const override;
+    bool HasGlobalHotKeys() const override;
+    bool InstallActivityMonitor(LFHSActivityMonitor& monitor) override;
+    void RemoveActivityMonitor() override;
+    bool RegisterHotKey(int identifier, const LHotKey& key, LHotKeyHandler& handler) override;
+    void UnregisterHotKey(int identifier) override;
+    unsigned long KeySymOf(unsigned keyCode) const override;
+
+private:
+    std::unique_ptr<LDesktopInput> x11_;
+    std::unique_ptr<LDesktopInput> waylandOrGnome_;  // null when X11 is the idle source or none works
+    LDesktopInput* idleSource_ = nullptr;
+};
