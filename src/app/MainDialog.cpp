@@ -188,10 +188,13 @@ void MainDialog::SetUpTray() {
 void MainDialog::OnInitDialog() {
     // The panes take the height below the running strip.
     for (int row = 0; row < Grid()->rowCount(); ++row) Grid()->setRowStretch(row, row == 1 ? 1 : 0);
-    // Opening of the window, after its controls are made: a period left
-    // running by an earlier run is dropped, or resumed by the option.
-    const bool resumed = tracker_.OnOpen(resumeAtStart_);
+    // Opening of the window, after its controls are made: a period that an
+    // earlier run left running is recorded up to its heartbeat or dropped, as
+    // the user answers; the current task may start again by the option.
+    std::optional<LStopResult> leftPeriod;
+    const bool resumed = tracker_.OnOpen(resumeAtStart_, &leftPeriod);
     ShowTrackerState();
+    if (leftPeriod) ShowStopResult(*leftPeriod);
     if (resumed) PostStatusNotification();
     UpdateDateControls();
     ApplyIdleOptions();
@@ -231,6 +234,7 @@ void MainDialog::OnTimer(int id) {
     } else if (id == kTickTimer) {
         PollOutsideChange();
         TickRunningDisplay();
+        tracker_.NoteAlive();
         SetTimer(kTickTimer, 1000);
     }
 }

@@ -159,8 +159,9 @@ private:
     static int IconOfTask(const TreeTask& task, const std::string& runningTaskId);
     // The current task when a period runs on it, else empty.
     std::string RunningTaskId() const;
-    // Stops and releases the current task when it is the task or lies below it.
-    void ReleaseIfInSubtree(const std::string& taskId);
+    // Stops and releases the current task when it is the task (or, withSubtree,
+    // lies below it), telling the user what was recorded.
+    void ReleaseWithNotice(const std::string& taskId, bool withSubtree);
     void AccountOrFilterChanged();
     void NewBaseTask();
     void NewSubTask();

@@ -84,7 +84,7 @@ TEST_F(StintCommands, WindowNoticesAStartAndStopInAnotherProcess) {
     EXPECT_EQ(window.StatusText(), "Inactive:\r\nBuild");
 
     StintRun status = Stint("status --json");
-    EXPECT_EQ(status.out, "{\"current_task\":\"1\",\"full_name\":\"Build\",\"active\":false,\"start\":\"\",\"elapsed\":\"\"}\n");
+    EXPECT_EQ(status.out, "{\"current_task\":\"1\",\"full_name\":\"Build\",\"active\":false,\"start\":\"\",\"elapsed\":\"\",\"left_running\":false,\"last_seen\":\"\"}\n");
 }
 
 TEST_F(StintCommands, StartRefusals) {
@@ -192,7 +192,7 @@ TEST_F(StintCommands, MarkingAndDeletingReleaseTheRunningTask) {
     // Closing the base task closes the running sub task: its period is recorded, no current task remains.
     StintRun mark = Stint("task mark 1 closed on --json");
     ASSERT_EQ(mark.code, 0) << mark.err;
-    EXPECT_EQ(mark.out, "{\"current_task\":\"\",\"full_name\":\"\",\"active\":false,\"start\":\"\",\"elapsed\":\"\"}\n");
+    EXPECT_EQ(mark.out, "{\"current_task\":\"\",\"full_name\":\"\",\"active\":false,\"start\":\"\",\"elapsed\":\"\",\"left_running\":false,\"last_seen\":\"\"}\n");
     LDataStoreRecord record;
     ASSERT_TRUE(record.Open(LFileStoreListBase(ApplicationDataFolder(), "Tasks"), "4"));
     EXPECT_EQ(record.GetText("Closed", ""), "1");
