@@ -205,6 +205,15 @@ void MainDialog::OnInitDialog() {
     SetTimer(kFillTimer, 0);
 }
 
+void MainDialog::ShowAtStartup() {
+    // Starting in the tray needs a tray to come back through; a first run needs the window.
+    if (!GetFlagSetting(kSettings, "MainWindowShownAtStartup", true) && tray_->isVisible() && !firstRun_) {
+        PrepareToShow();
+        return;
+    }
+    Show();
+}
+
 void MainDialog::FinishOpening() {
     // The prompt also comes back when its first showing ended without the
     // default account being made (the program was ended meanwhile).
@@ -257,7 +266,7 @@ void MainDialog::ShutDown() {
     desktopInput_.UnregisterHotKey(0);
     desktopInput_.RemoveActivityMonitor();
     KillTimer(kIdleTimer);
-    StopActiveTask(0);
+    ShowStopResult(tracker_.OnShutDown());
     if (filled_) {
         SetSetting(kSettings, "CurrentAccount", ChosenAccount());
         SetFlagSetting(kSettings, "ShowCompletedTasks", IsItemChecked(kShowCompletedCheck));

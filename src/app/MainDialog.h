@@ -83,6 +83,10 @@ public:
     void OnHotKeyReleased(int) override {}
     const LIdleMonitor& IdleMonitor() const { return idleMonitor_; }
 
+    // ---- start-up: opens the window, shown unless "MainWindowShownAtStartup"
+    // is 0 and the tray icon is there to bring it back.
+    void ShowAtStartup();
+
     // ---- shut-down: records a running period and saves the window's settings (once).
     void ShutDown();
 

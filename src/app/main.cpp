@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
         // Idle stop and the hot key; without an X server they stay off.
         LX11DesktopInput desktopInput;
         MainDialog window(OpenProgramDataStore(), firstRun, desktopInput);
-        window.Show();
+        window.ShowAtStartup();
         application.exec();
         // Shut-down: a running period is recorded, the window's settings saved.
         window.ShutDown();

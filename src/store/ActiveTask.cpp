@@ -150,6 +150,12 @@ bool LActiveTask::OnOpen(bool startupResumeTask, std::optional<LStopResult>* lef
     return true;
 }
 
+LStopResult LActiveTask::OnShutDown() {
+    LStopResult result = StopActiveTask(0);
+    presence_.reset();
+    return result;
+}
+
 LStopResult LActiveTask::SettleLeftPeriod(const LLeftPeriod& period) {
     const std::string fullName = data_.ReadTask(period.taskId).fullName;
     LStopResult result;

@@ -128,8 +128,9 @@ public:
     void NoteAlive();
     // The running period when a window left it running (see LLeftPeriod).
     static std::optional<LLeftPeriod> LeftRunningPeriod();
-    // Shut-down: a running period is recorded (asking about more than a day).
-    LStopResult OnShutDown() { return StopActiveTask(0); }
+    // Shut-down: a running period is recorded (asking about more than a day),
+    // and the window's lock goes: it runs no period any more.
+    LStopResult OnShutDown();
 
     // fromCommandLine: `stint start`, whose period the window adopts when it opens.
     LStartOutcome StartCurrentTask(bool fromCommandLine = false);

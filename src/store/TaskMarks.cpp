@@ -104,15 +104,16 @@ std::string CountOf(std::size_t count, const char* one, const char* many) {
 std::string DeleteTaskQuestion(const DataStore& store, const std::string& fullName, const TaskDeletion& deletion,
                                bool offerClose) {
     std::string text = "Are you sure you want to delete the task " + fullName + "?\r\n";
-    if (deletion.entries == 0 && deletion.subTasks == 0) {
-        text += "It has no time sheet entries.";
+    const std::string subTasks = CountOf(deletion.subTasks, "sub task", "sub tasks");
+    if (deletion.entries > 0) {
+        text += "This also deletes " + (deletion.subTasks > 0 ? "its " + subTasks + " and " : std::string()) +
+                CountOf(deletion.entries, "time sheet entry", "time sheet entries") + " of all users (" +
+                FormatDuration(deletion.seconds) + ", cost " + FormatMoney(store.regional, deletion.cost) + ")" +
+                (deletion.runningPeriod ? ", the running period among them." : ".");
+    } else if (deletion.subTasks > 0) {
+        text += "This also deletes its " + subTasks + ". No time sheet entries go with them.";
     } else {
-        text += "This also deletes ";
-        if (deletion.subTasks > 0) text += CountOf(deletion.subTasks, "sub task", "sub tasks") + " and ";
-        text += CountOf(deletion.entries, "time sheet entry", "time sheet entries") + " of all users";
-        if (deletion.entries > 0)
-            text += " (" + FormatDuration(deletion.seconds) + ", cost " + FormatMoney(store.regional, deletion.cost) + ")";
-        text += deletion.runningPeriod ? ", the running period among them." : ".";
+        text += "It has no time sheet entries.";
     }
     if (offerClose)
         text += "\r\nYou cannot prepare any reports with this task after it is deleted. It is better to Close the task "
