@@ -217,7 +217,7 @@ TEST_F(StintCommands, MarkingAndDeletingReleaseTheRunningTask) {
     ASSERT_EQ(Stint("start 4").code, 0);
     StintRun asked = Stint("task delete 1");
     EXPECT_EQ(asked.code, 1);
-    const std::string question = "Confirm Delete: Are you sure you want to delete the task Build?\nThis also deletes 1 "
+    const std::string question = "Confirm Delete: Are you sure you want to delete the task Build?\nThis also deletes its 1 "
                                  "sub task and 2 time sheet entries of all users (0:01:0";
     EXPECT_EQ(asked.err.substr(0, question.size()), question);
     EXPECT_NE(asked.err.find(", the running period among them.\n(answer with --yes or --no)\n"), std::string::npos)
