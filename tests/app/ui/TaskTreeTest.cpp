@@ -1,4 +1,8 @@
 // The task tree: filters, icons, marks over subtrees, deletion and renaming in place.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
 #include "MainWindowFixture.h"
 #include "app/MainCommands.h"
 #include "store/LClock.h"
@@ -31,6 +35,20 @@ protected:
     bool Flag(const std::string& taskId, const char* mark) {
         LDataStoreRecord record;
         return record.Open(data.store.tasks, taskId) && record.GetBool(mark, false);
+    }
+    // F2 on the selected item, the text typed over the old one, Return.
+    void RenameInPlace(const std::string& text) {
+        LTreeView* tree = window->GetTreeView(kTaskTree);
+        QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+        QApplication::sendEvent(tree, &f2);
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* field : tree->findChildren<QLineEdit*>())
+            if (field->isVisible()) editor = field;
+        ASSERT_NE(editor, nullptr) << "F2 opened no label field";
+        editor->setText(QString::fromStdString(text));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(editor, &enter);
+        Pump();
     }
     std::string alpha, alphaOne, beta, betaOne, gamma, gammaOne;
 };
@@ -159,9 +177,7 @@ TEST_F(TaskTreeTest, RenamingKeepsTheRunningPeriodAndRenamesTheSubtree) {
     Command(kCmdStartSelected);
     LClock::AdvanceForTesting(45);
 
-    LTreeView* tree = window->GetTreeView(kTaskTree);
-    LTreeItem item = tree->GetSelectedItem();
-    EXPECT_TRUE(window->OnEndLabelEdit(*tree, item, "  Gamma Ray "));
+    RenameInPlace("  Gamma Ray ");
     EXPECT_TRUE(DayEntries("2024-03-14").empty());
     EXPECT_TRUE(window->IsItemEnabled(kStopButton));
     EXPECT_EQ(window->GetItemText(kStatusText), "Active:\nGamma Ray\nStarted: 09:00:00");
@@ -173,10 +189,11 @@ TEST_F(TaskTreeTest, RenamingKeepsTheRunningPeriodAndRenamesTheSubtree) {
     EXPECT_TRUE(window->IsActiveTask());
 
     // Blank or unchanged text is no rename.
-    for (const char* text : {"   ", "Gamma Ray", " Gamma Ray"}) {
-        item = tree->GetSelectedItem();
-        EXPECT_FALSE(window->OnEndLabelEdit(*tree, item, text)) << text;
-    }
+    RenameInPlace("Gamma Ray");
+    LTreeView* tree = window->GetTreeView(kTaskTree);
+    for (const char* text : {"   ", "Gamma Ray", " Gamma Ray"})
+        EXPECT_FALSE(window->OnEndLabelEdit(*tree, tree->GetSelectedItem(), text)) << text;
+    EXPECT_TRUE(window->IsItemEnabled(kStopButton));
     // Nor is the task dialog's rename a stop.
     prompter.OnNextModal([](WindowDriver& dialog) {
         dialog.Type(102, "Gamma Rays");
