@@ -53,8 +53,13 @@ LWindowPresence::LWindowPresence() {
     fd_ = open(PresencePath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd_ < 0) return;
     // Alone when the lock can be had exclusively; then it is turned into the
-    // shared lock that every open window holds.
-    othersOpen_ = flock(fd_, LOCK_EX | LOCK_NB) != 0;
+    // shared lock that every open window holds. A `stint` that looks at the
+    // lock holds it exclusively for a moment, so a refusal is tried again.
+    othersOpen_ = true;
+    for (int attempt = 0; attempt < 3 && othersOpen_; ++attempt) {
+        othersOpen_ = flock(fd_, LOCK_EX | LOCK_NB) != 0;
+        if (othersOpen_) usleep(10000);
+    }
     while (flock(fd_, LOCK_SH) != 0 && errno == EINTR) {
     }
 }
