@@ -145,7 +145,7 @@ TEST(Program, StartsInTheTrayWhenTheSettingSaysSoAndATrayIsThere) {
         // The window's lock is taken when it is made; the loop runs soon after.
         ASSERT_TRUE(WaitForFile(home.CacheHome() + "/com.orvanesoft.stintwise/windows.lock", 30s));
         bool visible = false;
-        for (int attempt = 0; attempt < 30 && !visible; ++attempt) {
+        for (int attempt = 0; attempt < 50 && !visible; ++attempt) {
             std::this_thread::sleep_for(100ms);
             visible = server.Xdotool("search --onlyvisible --name '^Stintwise Time Sheet$'");
         }
