@@ -228,10 +228,13 @@ void MainDialog::ShowRunningInTitle() {
 void MainDialog::OnInitDialog() {
     // The panes take the height below the running strip.
     for (int row = 0; row < Grid()->rowCount(); ++row) Grid()->setRowStretch(row, row == 1 ? 1 : 0);
-    // Opening of the window, after its controls are made: a period left
-    // running by an earlier run is dropped, or resumed by the option.
-    const bool resumed = tracker_.OnOpen(resumeAtStart_);
+    // Opening of the window, after its controls are made: a period that an
+    // earlier run left running is recorded up to its heartbeat or dropped, as
+    // the user answers; the current task may start again by the option.
+    std::optional<LStopResult> leftPeriod;
+    const bool resumed = tracker_.OnOpen(resumeAtStart_, &leftPeriod);
     ShowTrackerState();
+    if (leftPeriod) ShowStopResult(*leftPeriod);
     if (resumed) PostStatusNotification();
     UpdateDateControls();
     ApplyIdleOptions();
@@ -240,6 +243,15 @@ void MainDialog::OnInitDialog() {
     SetTimer(kTickTimer, 100);
     // Filled once the window is drawn.
     SetTimer(kFillTimer, 0);
+}
+
+void MainDialog::ShowAtStartup() {
+    // Starting in the tray needs a tray to come back through; a first run needs the window.
+    if (!GetFlagSetting(kSettings, "MainWindowShownAtStartup", true) && tray_->isVisible() && !firstRun_) {
+        PrepareToShow();
+        return;
+    }
+    Show();
 }
 
 void MainDialog::FinishOpening() {
@@ -274,6 +286,7 @@ void MainDialog::OnTimer(int id) {
         PollDataChange();
         idleMonitor_.OnTick();
         TickRunningDisplay();
+        tracker_.NoteAlive();
         SetTimer(kTickTimer, 1000);
     }
 }
@@ -293,7 +306,7 @@ void MainDialog::ShutDown() {
     desktopInput_.UnregisterHotKey(0);
     desktopInput_.RemoveActivityMonitor();
     KillTimer(kIdleTimer);
-    StopActiveTask(0);
+    ShowStopResult(tracker_.OnShutDown());
     if (filled_) {
         SetSetting(kSettings, "CurrentAccount", ChosenAccount());
         SetFlagSetting(kSettings, "ShowCompletedTasks", IsItemChecked(kShowCompletedCheck));

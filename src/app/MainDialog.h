@@ -96,6 +96,10 @@ public:
     // leaves the idle time unrecorded.
     void AnswerIdleChoice(const std::string& key);
 
+    // ---- start-up: opens the window, shown unless "MainWindowShownAtStartup"
+    // is 0 and the tray icon is there to bring it back.
+    void ShowAtStartup();
+
     // ---- shut-down: records a running period and saves the window's settings (once).
     void ShutDown();
 
@@ -176,8 +180,9 @@ private:
     static int IconOfTask(const TreeTask& task, const std::string& runningTaskId);
     // The current task when a period runs on it, else empty.
     std::string RunningTaskId() const;
-    // Stops and releases the current task when it is the task or lies below it.
-    void ReleaseIfInSubtree(const std::string& taskId);
+    // Stops and releases the current task when it is the task (or, withSubtree,
+    // lies below it), telling the user what was recorded.
+    void ReleaseWithNotice(const std::string& taskId, bool withSubtree);
     void AccountOrFilterChanged();
     void NewBaseTask();
     // Tells the user why the task's last save failed.

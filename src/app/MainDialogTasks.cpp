@@ -119,15 +119,21 @@ std::string MainDialog::SelectedTaskId() const {
 
 void MainDialog::AccountOrFilterChanged() { RefreshTaskTree(); }
 
-void MainDialog::ReleaseIfInSubtree(const std::string& taskId) {
+void MainDialog::ReleaseWithNotice(const std::string& taskId, bool withSubtree) {
     const std::string current = tracker_.CurrentTask();
     if (current.empty()) return;
     bool inSubtree = current == taskId;
-    if (!inSubtree) {
+    if (!inSubtree && withSubtree) {
         const TaskIndex tasks = TaskIndex::Read(store_);
         for (const TaskInfo* below : tasks.Descendants(taskId)) inSubtree |= below->id == current;
     }
-    if (inSubtree) ReleaseCurrentTask(current);
+    if (!inSubtree) return;
+    const std::string fullName = trackingData_.ReadTask(current).fullName;
+    const std::optional<LStopResult> stopped = tracker_.ReleaseCurrentTask(current);
+    if (!stopped) return;
+    ShowStopResult(*stopped);
+    if (const std::optional<std::string> notice = TaskStoppedText(fullName, *stopped))
+        MessageBox(kTaskStoppedTitle, *notice);
 }
 
 // ---- task commands
@@ -203,7 +209,7 @@ void MainDialog::ToggleMark(const char* mark) {
     if (taskId.empty() || !task.Open(store_.tasks, taskId)) return;
     const bool value = !task.GetBool(mark, false);
     task.Reset();
-    ReleaseIfInSubtree(taskId);
+    ReleaseWithNotice(taskId, true);
     SetMarkOnSubtree(store_, tracker_, mark, taskId, value);
     ShowTrackerState();
     const bool keepSelection = std::string(mark) == kFieldComplete;
@@ -217,24 +223,20 @@ void MainDialog::DeleteTaskCommand() {
     const std::string fullName = task.GetText(kFieldFullName, kUntitledTask);
     const bool closed = task.GetBool(kFieldClosed, false);
     task.Reset();
-    const std::string question = "Are you sure you want to delete the task " + fullName + "?";
-    if (closed) {
-        if (MessageBox("Confirm Delete", question, {"Delete", "Cancel"}) == 0)
-            DeleteTaskFromWindow(store_, tracker_, taskId);
-    } else {
-        const int answer = MessageBox("Confirm Delete",
-                                      question +
-                                          "\r\nYou cannot prepare any reports with this task after it is deleted. "
-                                          "It is better to Close the task than delete.",
-                                      {"Delete", "Close", "Cancel"});
-        if (answer == 0) {
-            DeleteTaskFromWindow(store_, tracker_, taskId);
-        } else if (answer == 1) {
-            ReleaseCurrentTask(taskId);
-            if (task.Open(store_.tasks, taskId)) {
-                task.SetText(kFieldClosed, "1");
-                task.Commit();
-            }
+    const std::string question =
+        DeleteTaskQuestion(store_, fullName, SummarizeTaskDeletion(store_, tracker_, taskId), !closed);
+    // The entries go with the task: Enter and Escape keep them.
+    const std::vector<std::string> buttons =
+        closed ? std::vector<std::string>{"Delete", "Cancel"} : std::vector<std::string>{"Delete", "Close", "Cancel"};
+    const int cancel = static_cast<int>(buttons.size()) - 1;
+    const int answer = MessageBox("Confirm Delete", question, buttons, cancel, cancel);
+    if (answer == 0) {
+        DeleteTaskFromWindow(store_, tracker_, taskId);
+    } else if (answer == 1 && !closed) {
+        ReleaseWithNotice(taskId, false);
+        if (task.Open(store_.tasks, taskId)) {
+            task.SetText(kFieldClosed, "1");
+            task.Commit();
         }
     }
     ShowTrackerState();
@@ -252,7 +254,7 @@ void MainDialog::EditTask() {
             const bool closed = task.GetBool(kFieldClosed, false);
             const bool complete = task.GetBool(kFieldComplete, false);
             task.Reset();
-            if (closed || complete) ReleaseIfInSubtree(taskId);
+            if (closed || complete) ReleaseWithNotice(taskId, true);
             if (closed) SetMarkOnSubtree(store_, tracker_, kFieldClosed, taskId, true);
             if (complete) SetMarkOnSubtree(store_, tracker_, kFieldComplete, taskId, true);
         }
@@ -267,8 +269,7 @@ void MainDialog::EditTask() {
 }
 
 bool MainDialog::OnEndLabelEdit(LTreeView&, LTreeItem item, const std::string& newText) {
-    // A running period is recorded under the name it ran with.
-    StopActiveTask(0);
+    // A running period is kept: it is stored by task number, and a new name loses nothing.
     auto found = treeTasks_.find(GetTreeView(kTaskTree)->GetItemData(item));
     if (found == treeTasks_.end()) return false;
     const std::string taskId = found->second.id;
@@ -279,6 +280,9 @@ bool MainDialog::OnEndLabelEdit(LTreeView&, LTreeItem item, const std::string& n
         SetTaskName(store_, task, name);
         renamed = task.SaveError() == 0;
         if (!renamed) ShowNotSaved(task);
+        // The status text and the active full name follow the new name.
+        tracker_.Reread();
+        ShowTrackerState();
         UpdateDateControls();
         RefreshDayList();
     }

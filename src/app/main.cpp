@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
         LSessionMonitor session(window.SessionEvents());
         LDBusNotifier notifier;
         window.SetNotifier(&notifier);
-        window.Show();
+        window.ShowAtStartup();
         application.exec();
         // Shut-down: a running period is recorded, the window's settings saved.
         window.ShutDown();

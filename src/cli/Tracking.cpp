@@ -17,16 +17,19 @@ namespace {
 
 int NoSuchTask(const std::string& taskId) { return Refuse("There is no task " + taskId + "."); }
 
-// Prints the current task and its running period.
+// Prints the current task and its running period, or the period that a
+// window left running (it ended without stopping it).
 int PrintStatus(TrackerSession& session, bool json) {
     const std::string taskId = session.tracker.CurrentTask();
     const std::optional<LRunningPeriod> running = session.tracker.RunningPeriod();
+    const std::optional<LLeftPeriod> left = running ? LActiveTask::LeftRunningPeriod() : std::nullopt;
     const std::string fullName = taskId.empty() ? std::string() : session.data.ReadTask(taskId).fullName;
-    std::string start, elapsed;
+    std::string start, elapsed, lastSeen;
     if (running) {
         start = DateText(running->start) + " " + TimeOfDayText(running->start);
-        elapsed = FormatDuration(LClock::Now() - running->start);
+        elapsed = FormatDuration((left ? left->lastAlive : LClock::Now()) - running->start);
     }
+    if (left) lastSeen = DateText(left->lastAlive) + " " + TimeOfDayText(left->lastAlive);
     if (json) {
         JsonWriter out;
         out.BeginObject()
@@ -35,10 +38,17 @@ int PrintStatus(TrackerSession& session, bool json) {
             .Field("active", running.has_value())
             .Field("start", start)
             .Field("elapsed", elapsed)
+            .Field("left_running", left.has_value())
+            .Field("last_seen", lastSeen)
             .EndObject();
         std::printf("%s\n", out.Text().c_str());
     } else if (taskId.empty()) {
         std::printf("No current task.\n");
+    } else if (left) {
+        std::printf("Left running: %s (task %s)\nStarted: %s\nLast seen running: %s (%s)\n"
+                    "The program ended without stopping it; `stint stop` records it up to the last time it was "
+                    "seen running.\n",
+                    fullName.c_str(), taskId.c_str(), start.c_str(), lastSeen.c_str(), elapsed.c_str());
     } else if (running) {
         std::printf("Active: %s (task %s)\nStarted: %s\nElapsed: %s\n", fullName.c_str(), taskId.c_str(),
                     start.c_str(), elapsed.c_str());
@@ -93,7 +103,6 @@ int Stop(const CliCommand& command, const CliArgs& args) {
         if (std::string refusal = CheckStopAt(session, *at); !refusal.empty()) return Refuse(refusal);
     }
     const LStopResult stop = session.tracker.StopActiveTask(at ? LClock::Now() - *at : 0);
-    if (stop.outcome == LStopOutcome::Declined) return kCliRefused;
     if (stop.outcome == LStopOutcome::WriteFailed) return Refuse(TerminalText(RecordFailedText(stop.entry)));
     if (args.json) {
         JsonWriter out;
@@ -108,6 +117,9 @@ int Stop(const CliCommand& command, const CliArgs& args) {
     } else if (stop.Recorded()) {
         std::printf("Recorded %s %s %s on task %s.\n", stop.entry.date.c_str(), stop.entry.start.c_str(),
                     FormatDuration(stop.entry.duration).c_str(), stop.entry.task.c_str());
+    } else if (stop.outcome == LStopOutcome::Declined) {
+        // Declining is what the user asked for: the task is stopped, and not recording it is no failure.
+        std::printf("Stopped; the period of more than a day was not recorded.\n");
     } else {
         std::printf(stop.outcome == LStopOutcome::NotRunning ? "No task is running.\n" : "Stopped; nothing to record.\n");
     }
@@ -132,9 +144,17 @@ int MarkTask(const CliCommand& command, const CliArgs& args) {
     if ((mark != "complete" && mark != "closed") || (value != "on" && value != "off"))
         return UsageError(command, "expected ID (complete|closed) (on|off)");
     TrackerSession session(args);
+    const std::string current = session.tracker.CurrentTask();
+    const std::string currentName = current.empty() ? std::string() : session.data.ReadTask(current).fullName;
+    std::optional<LStopResult> stopped;
     if (!SetMarkOnSubtree(session.store, session.tracker, mark == "complete" ? kFieldComplete : kFieldClosed, taskId,
-                          value == "on"))
+                          value == "on", &stopped))
         return NoSuchTask(taskId);
+    if (stopped) {
+        if (const std::optional<std::string> notice = TaskStoppedText(currentName, *stopped))
+            std::fprintf(stderr, "%s\n", TerminalText(*notice).c_str());
+        if (stopped->outcome == LStopOutcome::WriteFailed) return Refuse(TerminalText(RecordFailedText(stopped->entry)));
+    }
     return PrintStatus(session, args.json);
 }
 
@@ -143,7 +163,8 @@ int DeleteTaskCommand(const CliCommand&, const CliArgs& args) {
     TrackerSession session(args);
     const LTrackedTask task = session.data.ReadTask(taskId);
     if (!task.exists) return NoSuchTask(taskId);
-    if (session.questioner.Ask("Confirm Delete", "Are you sure you want to delete the task " + task.fullName + "?",
+    const TaskDeletion deletion = SummarizeTaskDeletion(session.store, session.tracker, taskId);
+    if (session.questioner.Ask("Confirm Delete", DeleteTaskQuestion(session.store, task.fullName, deletion, false),
                                {"Delete", "Cancel"}) != 0)
         return kCliRefused;
     DeleteTaskFromWindow(session.store, session.tracker, taskId);
@@ -156,7 +177,8 @@ const CliRegistration kTrackingCommands({
      "current task. --at starts it earlier today (not in the future, not over a recorded entry).",
      0, 1, {"at"}, {}, Start},
     {{"stop"}, "[--at HH:MM[:SS]] [--yes|--no]",
-     "Stop the running period and record it; a period of more than a day is recorded only when confirmed. --at "
+     "Stop the running period and record it (one that the program left running up to the last time it was seen "
+     "running); a period of more than a day is recorded only when confirmed. --at "
      "ends it earlier today (not in the future, not before its start).",
      0, 0, {"at"}, {"yes", "no"}, Stop},
     {{"toggle"}, "[--yes|--no]",
@@ -165,7 +187,8 @@ const CliRegistration kTrackingCommands({
      0, 0, {}, {"yes", "no"}, Toggle},
     {{"status"}, "",
      "The current task and its running period (JSON: current_task, full_name, active, start as local "
-     "\"YYYY-MM-DD HH:MM:SS\", elapsed; empty texts when none).",
+     "\"YYYY-MM-DD HH:MM:SS\", elapsed; empty texts when none; left_running and last_seen for a period that the "
+     "program left running when it ended without stopping it).",
      0, 0, {}, {}, Status},
     {{"task", "mark"}, "ID (complete|closed) (on|off)",
      "Set or clear the mark on the task and every task below it; a running period among them is recorded first.",

@@ -1,5 +1,6 @@
 #include "store/ActiveTask.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <utility>
@@ -16,6 +17,7 @@ const char* const kVeryLongTaskTitle = "Very Long Task";
 const char* const kVeryLongTaskQuestion = "The current task has lasted more than a day. Do you want to record it?";
 const char* const kNoTaskStatusText = "Inactive:\r\nDouble click on task to start it";
 const char* const kRunningRowEnd = "Currently Active...";
+const char* const kLeftRunningTitle = "Task Left Running";
 
 namespace {
 const char* const kSection = "Settings";
@@ -42,7 +44,30 @@ TimeSheetEntry EntryStartingAt(std::time_t start, const std::string& user, const
     entry.duration = static_cast<int32_t>(duration > INT32_MAX ? INT32_MAX : duration);
     return entry;
 }
+
+std::string MomentText(std::time_t time) { return DateText(time) + " " + TimeOfDayText(time); }
+
+// The running period when its heartbeat shows that a window ran it and
+// `stint start` did not begin it; whether that window is still open is the
+// caller's question.
+std::optional<LLeftPeriod> PeriodWithHeartbeat() {
+    if (!TaskActive() || GetFlagSetting(kSection, kTaskStartedOutside, false)) return std::nullopt;
+    const std::optional<LHeartbeat> beat = ReadHeartbeat();
+    if (!beat || beat->taskId != CurrentTaskId() || beat->start != TaskStart() || beat->start == 0)
+        return std::nullopt;
+    return LLeftPeriod{beat->taskId, beat->start, beat->alive};
+}
+
+bool SamePeriod(const std::optional<LLeftPeriod>& a, const std::optional<LLeftPeriod>& b) {
+    return a && b && a->taskId == b->taskId && a->start == b->start;
+}
 }  // namespace
+
+std::string LeftRunningQuestion(const std::string& fullName, const LLeftPeriod& period) {
+    return "Stintwise ended without stopping the task " + fullName + ".\r\nThe period began at " +
+           MomentText(period.start) + " and was last seen running at " + MomentText(period.lastAlive) + " (" +
+           FormatDuration(period.lastAlive - period.start) + ").\r\nDo you want to record it up to then?";
+}
 
 std::string ActiveStatusText(const std::string& fullName, std::time_t start) {
     return "Active:\r\n" + fullName + "\r\nStarted: " + TimeOfDayText(start);
@@ -73,15 +98,38 @@ bool LActiveTask::RunsStartedOutside() {
            !CurrentTaskId().empty();
 }
 
+std::optional<LLeftPeriod> LActiveTask::LeftRunningPeriod() {
+    std::optional<LLeftPeriod> period = PeriodWithHeartbeat();
+    if (period && AnyWindowOpen()) return std::nullopt;
+    return period;
+}
+
 void LActiveTask::OnCreate(bool startupResumeTask) {
-    if (!startupResumeTask && !RunsStartedOutside()) SetSetting(kSection, kCurrentTask, "");
+    presence_ = std::make_unique<LWindowPresence>();
+    if (!presence_->OthersOpen()) {
+        leftPeriod_ = PeriodWithHeartbeat();
+        // Seen alive in the second it began: there is nothing to record.
+        if (leftPeriod_ && leftPeriod_->lastAlive <= leftPeriod_->start) leftPeriod_.reset();
+    }
+    if (!startupResumeTask && !RunsStartedOutside() && !leftPeriod_ && !presence_->OthersOpen())
+        SetSetting(kSection, kCurrentTask, "");
     RememberSettings();
 }
 
-bool LActiveTask::OnOpen(bool startupResumeTask) {
-    const bool adopt = RunsStartedOutside();
+bool LActiveTask::OnOpen(bool startupResumeTask, std::optional<LStopResult>* leftPeriod) {
+    if (leftPeriod_) {
+        // Unless `stint` stopped it meanwhile.
+        if (SamePeriod(leftPeriod_, PeriodWithHeartbeat())) {
+            const LStopResult settled = SettleLeftPeriod(*leftPeriod_);
+            if (leftPeriod) *leftPeriod = settled;
+        }
+        leftPeriod_.reset();
+        if (!startupResumeTask) SetSetting(kSection, kCurrentTask, "");
+    }
+    // A period that another open window runs stays that window's too.
+    const bool adopt = RunsStartedOutside() || (presence_ && presence_->OthersOpen() && TaskActive());
     // Adopted, the period is the window's: should the window end without
-    // stopping it, the next opening drops it.
+    // stopping it, the next opening settles it by its heartbeat.
     MarkStartedOutside(false);
     if (adopt) {
         Reread();
@@ -100,6 +148,37 @@ bool LActiveTask::OnOpen(bool startupResumeTask) {
     if (!startupResumeTask) return false;
     StartCurrentTask();
     return true;
+}
+
+LStopResult LActiveTask::OnShutDown() {
+    LStopResult result = StopActiveTask(0);
+    presence_.reset();
+    return result;
+}
+
+LStopResult LActiveTask::SettleLeftPeriod(const LLeftPeriod& period) {
+    const std::string fullName = data_.ReadTask(period.taskId).fullName;
+    LStopResult result;
+    if (questioner_.Ask(kLeftRunningTitle, LeftRunningQuestion(fullName, period), {"Record", "Drop"}) == 0) {
+        // The answer already covers a period of more than a day.
+        result = StopAndRecord(LClock::Now() - period.lastAlive, /*askAboutLongPeriods=*/false);
+    } else {
+        SetFlagSetting(kSection, kTaskActive, false);
+        RemoveHeartbeat();
+        result.outcome = LStopOutcome::Declined;
+        result.stoppedDisplay = true;
+    }
+    RememberSettings();
+    return result;
+}
+
+void LActiveTask::NoteAlive() {
+    if (!IsRunning()) return;
+    const std::time_t now = LClock::Now();
+    const bool samePeriod = lastBeat_.taskId == seen_.currentTask && lastBeat_.start == runningStart_;
+    if (samePeriod && now >= lastBeat_.alive && now - lastBeat_.alive < kHeartbeatSeconds) return;
+    lastBeat_ = {seen_.currentTask, runningStart_, now};
+    WriteHeartbeat(lastBeat_);
 }
 
 LStartOutcome LActiveTask::StartCurrentTask(bool fromCommandLine) {
@@ -122,12 +201,18 @@ LStartOutcome LActiveTask::StartCurrentTask(bool fromCommandLine) {
 }
 
 LStopResult LActiveTask::StopActiveTask(long long idleSeconds) {
-    LStopResult result = StopAndRecord(idleSeconds);
+    // Stopped from outside a window (`stint`), a period that a window left
+    // running ends at its last heartbeat.
+    if (!presence_) {
+        if (const std::optional<LLeftPeriod> left = LeftRunningPeriod())
+            idleSeconds = std::max<long long>(idleSeconds, LClock::Now() - left->lastAlive);
+    }
+    LStopResult result = StopAndRecord(idleSeconds, /*askAboutLongPeriods=*/true);
     RememberSettings();
     return result;
 }
 
-LStopResult LActiveTask::StopAndRecord(long long idleSeconds) {
+LStopResult LActiveTask::StopAndRecord(long long idleSeconds, bool askAboutLongPeriods) {
     LStopResult result;
     runningStart_ = 0;
     MarkStartedOutside(false);
@@ -137,6 +222,8 @@ LStopResult LActiveTask::StopAndRecord(long long idleSeconds) {
         return result;
     }
     SetFlagSetting(kSection, kTaskActive, false);
+    RemoveHeartbeat();
+    lastBeat_ = {};
 
     // Whatever follows, nothing runs any more: the display says so.
     result.stoppedDisplay = true;
@@ -156,7 +243,7 @@ LStopResult LActiveTask::StopAndRecord(long long idleSeconds) {
     }
     const std::time_t end = LClock::Now() - idleSeconds;
     const long long duration = static_cast<long long>(end) - taskStart;
-    if (duration > 86400 &&
+    if (duration > 86400 && askAboutLongPeriods &&
         questioner_.Ask(kVeryLongTaskTitle, kVeryLongTaskQuestion, {"Record", "No"}) != 0) {
         result.outcome = LStopOutcome::Declined;
         return result;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "store/Heartbeat.h"
 #include "store/LQuestioner.h"
 #include "store/TimeSheetEntry.h"
 
@@ -17,6 +19,11 @@
 // start` while no window took it over: the window's opening adopts such a
 // period instead of dropping it as one left by a crashed window. Every other
 // start, and every stop, clears the mark.
+//
+// A period that a window left running when it ended without stopping it (a
+// crash, a power cut, kill -9) is known by its heartbeat (store/Heartbeat.h):
+// the next opening of a window asks whether to record it up to its last
+// heartbeat, and `stint stop` records it up to then.
 
 // What the tracker needs of a task record (a missing record reads as these defaults).
 struct LTrackedTask {
@@ -81,6 +88,17 @@ struct LRunningPeriod {
     std::string fullName;
 };
 
+// A period that a window left running: the window ended without stopping
+// it, no open window holds it and `stint start` did not begin it. It ran
+// until the last heartbeat (its start when there was none).
+struct LLeftPeriod {
+    std::string taskId;
+    std::time_t start = 0;
+    std::time_t lastAlive = 0;
+};
+extern const char* const kLeftRunningTitle;
+std::string LeftRunningQuestion(const std::string& fullName, const LLeftPeriod& period);
+
 // The day list's row for the running period (its Rate and Account come from the task).
 extern const char* const kRunningRowEnd;  // the End cell: "Currently Active..."
 struct LRunningRow {
@@ -94,17 +112,25 @@ class LActiveTask {
 public:
     LActiveTask(LTrackingData& data, LQuestioner& questioner, std::string loginName);
 
-    // Construction of the main window: without "StartupResumeTask" the
-    // program starts with no current task (unless `stint start` runs one).
+    // Construction of the main window: the window's lock is taken (see
+    // store/Heartbeat.h); without "StartupResumeTask" the program starts with
+    // no current task (unless `stint start` runs one).
     void OnCreate(bool startupResumeTask);
-    // Opening of the main window: a period that `stint start` began keeps
-    // running, now as the window's; a period left running by an earlier run
-    // of the window is dropped without an entry; with "StartupResumeTask" the
-    // current task starts again. True when it was resumed (post the status
-    // notification).
-    bool OnOpen(bool startupResumeTask);
-    // Shut-down: a running period is recorded (asking about more than a day).
-    LStopResult OnShutDown() { return StopActiveTask(0); }
+    // Opening of the main window: a period that `stint start` began, or that
+    // another open window runs, keeps running, now as this window's too; a
+    // period that an earlier window left running is recorded up to its last
+    // heartbeat or dropped, as the user answers (the stop's result in
+    // *leftPeriod); with "StartupResumeTask" the current task starts again.
+    // True when it was resumed (post the status notification).
+    bool OnOpen(bool startupResumeTask, std::optional<LStopResult>* leftPeriod = nullptr);
+    // The window's one-second tick while a period runs: notes the heartbeat
+    // when the period is new or the last note is a minute old.
+    void NoteAlive();
+    // The running period when a window left it running (see LLeftPeriod).
+    static std::optional<LLeftPeriod> LeftRunningPeriod();
+    // Shut-down: a running period is recorded (asking about more than a day),
+    // and the window's lock goes: it runs no period any more.
+    LStopResult OnShutDown();
 
     // fromCommandLine: `stint start`, whose period the window adopts when it opens.
     LStartOutcome StartCurrentTask(bool fromCommandLine = false);
@@ -164,7 +190,8 @@ private:
     static bool RunsStartedOutside();
     void RememberSettings() { seen_ = ReadSnapshot(); }
     void FollowSettings();
-    LStopResult StopAndRecord(long long idleSeconds);
+    LStopResult StopAndRecord(long long idleSeconds, bool askAboutLongPeriods);
+    LStopResult SettleLeftPeriod(const LLeftPeriod& period);
 
     LTrackingData& data_;
     LQuestioner& questioner_;
@@ -173,4 +200,7 @@ private:
     std::string activeFullName_;
     std::string statusText_ = kNoTaskStatusText;
     Snapshot seen_;
+    std::unique_ptr<LWindowPresence> presence_;  // a window's (OnCreate)
+    std::optional<LLeftPeriod> leftPeriod_;      // found by OnCreate, settled by OnOpen
+    LHeartbeat lastBeat_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "store/ActiveTask.h"
@@ -12,13 +13,35 @@
 // recorded (and, on deletion, removed with the task's other entries).
 
 // `mark` is kFieldComplete or kFieldClosed. The task and every task below it
-// get the mark "1" or "0". False when there is no such task.
+// get the mark "1" or "0". False when there is no such task. *stopped (when
+// given) receives the stop of the current task when it lay in the subtree.
 bool SetMarkOnSubtree(const DataStore& store, LActiveTask& tracker, const std::string& mark,
-                      const std::string& taskId, bool value);
+                      const std::string& taskId, bool value, std::optional<LStopResult>* stopped = nullptr);
 
-// Deletes the task, every task below it and every entry of the store's user
-// on any of them. False when there is no such task.
+// The notice after marking a task stopped the running task: which task, and
+// the time recorded (nothing when the stop recorded nothing).
+extern const char* const kTaskStoppedTitle;
+std::optional<std::string> TaskStoppedText(const std::string& fullName, const LStopResult& stop);
+
+// Deletes the task, every task below it and every user's entries on any of
+// them. False when there is no such task.
 bool DeleteTaskFromWindow(const DataStore& store, LActiveTask& tracker, const std::string& taskId);
+
+// What deleting a task takes with it: the tasks below it and every user's
+// entries on any of them, with their time and cost (the running period
+// counted as the entry its stop will record).
+struct TaskDeletion {
+    std::size_t subTasks = 0;
+    std::size_t entries = 0;
+    int64_t seconds = 0;
+    Money cost = 0;
+    bool runningPeriod = false;
+};
+TaskDeletion SummarizeTaskDeletion(const DataStore& store, const LActiveTask& tracker, const std::string& taskId);
+// The "Confirm Delete" question naming what goes. offerClose adds the advice
+// to close the task instead (the window's "Close" button).
+std::string DeleteTaskQuestion(const DataStore& store, const std::string& fullName, const TaskDeletion& deletion,
+                               bool offerClose);
 
 // Deletes the account (DeleteAccount); when its tasks are deleted with it and
 // the current task is among them, the current task is released first.

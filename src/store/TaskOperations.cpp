@@ -1,5 +1,6 @@
 #include "store/TaskOperations.h"
 
+#include <filesystem>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -25,16 +26,12 @@ bool IsRunningTask(const std::string& id) {
     return GetFlagSetting("Settings", "TaskActive", false) && GetSetting("Settings", "CurrentTask", "") == id;
 }
 
-// Deletes the given tasks (each after its descendants) and the store user's
+// Deletes the given tasks (each after its descendants) and every user's
 // entries on them. The day files are read once; the changes reach the disk in
 // the order of deleting task by task: record file, then that task's entries.
 bool DeleteTasks(const DataStore& store, const std::vector<std::string>& order) {
-    std::unordered_set<std::string> ids(order.begin(), order.end());
-    std::unordered_map<std::string, std::vector<TimeSheetEntry>> entriesByTask;
-    LFTTimeSheetIterator days(store.timeSheets, store.user);
-    for (std::string day; days.NextDay(day);)
-        for (TimeSheetEntry& entry : ReadDayEntries(store.timeSheets, store.user, day))
-            if (ids.count(entry.task)) entriesByTask[entry.task].push_back(std::move(entry));
+    std::unordered_map<std::string, std::vector<TimeSheetEntry>> entriesByTask =
+        EntriesOnTasks(store.timeSheets, std::unordered_set<std::string>(order.begin(), order.end()));
 
     bool wasActive = false;
     for (const std::string& id : order) {
@@ -45,6 +42,21 @@ bool DeleteTasks(const DataStore& store, const std::vector<std::string>& order) 
     return wasActive;
 }
 }  // namespace
+
+std::unordered_map<std::string, std::vector<TimeSheetEntry>> EntriesOnTasks(
+    const TimeSheetFolders& folders, const std::unordered_set<std::string>& taskIds) {
+    std::unordered_map<std::string, std::vector<TimeSheetEntry>> entriesByTask;
+    std::error_code error;
+    for (const auto& folder : std::filesystem::directory_iterator(folders.root, error)) {
+        const std::string user = folder.path().filename().string();
+        if (user.empty() || user[0] == '.' || !folder.is_directory(error)) continue;
+        LFTTimeSheetIterator days(folders, user);
+        for (std::string day; days.NextDay(day);)
+            for (TimeSheetEntry& entry : ReadDayEntries(folders, user, day))
+                if (taskIds.count(entry.task)) entriesByTask[entry.task].push_back(std::move(entry));
+    }
+    return entriesByTask;
+}
 
 std::string FullNameUnder(const std::string& parentFullName, const std::string& name) {
     return (parentFullName + ">" + name).substr(0, kMaxFullNameBytes);

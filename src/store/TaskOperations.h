@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "store/DataStore.h"
 #include "store/Money.h"
@@ -31,8 +34,14 @@ int RetargetTasks(const DataStore& store, const std::string& oldName, const std:
 // is renamed when the record is next saved. Returns RetargetTasks's result.
 int RenameAccount(const DataStore& store, LDataStoreRecord& account, const std::string& newName);
 
-// Deletes the task, every task below it and every entry of the store's user
-// on any of them. The record is saved first when changed and is left unbound.
+// The entries on any of the tasks in every user's time sheet (each folder of
+// the time sheet folder), by task ID, each user's in day-file order.
+std::unordered_map<std::string, std::vector<TimeSheetEntry>> EntriesOnTasks(
+    const TimeSheetFolders& folders, const std::unordered_set<std::string>& taskIds);
+
+// Deletes the task, every task below it and every user's entries on any of
+// them (a deleted task's ID is given to the next new task, which would
+// otherwise inherit them). The record is saved first when changed and is left unbound.
 // Returns whether one of the deleted tasks was the running current task.
 bool DeleteTask(const DataStore& store, LDataStoreRecord& task);
 // DeleteTask for every task of the account; whether any deleted the running task.

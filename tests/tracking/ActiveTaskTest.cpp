@@ -417,4 +417,104 @@ TEST_F(Tracking, EveryStartButTheCommandLinesAndEveryStopClearTheOutsideMark) {
     EXPECT_EQ(Setting("TaskStartedOutside"), "0");
 }
 
+// A window killed while its period runs (it never stops it): its heartbeat,
+// noted once a minute, tells the next opening how long the period ran.
+TEST_F(Tracking, APeriodAWindowLeftRunningIsRecordedUpToItsHeartbeatOrDropped) {
+    struct Case {
+        const char* answer;
+        std::size_t button;
+        std::vector<TimeSheetEntry> recorded;
+    } cases[] = {
+        {"Record", 0, {{"2024-03-11", "tester", "1", "09:00:00", 121, ""}}},
+        {"Drop", 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        std::filesystem::remove_all(data.folders.root);
+        At({2024, 3, 11}, 9 * kHour);
+        auto crashed = std::make_unique<LActiveTask>(data, questioner, "tester");
+        crashed->OnCreate(false);
+        crashed->OnOpen(false);
+        StartOn("1");
+        crashed->PollOutsideChange();
+        // The one-second tick for two and a half minutes: a note at most once a minute.
+        std::vector<std::time_t> notes;
+        for (int tick = 0; tick < 150; ++tick) {
+            LClock::AdvanceForTesting(1);
+            crashed->NoteAlive();
+            const std::optional<LHeartbeat> beat = ReadHeartbeat();
+            ASSERT_TRUE(beat);
+            if (notes.empty() || notes.back() != beat->alive) notes.push_back(beat->alive);
+        }
+        const std::time_t start = LocalInstant({2024, 3, 11}, 9 * kHour);
+        EXPECT_EQ(notes, (std::vector<std::time_t>{start + 1, start + 61, start + 121}));
+
+        // While the window is open its period is no one's to settle: a second window keeps it running.
+        EXPECT_FALSE(LActiveTask::LeftRunningPeriod());
+        {
+            LActiveTask second(data, questioner, "tester");
+            second.OnCreate(false);
+            EXPECT_FALSE(second.OnOpen(false));
+            EXPECT_TRUE(second.IsRunning());
+        }
+        crashed.reset();  // as the kernel does for a killed process: its lock goes
+
+        At({2024, 3, 11}, 11 * kHour);
+        const std::optional<LLeftPeriod> left = LActiveTask::LeftRunningPeriod();
+        ASSERT_TRUE(left);
+        EXPECT_EQ(left->lastAlive, start + 121);
+        questioner.answers = {c.button};
+        questioner.asked.clear();
+        LActiveTask next(data, questioner, "tester");
+        next.OnCreate(false);
+        std::optional<LStopResult> settled;
+        EXPECT_FALSE(next.OnOpen(false, &settled));
+        ASSERT_EQ(questioner.asked.size(), 1u);
+        EXPECT_EQ(questioner.asked[0],
+                  "Task Left Running|Stintwise ended without stopping the task Build.\r\nThe period began at "
+                  "2024-03-11 09:00:00 and was last seen running at 2024-03-11 09:02:01 (0:02:01).\r\nDo you want to "
+                  "record it up to then?|Record/Drop");
+        ASSERT_TRUE(settled);
+        EXPECT_EQ(settled->Recorded(), !c.recorded.empty());
+        EXPECT_EQ(Day("2024-03-11"), c.recorded);
+        EXPECT_EQ(Setting("TaskActive"), "0");
+        EXPECT_EQ(Setting("CurrentTask"), "");
+        EXPECT_FALSE(ReadHeartbeat());
+        EXPECT_FALSE(next.IsRunning());
+    }
+}
+
+TEST_F(Tracking, OutsideAWindowALeftPeriodStopsAtItsHeartbeatAndANormalEndLeavesNothingToAsk) {
+    At({2024, 3, 11}, 9 * kHour);
+    {
+        LActiveTask window(data, questioner, "tester");
+        window.OnCreate(false);
+        window.OnOpen(false);
+        StartOn("2");
+        window.PollOutsideChange();
+        LClock::AdvanceForTesting(90);
+        window.NoteAlive();
+    }
+    // `stint stop` an hour later: the period ends when the window was last seen.
+    LClock::AdvanceForTesting(kHour);
+    EXPECT_EQ(tracker.StopActiveTask(0).entry, (TimeSheetEntry{"2024-03-11", "tester", "2", "09:00:00", 90, ""}));
+
+    // Quitting records the period; the next opening has nothing to ask.
+    {
+        LActiveTask window(data, questioner, "tester");
+        window.OnCreate(true);
+        window.OnOpen(false);
+        ASSERT_EQ(window.StartCurrentTask(), LStartOutcome::Started);
+        LClock::AdvanceForTesting(61);
+        window.NoteAlive();
+        EXPECT_EQ(window.OnShutDown().outcome, LStopOutcome::Recorded);
+    }
+    EXPECT_FALSE(ReadHeartbeat());
+    LActiveTask next(data, questioner, "tester");
+    next.OnCreate(true);
+    EXPECT_FALSE(next.OnOpen(false));
+    EXPECT_TRUE(questioner.asked.empty());
+    EXPECT_EQ(Day("2024-03-11").size(), 2u);
+}
+
 }  // namespace

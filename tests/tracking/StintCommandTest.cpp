@@ -1,14 +1,22 @@
 // `stint` run as a real second process on a temporary home.
+#include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
 
 #include "store/ActiveTask.h"
 #include "store/DataLocations.h"
+#include "store/EntryRules.h"
 #include "store/EntryTime.h"
 #include "store/LRecordStore.h"
 #include "store/SettingsStore.h"
 #include "store/TrackingData.h"
 #include "support/TempHome.h"
+
+extern char** environ;
 
 namespace {
 
@@ -84,7 +92,7 @@ TEST_F(StintCommands, WindowNoticesAStartAndStopInAnotherProcess) {
     EXPECT_EQ(window.StatusText(), "Inactive:\r\nBuild");
 
     StintRun status = Stint("status --json");
-    EXPECT_EQ(status.out, "{\"current_task\":\"1\",\"full_name\":\"Build\",\"active\":false,\"start\":\"\",\"elapsed\":\"\"}\n");
+    EXPECT_EQ(status.out, "{\"current_task\":\"1\",\"full_name\":\"Build\",\"active\":false,\"start\":\"\",\"elapsed\":\"\",\"left_running\":false,\"last_seen\":\"\"}\n");
 }
 
 TEST_F(StintCommands, StartRefusals) {
@@ -192,7 +200,9 @@ TEST_F(StintCommands, MarkingAndDeletingReleaseTheRunningTask) {
     // Closing the base task closes the running sub task: its period is recorded, no current task remains.
     StintRun mark = Stint("task mark 1 closed on --json");
     ASSERT_EQ(mark.code, 0) << mark.err;
-    EXPECT_EQ(mark.out, "{\"current_task\":\"\",\"full_name\":\"\",\"active\":false,\"start\":\"\",\"elapsed\":\"\"}\n");
+    EXPECT_EQ(mark.out, "{\"current_task\":\"\",\"full_name\":\"\",\"active\":false,\"start\":\"\",\"elapsed\":\"\",\"left_running\":false,\"last_seen\":\"\"}\n");
+    EXPECT_EQ(mark.err.rfind("The running task Build>Sub was stopped.\nIts time was recorded: 0:01:0", 0), 0u)
+        << mark.err;
     LDataStoreRecord record;
     ASSERT_TRUE(record.Open(LFileStoreListBase(ApplicationDataFolder(), "Tasks"), "4"));
     EXPECT_EQ(record.GetText("Closed", ""), "1");
@@ -205,7 +215,13 @@ TEST_F(StintCommands, MarkingAndDeletingReleaseTheRunningTask) {
 
     // Deleting needs confirmation; it removes the subtree and its entries.
     ASSERT_EQ(Stint("start 4").code, 0);
-    EXPECT_EQ(Stint("task delete 1").code, 1);
+    StintRun asked = Stint("task delete 1");
+    EXPECT_EQ(asked.code, 1);
+    const std::string question = "Confirm Delete: Are you sure you want to delete the task Build?\nThis also deletes its 1 "
+                                 "sub task and 2 time sheet entries of all users (0:01:0";
+    EXPECT_EQ(asked.err.substr(0, question.size()), question);
+    EXPECT_NE(asked.err.find(", the running period among them.\n(answer with --yes or --no)\n"), std::string::npos)
+        << asked.err;
     EXPECT_EQ(Stint("task delete 1 --no").code, 1);
     EXPECT_TRUE(std::filesystem::exists(home.DataFolder() + "/Tasks/4.dat"));
     ASSERT_EQ(Stint("task delete 1 --yes").code, 0);
@@ -215,4 +231,52 @@ TEST_F(StintCommands, MarkingAndDeletingReleaseTheRunningTask) {
     EXPECT_EQ(GetSetting("Settings", "TaskActive", ""), "0");
     for (const auto& day : std::filesystem::directory_iterator(dayFolder))
         EXPECT_EQ(ReadFileBytes(day.path().string()).find("\"tester\",\"4\","), std::string::npos);
+}
+
+// A window process killed with SIGKILL while its period runs: `stint status`
+// shows the period it left, `stint stop` records it up to its last heartbeat.
+TEST_F(StintCommands, StopRecordsAPeriodAKilledWindowLeftUpToItsHeartbeat) {
+    const std::time_t start = LocalInstant({2024, 3, 11}, 9 * 3600);
+    const std::string ready = home.Path() + "/ready";
+    std::vector<std::string> arguments = {std::string(SW_TEST_TOOLS_DIR) + "/sw_running_window", "1",
+                                          std::to_string(start), "150", ready};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t window = -1;
+    ASSERT_EQ(posix_spawn(&window, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!std::filesystem::exists(ready) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(std::filesystem::exists(ready));
+
+    StintRun alive = Stint("status --json");
+    EXPECT_NE(alive.out.find("\"active\":true,\"start\":\"2024-03-11 09:00:00\""), std::string::npos) << alive.out;
+    EXPECT_NE(alive.out.find("\"left_running\":false"), std::string::npos) << "the window is open";
+
+    ASSERT_EQ(kill(window, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(window, &status, 0), window);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    StintRun left = Stint("status");
+    EXPECT_EQ(left.out,
+              "Left running: Build (task 1)\nStarted: 2024-03-11 09:00:00\nLast seen running: 2024-03-11 09:02:01 "
+              "(0:02:01)\nThe program ended without stopping it; `stint stop` records it up to the last time it was "
+              "seen running.\n");
+    StintRun stop = Stint("stop");
+    EXPECT_EQ(stop.code, 0) << stop.err;
+    EXPECT_EQ(Day("2024-03-11"), "\"2024-03-11\",\"tester\",\"1\",\"09:00:00\",121,\"\"\r\n");
+    EXPECT_EQ(Stint("status").out, "Inactive: Build (task 1)\n");
+}
+
+TEST_F(StintCommands, DecliningAPeriodOfMoreThanADayIsNoFailure) {
+    ASSERT_EQ(Stint("start 1").code, 0);
+    SetIntSetting("Settings", "TaskStart", GetIntSetting("Settings", "TaskStart", 0) - 90000);
+    StintRun stop = Stint("stop --no");
+    EXPECT_EQ(stop.code, 0);
+    EXPECT_EQ(stop.out, "Stopped; the period of more than a day was not recorded.\n");
+    EXPECT_EQ(stop.err, "");
+    EXPECT_FALSE(std::filesystem::exists(dayFolder));
+    EXPECT_EQ(GetSetting("Settings", "TaskActive", ""), "0");
 }

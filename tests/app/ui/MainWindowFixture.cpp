@@ -26,7 +26,7 @@ MainWindowTest::~MainWindowTest() {
 
 void MainWindowTest::Open(bool firstRun, LDesktopInput* desktopInput) {
     window = std::make_unique<MainDialog>(data.store, firstRun, desktopInput ? *desktopInput : desktop);
-    window->Show();
+    window->ShowAtStartup();
     Pump();
 }
 

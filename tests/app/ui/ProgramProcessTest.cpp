@@ -7,8 +7,14 @@
 #include <thread>
 #include <unistd.h>
 
+#include "store/DataLocations.h"
+#include "store/LRecordStore.h"
 #include "store/SettingsStore.h"
 #include "support/TempHome.h"
+#include "support/XvfbServer.h"
+
+// Last: Xlib defines macros (Status, Bool) that clash with Qt's and the tests' names.
+#include <X11/Xlib.h>
 
 extern char** environ;
 
@@ -17,12 +23,12 @@ using namespace std::chrono_literals;
 
 const std::string kProgram = std::string(SW_BINARY_DIR) + "/stintwise";
 
-pid_t Start(const std::string& program, std::vector<std::string> arguments) {
+pid_t Start(const std::string& program, std::vector<std::string> arguments, const char* platform = "offscreen") {
     arguments.insert(arguments.begin(), program);
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("QT_QPA_PLATFORM", platform, 1);
     pid_t pid = -1;
     if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
     return pid;
@@ -125,4 +131,48 @@ TEST(Program, ASecondStartLeavesTheRunningCopyAndExitsZero) {
     EXPECT_EQ(waitpid(first, &status, WNOHANG), 0) << "the first copy still runs";
     kill(first, SIGTERM);
     EXPECT_EQ(WaitForExit(first, 30s), 0);
+}
+
+// On a real X server whose tray is taken by a stand-in (it owns the tray
+// selection), "MainWindowShownAtStartup" 0 starts the program in the tray and
+// 1 (the default) shows the window.
+TEST(Program, StartsInTheTrayWhenTheSettingSaysSoAndATrayIsThere) {
+    ASSERT_EQ(access(kProgram.c_str(), X_OK), 0) << "build the stintwise target first";
+    XvfbServer server;
+    ASSERT_TRUE(server.Running()) << "Xvfb did not start";
+    ::Display* tray = XOpenDisplay(server.Display().c_str());
+    ASSERT_NE(tray, nullptr);
+    const Window owner = XCreateSimpleWindow(tray, DefaultRootWindow(tray), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(tray, XInternAtom(tray, "_NET_SYSTEM_TRAY_S0", False), owner, CurrentTime);
+    XSync(tray, False);
+
+    TempHome home;
+    {
+        // Not a first run, so that no prompt asks for the window.
+        LDataStoreRecord options, account;
+        options.OpenOrCreate(LFileStoreListBase(ApplicationDataFolder(), "Options"), "Options");
+        options.SetText("Init", "1");
+        ASSERT_TRUE(options.Commit());
+        account.OpenOrCreate(LFileStoreListBase(ApplicationDataFolder(), "Accounts"), "Unallocated");
+        ASSERT_TRUE(account.Commit());
+    }
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown);
+        SetFlagSetting("Settings", "MainWindowShownAtStartup", shown);
+        pid_t pid = Start(kProgram, {}, "xcb");
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ASSERT_GT(pid, 0);
+        // The window's lock is taken when it is made; the loop runs soon after.
+        ASSERT_TRUE(WaitForFile(home.CacheHome() + "/com.orvanesoft.stintwise/windows.lock", 30s));
+        bool visible = false;
+        for (int attempt = 0; attempt < 50 && !visible; ++attempt) {
+            std::this_thread::sleep_for(100ms);
+            visible = server.Xdotool("search --onlyvisible --name '^Stintwise Time Sheet$'");
+        }
+        EXPECT_EQ(visible, shown);
+        kill(pid, SIGTERM);
+        EXPECT_EQ(WaitForExit(pid, 30s), 0);
+        std::remove((home.CacheHome() + "/com.orvanesoft.stintwise/windows.lock").c_str());
+    }
+    XCloseDisplay(tray);
 }

@@ -310,4 +310,43 @@ TEST_F(RunningTaskTest, StatusMenuOffersTheAccountsOpenTasksNumberedFrom8001) {
     EXPECT_TRUE(window->IsItemEnabled(kStopButton));
 }
 
+// The settings and heartbeat that a window killed while Design ran since
+// 07:00 leaves behind (it was last seen at 07:30).
+TEST_F(RunningTaskTest, OpeningAsksAboutAPeriodAKilledWindowLeftRunning) {
+    const std::time_t start = LocalTime(2024, 3, 14, 7, 0);
+    SetSetting("Settings", "CurrentTask", design);
+    SetFlagSetting("Settings", "TaskActive", true);
+    SetIntSetting("Settings", "TaskStart", static_cast<int>(start));
+    ASSERT_TRUE(WriteHeartbeat({design, start, start + 1800}));
+
+    prompter.AnswerMessage("Record");
+    Open();
+    const PromptRecord question = prompter.LastMessage();
+    EXPECT_EQ(question.title, "Task Left Running");
+    EXPECT_EQ(question.buttons, (std::vector<std::string>{"Record", "Drop"}));
+    EXPECT_EQ(question.defaultButton, 0);
+    EXPECT_EQ(DayEntries("2024-03-14"),
+              (std::vector<TimeSheetEntry>{{"2024-03-14", "tester", design, "07:00:00", 1800, ""}}));
+    EXPECT_EQ(RowOfTask("Design"), 0);
+    EXPECT_EQ(Status(), "Inactive:\nDouble click on task to start it");
+
+    // Its own period: the tick notes the heartbeat at once, then once a minute.
+    StartSelected(build);
+    const std::time_t started = LClock::Now();
+    for (int second = 1; second <= 61; ++second) {
+        LClock::AdvanceForTesting(1);
+        Tick();
+        ASSERT_TRUE(ReadHeartbeat());
+        EXPECT_EQ(ReadHeartbeat()->alive, started + (second < 61 ? 1 : 61)) << second;
+    }
+    Command(kStopButton);
+    EXPECT_FALSE(ReadHeartbeat());
+}
+
+TEST_F(RunningTaskTest, WithoutATrayTheWindowIsShownWhateverTheSetting) {
+    SetFlagSetting("Settings", "MainWindowShownAtStartup", false);
+    Open();
+    EXPECT_TRUE(window->IsShown()) << "no tray icon to bring it back";
+}
+
 }  // namespace
