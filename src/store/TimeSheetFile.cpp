@@ -443,9 +443,13 @@ LFTTimeSheetIterator::LFTTimeSheetIterator(const TimeSheetFolders& folders, std:
     : LFile::FolderIterator(UserFolder(folders, user), "*.csv") {}
 
 bool LFTTimeSheetIterator::NextDay(std::string& day) {
-    if (Folder().empty()) return false;
     std::string name;
-    if (!Next(name)) return false;
-    day = name.substr(0, name.rfind('.'));
+    return NextDay(day, name);
+}
+
+bool LFTTimeSheetIterator::NextDay(std::string& day, std::string& fileName) {
+    if (Folder().empty()) return false;
+    if (!Next(fileName)) return false;
+    day = fileName.substr(0, fileName.rfind('.'));
     return true;
 }

@@ -129,4 +129,6 @@ class LFTTimeSheetIterator : public LFile::FolderIterator {
 public:
     LFTTimeSheetIterator(const TimeSheetFolders& folders, std::string_view user);
     bool NextDay(std::string& day);
+    // The same with the file's whole name ("2024-03-07.csv").
+    bool NextDay(std::string& day, std::string& fileName);
 };
