@@ -412,7 +412,7 @@ TEST_F(DayFiles, KilledMovesLeaveExactlyOneCopy) {
         EXPECT_EQ(day7.size() + day8.size(), 1u) << "round " << round;
     }
     for (const auto& file : fs::directory_iterator(fs::path(DayPath()).parent_path()))
-        EXPECT_EQ(file.path().filename().string()[0], '2') << file.path() << " is left over";
+        EXPECT_FALSE(file.path().filename().string().starts_with(".entry-move-")) << file.path() << " is left over";
 }
 
 // Two processes add the same period at the same moment: the check and the

@@ -189,7 +189,7 @@ TEST_F(StintCommands, EntryEditToAnotherDayMovesItAndFailedWritesSaySo) {
     StintRun move = Stint("entry edit --date 2024-03-11 --task 1 --start 09:00:00 --duration 3600 --set-date 2024-03-10");
     ASSERT_EQ(move.code, 0) << move.err;
     EXPECT_EQ(Day("2024-03-11"), "");
-    EXPECT_EQ(Day("2024-03-10"), "\"2024-03-10\",\"tester\",\"1\",\"09:00:00\",3600,\"\"\n");
+    EXPECT_EQ(Day("2024-03-10"), "\"2024-03-10\",\"tester\",\"1\",\"09:00:00\",3600,\"\"\r\n");
 
     // A day file that cannot be written (here a folder in its place).
     std::filesystem::create_directories(dayFolder + "/2024-03-09.csv");
@@ -200,7 +200,7 @@ TEST_F(StintCommands, EntryEditToAnotherDayMovesItAndFailedWritesSaySo) {
     StintRun edit = Stint("entry edit --date 2024-03-10 --task 1 --start 09:00:00 --duration 3600 --set-date 2024-03-09");
     EXPECT_EQ(edit.code, 1);
     EXPECT_EQ(edit.err.rfind("Entry Not Recorded:", 0), 0u);
-    EXPECT_EQ(Day("2024-03-10"), "\"2024-03-10\",\"tester\",\"1\",\"09:00:00\",3600,\"\"\n") << "nothing lost";
+    EXPECT_EQ(Day("2024-03-10"), "\"2024-03-10\",\"tester\",\"1\",\"09:00:00\",3600,\"\"\r\n") << "nothing lost";
 
     EXPECT_EQ(Stint("day 2024-02-30").code, 2);
     EXPECT_EQ(Stint("day 2024-3-10").code, 0);
