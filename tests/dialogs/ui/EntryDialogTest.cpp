@@ -121,10 +121,13 @@ TEST_F(EntryDialogs, ChecksRunInTheirFixedOrder) {
         refusedWith("Future Entries Detected");
         EXPECT_EQ(prompter.LastMessage().text, "The start and/or end time cannot be beyond the current date/time");
 
-        Period(d, 12 * kHour + 1800, 12 * kHour);
+        Period(d, 12 * kHour + 1800, 12 * kHour);  // ends at noon tomorrow
+        refusedWith("Future Entries Detected");
+        d.SetDate(kEntryDate, {2024, 3, 10});
         prompter.AnswerMessage("NO!");
         refusedWith("Create Overnight Task?");
         EXPECT_EQ(prompter.LastMessage().buttons, (std::vector<std::string>{"Create", "NO!"}));
+        d.SetDate(kEntryDate, kMarch11);
 
         Period(d, 12 * kHour + 900, 12 * kHour + 2700);
         d.Type(kEntryNotes, std::string(260, 'x'));
