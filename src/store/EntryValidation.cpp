@@ -89,6 +89,25 @@ std::optional<LEntryVerdict> CheckRunningOverlap(const TimeSheetEntry& entry, co
                        "\r\nPlease check period's start/end.");
 }
 
+// The message for an overlap with a stored period that starts at `start`;
+// code 1 moves the end time to its start, code 2 the start time to its end.
+LEntryVerdict StoredOverlapVerdict(const TimeSheetEntry& stored, std::time_t start, LOverlapCode code,
+                                   LEntryCheckData& data) {
+    const int storedEnd = LocalSecondsOfDay(start + stored.duration);
+    LEntryVerdict verdict = Message(LEntryRefusal::OverlapsStored, "Period overlaps",
+                                    "An entered period overlaps with period of task:\r\n\"" +
+                                        data.TaskLabel(stored.task) + "\"\r\nPeriod: " + stored.start + " - " +
+                                        FormatClockTime(storedEnd) + "\r\nPlease check period's start/end.");
+    if (code == kOverlapRunsInto) {
+        verdict.adjustControl = kEntryEndTime;
+        verdict.adjustSeconds = static_cast<int>(HmsSeconds(stored.start));
+    } else if (code == kOverlapRunsFrom) {
+        verdict.adjustControl = kEntryStartTime;
+        verdict.adjustSeconds = storedEnd;
+    }
+    return verdict;
+}
+
 // The first stored period that the new one overlaps, comparing real periods
 // [start, start + duration): the new period's day and the days before and
 // after it, whose periods can reach across midnight. Touching ends do not
@@ -110,22 +129,7 @@ std::optional<LEntryVerdict> CheckStoredOverlap(const TimeSheetEntry& entry, con
             }
             const std::time_t t2 = EntryStartTime(dayText, stored.start);
             const LOverlapCode code = OverlapOfInstants(t1, e1, t2, t2 + stored.duration);
-            if (code == kNoOverlap) continue;
-            const int storedStart = static_cast<int>(HmsSeconds(stored.start));
-            const int storedEnd = LocalSecondsOfDay(t2 + stored.duration);
-            LEntryVerdict verdict = Message(LEntryRefusal::OverlapsStored, "Period overlaps",
-                                            "An entered period overlaps with period of task:\r\n\"" +
-                                                data.TaskLabel(stored.task) + "\"\r\nPeriod: " + stored.start +
-                                                " - " + FormatClockTime(storedEnd) +
-                                                "\r\nPlease check period's start/end.");
-            if (code == kOverlapRunsInto) {
-                verdict.adjustControl = kEntryEndTime;
-                verdict.adjustSeconds = storedStart;
-            } else if (code == kOverlapRunsFrom) {
-                verdict.adjustControl = kEntryStartTime;
-                verdict.adjustSeconds = storedEnd;
-            }
-            return verdict;
+            if (code != kNoOverlap) return StoredOverlapVerdict(stored, t2, code, data);
         }
     }
     return std::nullopt;
