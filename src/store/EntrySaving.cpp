@@ -35,31 +35,35 @@ LEntryVerdict WriteFailed(const TimeSheetEntry& entry) {
     return verdict;
 }
 
-bool OpenChange(LDayFileChange& change, const TimeSheetFolders& folders, const TimeSheetEntry& entry,
-                LLockedDaysCheckData& data) {
-    if (!change.Open(folders, entry.user, entry.date)) return false;
-    data.Hold(change);
-    return true;
-}
-
-// Locks the day files the change writes, the earlier date first (as every
-// mover does), checks again and writes.
+// Locks the day files the change writes (the entry's day and, for an edit
+// that moves the entry, the day it leaves) and the existing files of the days
+// around the entry's, whose periods can reach into it: every hand entry locks
+// in the order of the dates, so two of them never wait for each other. Then
+// the checks run again and the write follows.
 LEntryVerdict CheckAndWrite(const LEntryForm& form, const TimeSheetEntry& opened, const TimeSheetEntry* original,
                             const TimeSheetEntry& entry, const TimeSheetFolders& folders, LEntryCheckData& data) {
+    std::map<std::string, bool> days{{DateText(NeighbourDate(form.date, -1)), false},  // date -> written
+                                     {DateText(NeighbourDate(form.date, 1)), false}};
+    days[entry.date] = true;
+    if (original) days[original->date] = true;
+    std::map<std::string, LDayFileChange> changes;
     LLockedDaysCheckData locked(data);
-    LDayFileChange target, left;
-    const bool moves = original && original->date != entry.date;
-    const bool leftFirst = moves && original->date < entry.date;
-    if ((leftFirst && !OpenChange(left, folders, *original, locked)) || !OpenChange(target, folders, entry, locked) ||
-        (moves && !leftFirst && !OpenChange(left, folders, *original, locked)))
-        return WriteFailed(entry);
+    for (const auto& [date, written] : days) {
+        LDayFileChange& change = changes[date];
+        if (change.Open(folders, entry.user, date, written))
+            locked.Hold(change);
+        else if (written)
+            return WriteFailed(entry);
+    }
 
     LEntryVerdict verdict = CheckEntryForm(form, opened, locked, true);
     if (!verdict.Accepted() || (original && verdict.entry == *original)) return verdict;
+    LDayFileChange& target = changes[entry.date];
     bool removed = false;
-    const bool written = !original ? target.Append(verdict.entry)
-                         : moves   ? MoveEntry(left, target, *original, verdict.entry)
-                                   : target.Rewrite(original, &verdict.entry, removed);
+    const bool written = !original                       ? target.Append(verdict.entry)
+                         : original->date != entry.date ? MoveEntry(changes[original->date], target, *original,
+                                                                    verdict.entry)
+                                                        : target.Rewrite(original, &verdict.entry, removed);
     return written ? verdict : WriteFailed(verdict.entry);
 }
 

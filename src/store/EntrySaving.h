@@ -6,8 +6,9 @@
 // Storing a hand entry (the entry dialog and `stint entry add|edit`). The
 // checks first run without locks, so that the overnight question is asked
 // while no other process waits; then they run again under the exclusive
-// locks of the day files the change writes, and the write follows at once:
-// two entries for the same period stored at the same moment cannot both pass.
+// locks of the day files the change writes and of the days around it, and the
+// write follows at once: two entries for the same period stored at the same
+// moment cannot both pass.
 //
 // `original` is the stored entry an edit replaces (null for a new entry). An
 // edit is one rewrite of its day file; an edit that changes the date is a

@@ -95,8 +95,9 @@ std::string ParentFolder(const std::string& path) { return path.substr(0, path.r
 // the budget without it). A rewrite renames a new file over the day file; a
 // process that waited for the lock of the old one opens the path again instead
 // of writing to a file that is gone.
-int OpenDayFileToChange(const std::string& path) {
-    return OpenAndLockCurrent(path, O_RDWR | O_CREAT, 0666, LockKind::Exclusive, kDayFileLockBudgetMs);
+int OpenDayFileToChange(const std::string& path, bool create = true) {
+    return OpenAndLockCurrent(path, O_RDWR | (create ? O_CREAT : 0), 0666, LockKind::Exclusive,
+                              kDayFileLockBudgetMs);
 }
 
 bool EntryMatchesLine(const TimeSheetEntry& stored, const TimeSheetEntry& line) {
@@ -215,15 +216,16 @@ LDayFileChange::~LDayFileChange() {
     if (fd_ >= 0) close(fd_);
 }
 
-bool LDayFileChange::Open(const TimeSheetFolders& folders, std::string_view user, std::string_view date) {
+bool LDayFileChange::Open(const TimeSheetFolders& folders, std::string_view user, std::string_view date,
+                          bool createWhenMissing) {
     path_ = DayFilePath(folders, user, date);
     if (path_.empty()) return false;
     cache_ = folders.cache;
     user_ = user;
     date_ = date;
-    MakeFolders(ParentFolder(path_), 0777);
+    if (createWhenMissing) MakeFolders(ParentFolder(path_), 0777);
     existed_ = access(path_.c_str(), F_OK) == 0;
-    fd_ = OpenDayFileToChange(path_);
+    fd_ = OpenDayFileToChange(path_, createWhenMissing);
     return fd_ >= 0;
 }
 

@@ -54,9 +54,11 @@ public:
     LDayFileChange(const LDayFileChange&) = delete;
     LDayFileChange& operator=(const LDayFileChange&) = delete;
 
-    // Opens and locks (creating folders and file when missing) the day file of
-    // user and date. False when it cannot be opened or the user gives no file.
-    bool Open(const TimeSheetFolders& folders, std::string_view user, std::string_view date);
+    // Opens and locks (creating folders and file when missing, unless told
+    // not to) the day file of user and date. False when it cannot be opened
+    // or the user gives no file.
+    bool Open(const TimeSheetFolders& folders, std::string_view user, std::string_view date,
+              bool createWhenMissing = true);
     const std::string& Path() const { return path_; }
     const std::string& User() const { return user_; }
     const std::string& Date() const { return date_; }

@@ -415,16 +415,31 @@ TEST_F(DayFiles, KilledMovesLeaveExactlyOneCopy) {
         EXPECT_FALSE(file.path().filename().string().starts_with(".entry-move-")) << file.path() << " is left over";
 }
 
-// Two processes add the same period at the same moment: the check and the
-// write happen under the day file's lock, so one of them is refused.
+// Two processes add overlapping periods at the same moment, on one day or on
+// two days across midnight: the checks and the write happen under the locks of
+// the day files, so one of them is refused.
 TEST_F(DayFiles, SimultaneousEntriesForOnePeriodCannotBothPass) {
-    for (int day = 1; day <= 20; ++day) {
-        const std::string date = "2024-02-" + std::string(day < 10 ? "0" : "") + std::to_string(day);
-        pid_t a = StartHandEntry(folders, {"add", date, "09:00", "10:00"});
-        pid_t b = StartHandEntry(folders, {"add", date, "09:30", "10:30"});
-        const int statusA = WaitFor(a), statusB = WaitFor(b);
-        ASSERT_TRUE(WIFEXITED(statusA) && WIFEXITED(statusB));
-        EXPECT_EQ(WEXITSTATUS(statusA) + WEXITSTATUS(statusB), 3) << date;
-        EXPECT_EQ(Read(date).size(), 1u) << date;
+    auto date = [](int month, int day) {
+        return "2024-0" + std::to_string(month) + (day < 10 ? "-0" : "-") + std::to_string(day);
+    };
+    for (int round = 1; round <= 10; ++round) {
+        struct Add {
+            std::string date, start, end;
+        };
+        const std::pair<Add, Add> races[] = {
+            {{date(1, round), "09:00", "10:00"}, {date(1, round), "09:30", "10:30"}},
+            {{date(2, 2 * round - 1), "23:00", "01:00"}, {date(2, 2 * round), "00:15", "00:45"}},
+        };
+        for (const auto& [first, second] : races) {
+            SCOPED_TRACE(first.date + " " + first.start);
+            pid_t a = StartHandEntry(folders, {"add", first.date, first.start, first.end});
+            pid_t b = StartHandEntry(folders, {"add", second.date, second.start, second.end});
+            const int statusA = WaitFor(a), statusB = WaitFor(b);
+            ASSERT_TRUE(WIFEXITED(statusA) && WIFEXITED(statusB));
+            EXPECT_EQ(WEXITSTATUS(statusA) + WEXITSTATUS(statusB), 3);
+            const std::size_t stored =
+                Read(first.date).size() + (second.date == first.date ? 0 : Read(second.date).size());
+            EXPECT_EQ(stored, 1u);
+        }
     }
 }
