@@ -166,8 +166,7 @@ void MainDialog::NewEntry() {
         const std::string lastTime = GetSetting(kSettings, "LastEntryTime", "");
         if (!lastTime.empty()) entry.start = EntryEndText(lastTime, entry.duration);
     }
-    if (!RunEntryDialog(entry, true)) return;
-    AppendEntry(store_.timeSheets, entry);
+    if (!RunEntryDialog(entry, true)) return;  // the dialog stores the entry
     SetIntSetting(kSettings, "LastEntryDuration", entry.duration);
     SetSetting(kSettings, "LastEntryTime", entry.start);
     if (entry.date == DateText(LClock::Now())) ShowDay(entry.date);
@@ -180,9 +179,8 @@ void MainDialog::EditEntry() {
     if (row < 0 || IsRunningRow(row)) return;
     const TimeSheetEntry shown = EntryOfRow(row);
     TimeSheetEntry edited = shown;
+    // The dialog replaces the entry in one rewrite of its day file.
     if (!RunEntryDialog(edited, false) || edited == shown) return;
-    DeleteEntry(store_.timeSheets, shown);
-    AppendEntry(store_.timeSheets, edited);
     RefreshDayList(&edited);
 }
 

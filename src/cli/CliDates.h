@@ -5,5 +5,6 @@
 
 #include "store/EntryRules.h"
 
-// A YYYY-MM-DD option value; nullopt when it is not one (month 1 to 12, day 1 to 31).
+// A YYYY-MM-DD option value read by the one strict date reader
+// (ReadStrictDate); nullopt when it is not a real day.
 std::optional<LCalendarDate> ParseDateOption(const std::string& text);

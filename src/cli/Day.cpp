@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cli/CliCommand.h"
+#include "cli/CliDates.h"
 #include "cli/JsonWriter.h"
 #include "cli/TrackerSession.h"
 #include "store/DayRows.h"
@@ -14,16 +15,11 @@ namespace {
 // An account filter that lets every account pass (as the day list's "--- All Accounts ---").
 const char* const kEveryAccount = " ";
 
-bool IsDate(const std::string& text) {
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-    for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
-        if (text[i] < '0' || text[i] > '9') return false;
-    return true;
-}
-
 int ShowDay(const CliCommand& command, const CliArgs& args) {
-    const std::string date = args.positional.empty() ? DateText(LClock::Now()) : args.positional[0];
-    if (!IsDate(date)) return UsageError(command, "the date must be written YYYY-MM-DD");
+    const std::optional<LCalendarDate> day =
+        args.positional.empty() ? LocalDateOf(LClock::Now()) : ParseDateOption(args.positional[0]);
+    if (!day) return UsageError(command, "the date must be written YYYY-MM-DD");
+    const std::string date = DateText(*day);
     TrackerSession session(args);
     std::vector<DayRow> rows = BuildDayRows(session.store, date, "");
     const std::optional<LRunningRow> running = session.tracker.RunningRow(date, kEveryAccount);

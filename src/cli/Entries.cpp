@@ -10,6 +10,7 @@
 #include "cli/JsonWriter.h"
 #include "prefs/RegionalSettings.h"
 #include "store/DataLocations.h"
+#include "store/EntrySaving.h"
 #include "store/EntryTime.h"
 #include "store/EntryValidation.h"
 #include "store/LClock.h"
@@ -64,12 +65,14 @@ int PrintEntry(const TimeSheetEntry& entry, const char* verb, bool json) {
     return kCliDone;
 }
 
-// Runs the checks; prints what refuses the entry. True when accepted.
-bool CheckForm(const LEntryForm& form, const TimeSheetEntry& opened, LDataStoreTracking& data,
-               LCommandQuestioner& questioner, LEntryVerdict& verdict) {
+// Runs the checks and stores the entry as the entry dialog does (`original`:
+// the entry an edit replaces); prints what refuses it or why it could not be
+// written. True when accepted.
+bool StoreForm(const LEntryForm& form, const TimeSheetEntry& opened, const TimeSheetEntry* original,
+               LDataStoreTracking& data, LCommandQuestioner& questioner, LEntryVerdict& verdict) {
     LActiveTask tracker(data, questioner, data.Store().user);
     LDataStoreEntryCheck checkData(data, tracker);
-    verdict = CheckEntryFormAsking(form, opened, checkData, questioner);
+    verdict = StoreEntryForm(form, opened, original, data.Store().timeSheets, checkData, questioner);
     if (verdict.Accepted()) return true;
     if (verdict.kind != LEntryVerdictKind::Question) RefuseMessage(verdict.title, verdict.text);
     return false;
@@ -138,8 +141,7 @@ int AddEntry(const CliCommand& command, const CliArgs& args) {
     const TimeSheetEntry opened{DateText(*date), store.user, args.Value("task"), "", 0, ""};
     LCommandQuestioner questioner(args);
     LEntryVerdict verdict;
-    if (!CheckForm(form, opened, data, questioner, verdict)) return kCliRefused;
-    if (!data.AppendEntry(verdict.entry)) return Refuse(TerminalText(RecordFailedText(verdict.entry)));
+    if (!StoreForm(form, opened, nullptr, data, questioner, verdict)) return kCliRefused;
     // As "New Entry" does: the next entry is proposed after this one.
     SetIntSetting("Settings", "LastEntryDuration", verdict.entry.duration);
     SetSetting("Settings", "LastEntryTime", verdict.entry.start);
@@ -176,12 +178,7 @@ int EditEntry(const CliCommand& command, const CliArgs& args) {
     form.taskId = OfferedTask(data, args.Value("set-task", old->task), old->task, false);
     LCommandQuestioner questioner(args);
     LEntryVerdict verdict;
-    if (!CheckForm(form, opening.opened, data, questioner, verdict)) return kCliRefused;
-    // The new line is written before the old one goes, so a failure never loses the entry.
-    if (verdict.entry != *old) {
-        if (!data.AppendEntry(verdict.entry)) return Refuse(TerminalText(RecordFailedText(verdict.entry)));
-        DeleteEntry(store.timeSheets, *old);
-    }
+    if (!StoreForm(form, opening.opened, &*old, data, questioner, verdict)) return kCliRefused;
     return PrintEntry(verdict.entry, "Saved", args.json);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "cli/CliCommand.h"
+#include "cli/CliQuestioner.h"
 #include "cli/ConsoleProcess.h"
 #include "cli/JsonWriter.h"
 #include "cli/ReportPeriodOptions.h"
@@ -250,6 +251,8 @@ int RunReport(const CliCommand& command, const CliArgs& args) {
     else
         report = std::make_unique<LReportTimeSheet>(data, period);
     report->Build();
+    if (!report->SkippedFiles().empty())
+        std::fprintf(stderr, "%s\n", TerminalText(SkippedDayFilesText(report->SkippedFiles())).c_str());
 
     if (args.json) PrintReportJson(*report);
     if (report->IsEmpty())

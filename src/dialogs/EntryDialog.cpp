@@ -1,5 +1,6 @@
 #include "dialogs/EntryDialog.h"
 
+#include "store/EntrySaving.h"
 #include "store/LClock.h"
 #include "store/TaskIndex.h"
 #include "toolkit/LWindowQuestioner.h"
@@ -64,6 +65,15 @@ void LEntryDialog::ShowForm(const LEntryForm& form) {
     SetItemText(kEntryNotes, form.notes);
     CheckItem(form.periodMode ? kEntryPeriodMode : kEntryDurationMode, true);
     EnableMode(form.periodMode);
+    ShowPeriodLength();
+}
+
+// In period mode the (disabled) duration field shows the seconds that really
+// pass between start and end, which is what is stored.
+void LEntryDialog::ShowPeriodLength() {
+    if (!IsItemChecked(kEntryPeriodMode)) return;
+    const LEntryForm form = ReadForm();
+    SetItemText(kEntryDurationField, DurationFieldText(ElapsedSeconds(form.date, form.startSeconds, form.endSeconds)));
 }
 
 void LEntryDialog::EnableMode(bool periodMode) {
@@ -74,6 +84,8 @@ void LEntryDialog::EnableMode(bool periodMode) {
 void LEntryDialog::OnControlChanged(int id) {
     if (id == kEntryPeriodMode || id == kEntryDurationMode) EnableMode(IsItemChecked(kEntryPeriodMode));
     if (id == kEntryStartTime) StartTimeChanged();
+    if (id == kEntryPeriodMode || id == kEntryStartTime || id == kEntryEndTime || id == kEntryDate)
+        ShowPeriodLength();
 }
 
 void LEntryDialog::StartTimeChanged() {
@@ -99,7 +111,8 @@ LEntryForm LEntryDialog::ReadForm() const {
 
 bool LEntryDialog::OnOK() {
     LWindowQuestioner questioner(*this);
-    const LEntryVerdict verdict = CheckEntryFormAsking(ReadForm(), opened_, checks_, questioner);
+    const LEntryVerdict verdict =
+        StoreEntryForm(ReadForm(), opened_, newMode_ ? nullptr : &entry_, store_.timeSheets, checks_, questioner);
     if (verdict.Accepted()) {
         entry_ = verdict.entry;
         return true;
@@ -112,7 +125,10 @@ void LEntryDialog::Show(const LEntryVerdict& refusal) {
     switch (refusal.kind) {
         case LEntryVerdictKind::Message:
             // An overlap moves the start or end time to where the other period begins or ends.
-            if (refusal.adjustControl) SetItemTime(refusal.adjustControl, refusal.adjustSeconds);
+            if (refusal.adjustControl) {
+                SetItemTime(refusal.adjustControl, refusal.adjustSeconds);
+                ShowPeriodLength();
+            }
             shownStart_ = GetItemTime(kEntryStartTime);
             // A refusal with one button is an error; with several, a question.
             if (refusal.buttons.size() == 1) ErrorBox(refusal.title, refusal.text);

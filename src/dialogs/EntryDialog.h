@@ -3,9 +3,10 @@
 // The entry dialog "Time Sheet Entry": adds a time sheet entry by hand or
 // changes one, either as a period (start and end time of day on a date) or as
 // a bare duration. The checks, their order and messages, the overlap rules
-// and the overnight question are the core's (store/EntryValidation.h); the
-// dialog reads its controls into a form, shows what the checks say and, for
-// an overlap, moves the offending start or end time.
+// and the overnight question are the core's (store/EntryValidation.h), and so
+// is storing (store/EntrySaving.h); the dialog reads its controls into a form,
+// shows what the checks say and, for an overlap, moves the offending start or
+// end time.
 #include "store/ActiveTask.h"
 #include "store/DataStore.h"
 #include "store/EntryValidation.h"
@@ -15,9 +16,11 @@
 // Runs the entry dialog modally over `parent` (may be null). newMode: true
 // for "New Entry" (the OK button reads "Add"; complete tasks are not offered),
 // false for "Edit Entry". `tracker` gives the running period for the overlap
-// check. On OK the checks passed and Date, Task, Start, Duration and Notes of
-// `entry` hold the new values (User is left as it was) and the result is true;
-// storing the entry is the caller's business. Cancel leaves `entry` untouched.
+// check. On OK the checks pass again under the day file's lock and the entry
+// is stored there (new mode: added; edit mode: it replaces `entry` as given);
+// Date, Task, Start, Duration and Notes of `entry` then hold the new values
+// (User is left as it was) and the result is true. A failed write shows
+// "Entry Not Recorded" and keeps the dialog open. Cancel leaves `entry` untouched.
 bool RunEntryDialog(LWindow* parent, const DataStore& store, const LActiveTask& tracker, TimeSheetEntry& entry,
                     bool newMode);
 
@@ -47,6 +50,7 @@ private:
     void EnableMode(bool periodMode);
     // A new start time moves the end by as much, keeping the period's length.
     void StartTimeChanged();
+    void ShowPeriodLength();
     LEntryForm ReadForm() const;
     void Show(const LEntryVerdict& refusal);
 

@@ -20,6 +20,24 @@ bool IsPlainDate(std::string_view text) {
     const int day = digits[6] * 10 + digits[7];
     return year >= 1900 && month >= 1 && month <= 12 && day >= 1 && day <= DaysInCalendarMonth(year, month);
 }
+
+// Digits of at most `most` at `at`; false when there are none.
+bool SkipDigits(std::string_view text, std::size_t& at, std::size_t most) {
+    const std::size_t begin = at;
+    while (at < text.size() && at - begin < most && text[at] >= '0' && text[at] <= '9') ++at;
+    return at > begin;
+}
+
+// Why a day file's name (without extension) is not a day, or empty when it is
+// one: the whole name a date, also in the lenient forms ("2026-3-6").
+std::string NotADay(std::string_view name) {
+    std::size_t at = 0;
+    if (!SkipDigits(name, at, 4) || at == name.size() || name[at++] != '-' || !SkipDigits(name, at, 2) ||
+        at == name.size() || name[at++] != '-' || !SkipDigits(name, at, 2))
+        return "its name is not a date";
+    if (at != name.size()) return "more follows the date: a copy left by a file-syncing program?";
+    return {};
+}
 }  // namespace
 
 Money MoneyOf(MoneySeconds cost) {
@@ -60,13 +78,20 @@ int LFTReportProcessTotals::CalculateTotals(LProcessInterface& process) {
     counts_.clear();
     counts_.reserve(data_.tasks.Tasks().size());
     subtreeCache_.clear();
+    skipped_.clear();
     LFTTimeSheetIterator days(data_.folders, data_.user);
     LFTDayReader reader;
     TimeSheetEntry entry;
-    for (std::string date; days.NextDay(date);) {
+    for (std::string date, fileName; days.NextDay(date, fileName);) {
         if (process.IsCancelled()) {
             process.EndProgress();
             return 1;
+        }
+        if (!IsPlainDate(date)) {
+            if (std::string reason = NotADay(date); !reason.empty()) {
+                skipped_.push_back({fileName, std::move(reason)});
+                continue;
+            }
         }
         if (!DayInPeriod(date)) continue;
         reader.ReadDay(data_.folders, data_.user, date);

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "reports/LReportTable.h"
 #include "reports/ReportData.h"
 #include "reports/ReportPeriod.h"
 #include "store/LProcessInterface.h"
@@ -45,6 +46,11 @@ public:
     // Own + Subtree.
     TaskTotals Grand(const std::string& taskId) const;
 
+    // The files of the user's time sheet folder whose name is not a date
+    // (such as a copy a file-syncing program left beside a day file): not
+    // counted, so that no day is counted twice.
+    const std::vector<SkippedDayFile>& Skipped() const { return skipped_; }
+
     const ReportData& Data() const { return data_; }
     const ReportPeriod& Period() const { return period_; }
 
@@ -61,5 +67,6 @@ private:
     std::string firstDay_;  // the local dates of the period's ends ("" when open)
     std::string lastDay_;
     std::unordered_map<std::string, Count> counts_;
+    std::vector<SkippedDayFile> skipped_;
     mutable std::unordered_map<std::string, TaskTotals> subtreeCache_;
 };

@@ -53,3 +53,9 @@ void LReportBase::SetSummary(std::size_t index, const std::string& label, const 
     summaryLabels_[index] = CutText(label);
     summaryValues_[index] = CutText(value);
 }
+
+std::string SkippedDayFilesText(const std::vector<SkippedDayFile>& files) {
+    std::string text = "These files in the time sheet folder are not day files and were not counted:";
+    for (const SkippedDayFile& file : files) text += "\n  " + file.name + " (" + file.reason + ")";
+    return text + "\nMove their entries into the day file of their date to count them.";
+}

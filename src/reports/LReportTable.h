@@ -59,6 +59,17 @@ private:
 
 // A report: the table and its texts. Every text is at most 259 bytes (longer
 // text is cut at a character boundary).
+// A file of the time sheet folder that a report did not count, and why.
+struct SkippedDayFile {
+    std::string name;
+    std::string reason;
+    bool operator==(const SkippedDayFile&) const = default;
+};
+
+// What the report window and `stint report` say about skipped files: which
+// and why, so that the user can merge them into their day files.
+std::string SkippedDayFilesText(const std::vector<SkippedDayFile>& files);
+
 class LReportBase : public LReportTable {
 public:
     static constexpr std::size_t kSummaryPairs = 3;
@@ -86,8 +97,14 @@ public:
     const std::string& SummaryLabel(std::size_t index) const { return summaryLabels_.at(index); }
     const std::string& SummaryValue(std::size_t index) const { return summaryValues_.at(index); }
     bool IsEmpty() const { return empty_; }
+    // Files of the time sheet folder that Build did not count.
+    const std::vector<SkippedDayFile>& SkippedFiles() const { return skippedFiles_; }
+
+protected:
+    void SetSkippedFiles(std::vector<SkippedDayFile> files) { skippedFiles_ = std::move(files); }
 
 private:
+    std::vector<SkippedDayFile> skippedFiles_;
     std::string title_;
     std::string subtitle_;
     std::string accountLine_;

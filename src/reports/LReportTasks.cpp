@@ -42,6 +42,7 @@ std::string LReportTasks::MoneyText(Money amount) const {
 void LReportTasks::Build() {
     LProcessInterfaceVoid quiet;
     CalculateTotals(quiet);
+    SetSkippedFiles(Skipped());
     Sums sums;
     AddTaskRows("", 0, sums);
 

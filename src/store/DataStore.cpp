@@ -1,6 +1,7 @@
 #include "store/DataStore.h"
 
 #include "store/DataLocations.h"
+#include "store/TimeSheetFile.h"
 
 DataStore MakeDataStore(const std::string& dataFolder, const std::string& cacheFolder, const std::string& user) {
     DataStore store;
@@ -18,5 +19,8 @@ DataStore OpenProgramDataStore() {
     DataStore store = MakeDataStore(ApplicationDataFolder(), CacheFolder(), LoginName());
     store.regional.dateOrder = DateOrderFromLocale();
     LoadRegionalSettings(store.regional);
+    // An entry moved to another day by a process killed half-way is in one
+    // of its two day files again before anything reads them.
+    FinishInterruptedMoves(store.timeSheets, store.user);
     return store;
 }

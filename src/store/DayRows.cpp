@@ -17,7 +17,7 @@ std::vector<DayRow> BuildDayRows(const DataStore& store, const std::string& date
         DayRow row;
         row.taskFullName = task.fullName;
         row.account = task.account;
-        row.end = EntryEndText(entry.start, entry.duration);
+        row.end = EntryEndText(date, entry.start, entry.duration);
         row.durationText = FormatDuration(entry.duration);
         row.rate = EffectiveHourlyRate(task, accounts);
         row.cost = CostOf(entry.duration, row.rate);

@@ -16,17 +16,6 @@ int EndTimeOfDay(int startSeconds, long long durationSeconds) {
     return static_cast<int>(end < 0 ? end + 86400 : end);
 }
 
-LOverlapCode OverlapOfTimesOfDay(int newStart, int newDuration, int storedStart, int storedDuration) {
-    const int S = newStart, E = EndTimeOfDay(newStart, newDuration);
-    const int s = storedStart, e = EndTimeOfDay(storedStart, storedDuration);
-    if (s <= S) {
-        if (E <= e) return kOverlapInside;
-        return S < e ? kOverlapRunsFrom : kNoOverlap;
-    }
-    if (E > s) return E < e ? kOverlapRunsInto : kOverlapCovers;
-    return kNoOverlap;
-}
-
 namespace {
 
 // The value of a number's leading digits after blanks and an optional sign
@@ -60,7 +49,7 @@ LDurationReading ReadDurationField(const std::string& text) {
         reading.message = "Please enter a reasonable number of hours.";
         return reading;
     }
-    if (hours > 500000) {
+    if (hours >= 500000) {
         reading.message = "The number of hours must be lower than 500000.";
         return reading;
     }
@@ -117,4 +106,32 @@ std::string DateText(const LCalendarDate& date) {
     char text[48];
     std::snprintf(text, sizeof text, "%.4d-%.2d-%.2d", date.year, date.month, date.day);
     return text;
+}
+
+LCalendarDate NeighbourDate(const LCalendarDate& date, int days) {
+    return LocalDateOf(LocalInstant(date, 12 * 3600) + days * 86400);
+}
+
+std::optional<LCalendarDate> ReadStrictDate(std::string_view text) {
+    // Digit groups of 4, 1-2 and 1-2 digits, separated by single dashes.
+    int parts[3] = {0, 0, 0};
+    std::size_t at = 0;
+    for (int index = 0; index < 3; ++index) {
+        if (index > 0 && (at >= text.size() || text[at++] != '-')) return std::nullopt;
+        const std::size_t begin = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - begin < 4)
+            parts[index] = parts[index] * 10 + (text[at++] - '0');
+        const std::size_t digits = at - begin;
+        if (index == 0 ? digits != 4 : digits < 1 || digits > 2) return std::nullopt;
+    }
+    if (at != text.size() || parts[0] < 1900 || parts[1] < 1 || parts[1] > 12 || parts[2] < 1) return std::nullopt;
+    const LCalendarDate date{parts[0], parts[1], parts[2]};
+    // mktime moves a day past the month's end into the next month.
+    if (LocalDateOf(LocalInstant(date, 12 * 3600)) != date) return std::nullopt;
+    return date;
+}
+
+int ElapsedSeconds(const LCalendarDate& date, int startSeconds, int endSeconds) {
+    const LCalendarDate endDate = endSeconds < startSeconds ? NeighbourDate(date, 1) : date;
+    return static_cast<int>(LocalInstant(endDate, endSeconds) - LocalInstant(date, startSeconds));
 }

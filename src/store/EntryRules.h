@@ -1,7 +1,9 @@
 #pragma once
 
 #include <ctime>
+#include <optional>
 #include <string>
+#include <string_view>
 
 // Local calendar days and times of day as entries hold them.
 struct LCalendarDate {
@@ -18,6 +20,20 @@ LCalendarDate LocalDateOf(std::time_t instant);
 int LocalSecondsOfDay(std::time_t instant);
 
 std::string DateText(const LCalendarDate& date);  // "%.4d-%.2d-%.2d"
+
+// The calendar day before or after (steps taken from noon, as elsewhere).
+LCalendarDate NeighbourDate(const LCalendarDate& date, int days);
+
+// The one reader of dates that commands and dialogs take from the user:
+// "YYYY-M-D" with a four-digit year from 1900 on, a month and day of one or
+// two digits that name a real day, nothing before or after. Years before 1900
+// are refused: day files read such years as later ones.
+std::optional<LCalendarDate> ReadStrictDate(std::string_view text);
+
+// The seconds that really pass between a start and an end time of day on a
+// date (daylight saving decided by the system); an end before the start is on
+// the next day. 01:30 to 03:30 on the night the clocks go forward is one hour.
+int ElapsedSeconds(const LCalendarDate& date, int startSeconds, int endSeconds);
 
 // The rules of time sheet entries that both the entry dialog and the command
 // line apply: how the duration field is read and written, and how two periods
@@ -46,12 +62,9 @@ enum LOverlapCode : int {
     kOverlapCovers = -2,      // the new period covers the existing one
 };
 
-// Absolute rule, for the running period: new [t1, e1) against existing [t2, e2).
+// New period [t1, e1) against an existing one [t2, e2), the running period or
+// a stored one (whichever day file holds it); touching ends do not overlap.
 LOverlapCode OverlapOfInstants(std::time_t t1, std::time_t e1, std::time_t t2, std::time_t e2);
-
-// Time-of-day rule, for stored entries of the same day: starts in seconds since
-// midnight, ends are (start + duration) modulo 86400.
-LOverlapCode OverlapOfTimesOfDay(int newStart, int newDuration, int storedStart, int storedDuration);
 
 // (start + duration) modulo 86400, never negative.
 int EndTimeOfDay(int startSeconds, long long durationSeconds);

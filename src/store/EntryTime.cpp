@@ -63,6 +63,11 @@ std::string EntryEndText(std::string_view start, int duration) {
     return FormatClockTime(static_cast<int>(end));
 }
 
+std::string EntryEndText(std::string_view date, std::string_view start, int duration) {
+    if (start.empty()) return {};
+    return TimeOfDayText(EntryStartTime(date, start) + duration);
+}
+
 std::time_t EntryStartTime(std::string_view date, std::string_view start) {
     if (date.empty()) return 0;
     int day[3] = {0, 1, 1};

@@ -19,6 +19,10 @@ long long HmsSeconds(std::string_view text);
 // The end time of day of an entry: (start + duration) modulo 86400 as
 // "%.2d:%.2d:%.2d"; empty for a bare duration (empty start).
 std::string EntryEndText(std::string_view start, int duration);
+// The same on the clock of the entry's date: the local time of day at start +
+// duration, which differs from the above only across a clock change (01:30
+// plus one hour on the night clocks go forward ends at 03:30).
+std::string EntryEndText(std::string_view date, std::string_view start, int duration);
 
 // An entry's Date and Start as an absolute time (local time, daylight saving
 // by the system). Read leniently: a missing hour, minute or second is 0, a

@@ -89,35 +89,48 @@ std::optional<LEntryVerdict> CheckRunningOverlap(const TimeSheetEntry& entry, co
                        "\r\nPlease check period's start/end.");
 }
 
-// The first stored period of the day that the new one overlaps. The entry
-// being edited is passed over once (it is about to be replaced), so an
-// overlap with any other period behind it is still found.
-std::optional<LEntryVerdict> CheckStoredOverlap(const TimeSheetEntry& entry, const TimeSheetEntry& opened,
+// The message for an overlap with a stored period that starts at `start`;
+// code 1 moves the end time to its start, code 2 the start time to its end.
+LEntryVerdict StoredOverlapVerdict(const TimeSheetEntry& stored, std::time_t start, LOverlapCode code,
+                                   LEntryCheckData& data) {
+    const int storedEnd = LocalSecondsOfDay(start + stored.duration);
+    LEntryVerdict verdict = Message(LEntryRefusal::OverlapsStored, "Period overlaps",
+                                    "An entered period overlaps with period of task:\r\n\"" +
+                                        data.TaskLabel(stored.task) + "\"\r\nPeriod: " + stored.start + " - " +
+                                        FormatClockTime(storedEnd) + "\r\nPlease check period's start/end.");
+    if (code == kOverlapRunsInto) {
+        verdict.adjustControl = kEntryEndTime;
+        verdict.adjustSeconds = static_cast<int>(HmsSeconds(stored.start));
+    } else if (code == kOverlapRunsFrom) {
+        verdict.adjustControl = kEntryStartTime;
+        verdict.adjustSeconds = storedEnd;
+    }
+    return verdict;
+}
+
+// The first stored period that the new one overlaps, comparing real periods
+// [start, start + duration): the new period's day and the days before and
+// after it, whose periods can reach across midnight. Touching ends do not
+// overlap. The entry being edited is passed over once (it is about to be
+// replaced), so an overlap with any other period behind it is still found.
+std::optional<LEntryVerdict> CheckStoredOverlap(const TimeSheetEntry& entry, const LCalendarDate& date,
+                                                int startSeconds, const TimeSheetEntry& opened,
                                                 LEntryCheckData& data) {
-    const int newStart = static_cast<int>(HmsSeconds(entry.start));
+    const std::time_t t1 = LocalInstant(date, startSeconds);
+    const std::time_t e1 = t1 + entry.duration;
     bool editedPassed = false;
-    for (const TimeSheetEntry& stored : data.ReadDay(entry.user, entry.date)) {
-        if (stored.start.empty()) continue;
-        if (!editedPassed && stored == opened) {
-            editedPassed = true;
-            continue;
+    for (const LCalendarDate& day : {NeighbourDate(date, -1), date, NeighbourDate(date, 1)}) {
+        const std::string dayText = DateText(day);
+        for (const TimeSheetEntry& stored : data.ReadDay(entry.user, dayText)) {
+            if (stored.start.empty()) continue;
+            if (!editedPassed && stored == opened) {
+                editedPassed = true;
+                continue;
+            }
+            const std::time_t t2 = EntryStartTime(dayText, stored.start);
+            const LOverlapCode code = OverlapOfInstants(t1, e1, t2, t2 + stored.duration);
+            if (code != kNoOverlap) return StoredOverlapVerdict(stored, t2, code, data);
         }
-        const int storedStart = static_cast<int>(HmsSeconds(stored.start));
-        const LOverlapCode code = OverlapOfTimesOfDay(newStart, entry.duration, storedStart, stored.duration);
-        if (code == kNoOverlap) continue;
-        const int storedEnd = EndTimeOfDay(storedStart, stored.duration);
-        LEntryVerdict verdict = Message(LEntryRefusal::OverlapsStored, "Period overlaps",
-                                        "An entered period overlaps with period of task:\r\n\"" +
-                                            data.TaskLabel(stored.task) + "\"\r\nPeriod: " + stored.start + " - " +
-                                            FormatClockTime(storedEnd) + "\r\nPlease check period's start/end.");
-        if (code == kOverlapRunsInto) {
-            verdict.adjustControl = kEntryEndTime;
-            verdict.adjustSeconds = storedStart;
-        } else if (code == kOverlapRunsFrom) {
-            verdict.adjustControl = kEntryStartTime;
-            verdict.adjustSeconds = storedEnd;
-        }
-        return verdict;
     }
     return std::nullopt;
 }
@@ -135,15 +148,15 @@ LEntryVerdict CheckEntryForm(const LEntryForm& form, const TimeSheetEntry& opene
     entry.date = DateText(form.date);
     entry.task = std::to_string(*form.taskId);
     if (form.periodMode) {
-        int duration = form.endSeconds - form.startSeconds;
+        // The real seconds between start and end (an end before the start is
+        // on the next day); a period that ends after now lies in the future.
+        const int duration = ElapsedSeconds(form.date, form.startSeconds, form.endSeconds);
+        const std::time_t start = LocalInstant(form.date, form.startSeconds);
         entry.start = FormatClockTime(form.startSeconds);
-        if (LocalInstant(form.date, form.startSeconds) > now || LocalInstant(form.date, form.endSeconds) > now)
+        if (start > now || start + duration > now)
             return Message(LEntryRefusal::FutureTime, "Future Entries Detected",
                            "The start and/or end time cannot be beyond the current date/time");
-        if (duration < 0) {
-            duration += 86400;
-            if (!overnightConfirmed) return OvernightQuestion();
-        }
+        if (form.endSeconds < form.startSeconds && !overnightConfirmed) return OvernightQuestion();
         entry.duration = duration;
     } else {
         entry.start.clear();
@@ -160,7 +173,7 @@ LEntryVerdict CheckEntryForm(const LEntryForm& form, const TimeSheetEntry& opene
 
     if (!entry.start.empty()) {
         if (auto verdict = CheckRunningOverlap(entry, form.date, form.startSeconds, data)) return *verdict;
-        if (auto verdict = CheckStoredOverlap(entry, opened, data)) return *verdict;
+        if (auto verdict = CheckStoredOverlap(entry, form.date, form.startSeconds, opened, data)) return *verdict;
     }
 
     LEntryVerdict accepted;

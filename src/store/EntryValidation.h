@@ -80,6 +80,7 @@ enum class LEntryRefusal {
     NotesTooLong,
     OverlapsRunning,
     OverlapsStored,
+    WriteFailed,
 };
 
 struct LEntryVerdict {

@@ -2,7 +2,8 @@
 
 #include <ctime>
 
-// The one source of "now" for the whole program. Tests fix it (and advance it)
+// The one source of "now" for the whole program; reading it also follows a
+// change of the system time zone (at most once a second). Tests fix it (and advance it)
 // so that time-dependent logic runs without sleeps; the program uses the
 // system clock.
 class LClock {

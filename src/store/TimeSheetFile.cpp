@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,8 +95,9 @@ std::string ParentFolder(const std::string& path) { return path.substr(0, path.r
 // the budget without it). A rewrite renames a new file over the day file; a
 // process that waited for the lock of the old one opens the path again instead
 // of writing to a file that is gone.
-int OpenDayFileToChange(const std::string& path) {
-    return OpenAndLockCurrent(path, O_RDWR | O_CREAT, kPrivateFileMode, LockKind::Exclusive, kDayFileLockBudgetMs);
+int OpenDayFileToChange(const std::string& path, bool create = true) {
+    return OpenAndLockCurrent(path, O_RDWR | (create ? O_CREAT : 0), kPrivateFileMode, LockKind::Exclusive,
+                              kDayFileLockBudgetMs);
 }
 
 bool EntryMatchesLine(const TimeSheetEntry& stored, const TimeSheetEntry& line) {
@@ -115,17 +119,17 @@ bool CopyRange(int source, uint64_t begin, uint64_t end, std::string& out) {
     return true;
 }
 
-// The day file's lines except the first one equal to the entry, each ended by
-// LF and copied whole (also beyond the reader's line limit). Sets `removed`
-// when a line was left out.
-bool ContentWithout(int dayFile, const std::string& cacheFolder, const TimeSheetEntry& stored, std::string& content,
+// The day file's lines except the first one equal to `stored` (when given),
+// each ended by LF and copied whole (also beyond the reader's line limit).
+// Sets `removed` when a line was left out.
+bool ContentWithout(int dayFile, const std::string& cacheFolder, const TimeSheetEntry* stored, std::string& content,
                     bool& removed) {
     LTextLineFile lines;
     lines.Attach(dayFile, cacheFolder);
     LTextLineFile::Line line;
     removed = false;
     while (lines.NextLine(line)) {
-        if (!removed && EntryMatchesLine(stored, ParseEntryLine(line.text))) {
+        if (stored && !removed && EntryMatchesLine(*stored, ParseEntryLine(line.text))) {
             removed = true;
             continue;
         }
@@ -133,6 +137,14 @@ bool ContentWithout(int dayFile, const std::string& cacheFolder, const TimeSheet
         content += '\n';
     }
     return true;
+}
+
+// A rewritten file must read back as 8-bit text: content whose first line
+// happens to begin with the bytes of a UTF-16 or UTF-8 byte-order mark (left
+// by another program further down the file) starts with an empty line, which
+// readers skip, rather than be taken for UTF-16 or lose three bytes.
+void KeepEightBitForm(std::string& content) {
+    if (content.starts_with("\xFF\xFE") || content.starts_with("\xEF\xBB\xBF")) content.insert(0, "\n");
 }
 }  // namespace
 
@@ -190,38 +202,182 @@ TimeSheetEntry EntryAsStored(const TimeSheetEntry& entry) {
 }
 
 bool AppendEntry(const TimeSheetFolders& folders, const TimeSheetEntry& entry) {
-    std::string path = DayFilePath(folders, entry.user, entry.date);
-    if (path.empty()) return false;
-    MakeFolders(ParentFolder(path), kPrivateFolderMode);
-    bool existed = access(path.c_str(), F_OK) == 0;
-    int fd = OpenDayFileToChange(path);
-    if (fd < 0) return false;
-    std::string line = FormatEntryLine(entry);
-    // A last line that another program left without a line end would
-    // otherwise run into the new one.
-    off_t size = lseek(fd, 0, SEEK_END);
-    char last = '\n';
-    if (size > 0 && pread(fd, &last, 1, size - 1) == 1 && last != '\n' && last != '\r') line.insert(0, "\r\n");
-    bool written = WriteAll(fd, line) && fsync(fd) == 0;
-    close(fd);
-    if (!existed) SyncFolderOf(path);
-    return written;
+    LDayFileChange change;
+    return change.Open(folders, entry.user, entry.date) && change.Append(entry);
 }
 
 bool DeleteEntry(const TimeSheetFolders& folders, const TimeSheetEntry& entry) {
-    std::string path = DayFilePath(folders, entry.user, entry.date);
-    if (path.empty()) return false;
-    MakeFolders(ParentFolder(path), kPrivateFolderMode);
-    int dayFile = OpenDayFileToChange(path);
-    if (dayFile < 0) return false;
+    LDayFileChange change;
+    bool removed = false;
+    return change.Open(folders, entry.user, entry.date) && change.Rewrite(&entry, nullptr, removed) && removed;
+}
+
+LDayFileChange::~LDayFileChange() {
+    if (fd_ >= 0) close(fd_);
+}
+
+bool LDayFileChange::Open(const TimeSheetFolders& folders, std::string_view user, std::string_view date,
+                          bool createWhenMissing) {
+    path_ = DayFilePath(folders, user, date);
+    if (path_.empty()) return false;
+    cache_ = folders.cache;
+    user_ = user;
+    date_ = date;
+    if (createWhenMissing) MakeFolders(ParentFolder(path_), kPrivateFolderMode);
+    existed_ = access(path_.c_str(), F_OK) == 0;
+    fd_ = OpenDayFileToChange(path_, createWhenMissing);
+    return fd_ >= 0;
+}
+
+std::vector<TimeSheetEntry> LDayFileChange::Entries() {
+    std::vector<TimeSheetEntry> entries;
+    LTextLineFile lines;
+    lines.Attach(fd_, cache_);
+    for (LTextLineFile::Line line; lines.NextLine(line);) entries.push_back(ParseEntryLine(line.text));
+    return entries;
+}
+
+bool LDayFileChange::IsUtf16() const {
+    unsigned char mark[2] = {0, 0};
+    return pread(fd_, mark, 2, 0) == 2 && mark[0] == 0xFF && mark[1] == 0xFE;
+}
+
+bool LDayFileChange::Append(const TimeSheetEntry& entry) {
+    if (fd_ < 0 || written_) return false;
+    // A file another program saved as UTF-16 takes no 8-bit line: it is
+    // turned into the program's own form with the entry at its end.
+    if (IsUtf16()) {
+        bool removed = false;
+        return Rewrite(nullptr, &entry, removed);
+    }
+    written_ = true;
+    std::string line = FormatEntryLine(entry);
+    // A last line that another program left without a line end would
+    // otherwise run into the new one.
+    off_t size = lseek(fd_, 0, SEEK_END);
+    char last = '\n';
+    if (size > 0 && pread(fd_, &last, 1, size - 1) == 1 && last != '\n' && last != '\r') line.insert(0, "\r\n");
+    bool ok = WriteAll(fd_, line) && fsync(fd_) == 0;
+    if (!existed_) SyncFolderOf(path_);
+    return ok;
+}
+
+bool LDayFileChange::Rewrite(const TimeSheetEntry* removed, const TimeSheetEntry* added, bool& removedFound) {
+    removedFound = false;
+    if (fd_ < 0 || written_) return false;
+    written_ = true;
     // The new content is renamed over the day file while the lock is held, so
     // a kill at any moment leaves either the old or the new file.
     std::string content;
+    const TimeSheetEntry stored = removed ? EntryAsStored(*removed) : TimeSheetEntry{};
+    if (!ContentWithout(fd_, cache_, removed ? &stored : nullptr, content, removedFound)) return false;
+    if (added) content += FormatEntryLine(*added);
+    KeepEightBitForm(content);
+    return ReplaceFileAtomically(path_, content, kPrivateFileMode);
+}
+
+namespace {
+constexpr char kMoveNotePrefix[] = ".entry-move-";
+
+int CountEqual(const std::vector<TimeSheetEntry>& entries, const TimeSheetEntry& entry) {
+    const TimeSheetEntry stored = EntryAsStored(entry);
+    return static_cast<int>(std::count_if(entries.begin(), entries.end(),
+                                          [&](const TimeSheetEntry& line) { return EntryMatchesLine(stored, line); }));
+}
+
+// What a move note holds: both entries, and how many lines equal to each
+// their files held before the move, which tells afterwards which step is done.
+struct MoveNote {
+    TimeSheetEntry old;
+    TimeSheetEntry moved;
+    int oldCount = 0;
+    int movedCount = 0;
+};
+
+std::string MoveNoteText(const MoveNote& note) {
+    return FormatEntryLine(note.old) + FormatEntryLine(note.moved) + std::to_string(note.oldCount) + " " +
+           std::to_string(note.movedCount) + "\n";
+}
+
+bool ReadMoveNote(const std::string& path, MoveNote& note) {
+    std::string text;
+    if (!ReadWholeFile(path, text, 1 << 16)) return false;
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        at = end + 1;
+    }
+    if (lines.size() != 3) return false;
+    note.old = ParseEntryLine(lines[0]);
+    note.moved = ParseEntryLine(lines[1]);
+    return std::sscanf(lines[2].c_str(), "%d %d", &note.oldCount, &note.movedCount) == 2;
+}
+
+// The step of a move that the counts show as not done yet is done now.
+bool CompleteMove(LDayFileChange& from, LDayFileChange& to, const MoveNote& note) {
     bool removed = false;
-    bool ok = ContentWithout(dayFile, folders.cache, EntryAsStored(entry), content, removed) &&
-              ReplaceFileAtomically(path, content, kPrivateFileMode);
-    close(dayFile);
-    return ok && removed;
+    if (CountEqual(to.Entries(), note.moved) == note.movedCount && !to.Rewrite(nullptr, &note.moved, removed))
+        return false;
+    return CountEqual(from.Entries(), note.old) != note.oldCount || from.Rewrite(&note.old, nullptr, removed);
+}
+
+// Opens the two day files of a move, the earlier date first, as every mover
+// does, so that two movers never wait for each other.
+bool OpenInDateOrder(const TimeSheetFolders& folders, const MoveNote& note, LDayFileChange& from,
+                     LDayFileChange& to) {
+    if (note.old.date < note.moved.date)
+        return from.Open(folders, note.old.user, note.old.date) && to.Open(folders, note.moved.user, note.moved.date);
+    return to.Open(folders, note.moved.user, note.moved.date) && from.Open(folders, note.old.user, note.old.date);
+}
+}  // namespace
+
+bool MoveEntry(LDayFileChange& from, LDayFileChange& to, const TimeSheetEntry& old, const TimeSheetEntry& moved) {
+    static int moves = 0;
+    const MoveNote note{old, moved, CountEqual(from.Entries(), old), CountEqual(to.Entries(), moved)};
+    const std::string notePath = JoinPath(ParentFolder(from.Path()), kMoveNotePrefix + std::to_string(getpid()) + "-" +
+                                                                          std::to_string(std::time(nullptr)) + "-" +
+                                                                          std::to_string(++moves));
+    if (!ReplaceFileAtomically(notePath, MoveNoteText(note), kPrivateFileMode)) return false;
+    bool removed = false;
+    if (!to.Rewrite(nullptr, &moved, removed)) {
+        unlink(notePath.c_str());  // nothing was changed
+        return false;
+    }
+    // When the old file cannot be written, the note stays and the next start removes the old entry.
+    if (!from.Rewrite(&old, nullptr, removed)) return false;
+    unlink(notePath.c_str());
+    SyncFolderOf(notePath);
+    return true;
+}
+
+int FinishInterruptedMoves(const TimeSheetFolders& folders, std::string_view user) {
+    const std::string name = TimeSheetUserFolderName(user);
+    if (name.empty()) return 0;
+    const std::string folder = JoinPath(folders.root, name);
+    std::vector<std::string> notes;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* item = readdir(dir))
+            if (std::string_view(item->d_name).starts_with(kMoveNotePrefix)) notes.push_back(JoinPath(folder, item->d_name));
+        closedir(dir);
+    }
+    int completed = 0;
+    for (const std::string& notePath : notes) {
+        MoveNote note;
+        if (!ReadMoveNote(notePath, note)) continue;
+        LDayFileChange from, to;
+        if (!OpenInDateOrder(folders, note, from, to)) continue;
+        // A mover still at work holds both locks and removes its note before it lets them go.
+        if (access(notePath.c_str(), F_OK) != 0) continue;
+        if (!CompleteMove(from, to, note)) continue;
+        unlink(notePath.c_str());
+        SyncFolderOf(notePath);
+        ++completed;
+    }
+    return completed;
 }
 
 LFTDayReader::~LFTDayReader() {
@@ -289,9 +445,13 @@ LFTTimeSheetIterator::LFTTimeSheetIterator(const TimeSheetFolders& folders, std:
     : LFile::FolderIterator(UserFolder(folders, user), "*.csv") {}
 
 bool LFTTimeSheetIterator::NextDay(std::string& day) {
-    if (Folder().empty()) return false;
     std::string name;
-    if (!Next(name)) return false;
-    day = name.substr(0, name.rfind('.'));
+    return NextDay(day, name);
+}
+
+bool LFTTimeSheetIterator::NextDay(std::string& day, std::string& fileName) {
+    if (Folder().empty()) return false;
+    if (!Next(fileName)) return false;
+    day = fileName.substr(0, fileName.rfind('.'));
     return true;
 }

@@ -44,6 +44,58 @@ bool AppendEntry(const TimeSheetFolders& folders, const TimeSheetEntry& entry);
 // true when a line was removed.
 bool DeleteEntry(const TimeSheetFolders& folders, const TimeSheetEntry& entry);
 
+// One change of one day file under the file's exclusive lock, held from Open
+// until the object goes: a hand entry's checks read Entries() and its write
+// follows with no other writer in between. One write per object.
+class LDayFileChange {
+public:
+    LDayFileChange() = default;
+    ~LDayFileChange();
+    LDayFileChange(const LDayFileChange&) = delete;
+    LDayFileChange& operator=(const LDayFileChange&) = delete;
+
+    // Opens and locks (creating folders and file when missing, unless told
+    // not to) the day file of user and date. False when it cannot be opened
+    // or the user gives no file.
+    bool Open(const TimeSheetFolders& folders, std::string_view user, std::string_view date,
+              bool createWhenMissing = true);
+    const std::string& Path() const { return path_; }
+    const std::string& User() const { return user_; }
+    const std::string& Date() const { return date_; }
+    // The entries of the file as it is now, in file order.
+    std::vector<TimeSheetEntry> Entries();
+    // Adds the entry at the end: appended to a file in the program's own form,
+    // otherwise (a UTF-16 file) the whole file is rewritten in its own form
+    // with the entry at the end. True when it reached the disk.
+    bool Append(const TimeSheetEntry& entry);
+    // Removes the first line equal to `removed` (when given) and adds `added`
+    // (when given) at the end, in one rewrite of the file. `removedFound`
+    // tells whether a line was removed. True when the new file is in place.
+    bool Rewrite(const TimeSheetEntry* removed, const TimeSheetEntry* added, bool& removedFound);
+
+private:
+    bool IsUtf16() const;
+
+    std::string path_;
+    std::string cache_;
+    std::string user_;
+    std::string date_;
+    int fd_ = -1;
+    bool existed_ = false;
+    bool written_ = false;
+};
+
+// Moves an entry from one day file to another (an edit that changes its
+// date), both locked. A note beside the day files names the move until both
+// files are written, so a process killed in between leaves a move that
+// FinishInterruptedMoves completes: never both copies, never none. True when
+// the entry is in its new file and gone from the old one.
+bool MoveEntry(LDayFileChange& from, LDayFileChange& to, const TimeSheetEntry& old, const TimeSheetEntry& moved);
+
+// Completes the moves of the user's entries that a killed process left half
+// done (see MoveEntry). Returns how many it completed.
+int FinishInterruptedMoves(const TimeSheetFolders& folders, std::string_view user);
+
 // Reads one day of one user: ReadDay opens the file (a missing file gives no
 // entries), NextEntry hands out the entries in file order. Between days the
 // reader keeps the user's folder open, so one reader serves one report: a
@@ -79,4 +131,6 @@ class LFTTimeSheetIterator : public LFile::FolderIterator {
 public:
     LFTTimeSheetIterator(const TimeSheetFolders& folders, std::string_view user);
     bool NextDay(std::string& day);
+    // The same with the file's whole name ("2024-03-07.csv").
+    bool NextDay(std::string& day, std::string& fileName);
 };

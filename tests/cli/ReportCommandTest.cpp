@@ -58,6 +58,18 @@ TEST_F(StintReport, TaskReportAsJson) {
         "{\"label\":\"Active Base Tasks:\",\"value\":\"1\"}],\"empty\":false}\n");
 }
 
+TEST_F(StintReport, SaysWhichFilesWereNotCounted) {
+    AddTestEntry(data, "2026-03-05.sync-conflict-20260306-101010-ABCDEFG", "1", "09:00:00", 3600);
+    const StintResult result = Run({"report", "tasks", "--account", "Acme"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("1:30:00"), std::string::npos) << "the copy is not billed again";
+    EXPECT_EQ(result.err,
+              "These files in the time sheet folder are not day files and were not counted:\n"
+              "  2026-03-05.sync-conflict-20260306-101010-ABCDEFG.csv (more follows the date: a copy left by a "
+              "file-syncing program?)\n"
+              "Move their entries into the day file of their date to count them.\n");
+}
+
 TEST_F(StintReport, TimeSheetAsAlignedText) {
     const StintResult result = Run({"report", "timesheet"});
     EXPECT_EQ(result.status, 0) << result.err;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "ReportFixture.h"
@@ -58,6 +59,30 @@ TEST_F(TotalsTest, DayFileNamesThatAreNotPlainDatesAreReadLeniently) {
     for (const auto& file : files) Entry(file.fileDate, "1", "09:00:00", file.seconds);
     EXPECT_EQ(Totals(PeriodOf("2026-03-05", "2026-03-07")).Own("1").seconds, 2 + 4 + 32);
     EXPECT_EQ(Totals(PeriodOf("2026-03-02", "2026-04-01")).Own("1").seconds, 1 + 2 + 4 + 8 + 16 + 32 + 64);
+}
+
+// A copy that a file-syncing program leaves beside a day file holds the
+// same entries again: counting it would bill that day twice.
+TEST_F(TotalsTest, FilesWhoseNameIsMoreThanADateAreSkippedAndNamed) {
+    Task("1", "Design", "", "Acme", 0);
+    Entry("2024-03-07", "1", "09:00:00", 1);
+    Entry("2024-3-8", "1", "09:00:00", 2);
+    Entry("2024-03-07.sync-conflict-20240308-101010-ABCDEFG", "1", "09:00:00", 4);
+    Entry("2024-03-07 (conflicted copy)", "1", "09:00:00", 8);
+    Entry("notes", "1", "09:00:00", 16);
+    LFTReportProcessTotals totals = Totals(PeriodOf("2024-03-01", "2024-03-31"));
+    EXPECT_EQ(totals.Own("1").seconds, 1 + 2);
+
+    std::vector<SkippedDayFile> skipped = totals.Skipped();
+    std::sort(skipped.begin(), skipped.end(), [](auto& a, auto& b) { return a.name < b.name; });
+    const std::string copy = "more follows the date: a copy left by a file-syncing program?";
+    EXPECT_EQ(skipped, (std::vector<SkippedDayFile>{{"2024-03-07 (conflicted copy).csv", copy},
+                                                    {"2024-03-07.sync-conflict-20240308-101010-ABCDEFG.csv", copy},
+                                                    {"notes.csv", "its name is not a date"}}));
+    EXPECT_EQ(SkippedDayFilesText({skipped[2]}),
+              "These files in the time sheet folder are not day files and were not counted:\n"
+              "  notes.csv (its name is not a date)\n"
+              "Move their entries into the day file of their date to count them.");
 }
 
 TEST_F(TotalsTest, CostsAreMoneySecondsTruncatedTowardZero) {

@@ -257,6 +257,13 @@ TEST(EntryTime, ReadsDatesAndTimesLeniently) {
     EXPECT_EQ(EntryEndText("08:00:00", 90000), "09:00:00");
     EXPECT_EQ(EntryEndText("00:10:00", -1200), "23:50:00");
     EXPECT_EQ(EntryEndText("", 60), "");
+    setenv("TZ", "America/New_York", 1);  // clocks go forward at 02:00 on 2024-03-10
+    tzset();
+    EXPECT_EQ(EntryEndText("2024-03-10", "01:30:00", 3600), "03:30:00");
+    EXPECT_EQ(EntryEndText("2024-03-09", "23:30:00", 5400), "01:00:00");
+    EXPECT_EQ(EntryEndText("2024-03-10", "", 60), "");
+    setenv("TZ", "UTC", 1);
+    tzset();
     EXPECT_EQ(HmsSeconds("1:05:30"), 3930);
     EXPECT_EQ(HmsSeconds("100:00:01"), 360001);
 }

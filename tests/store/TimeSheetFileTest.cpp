@@ -351,3 +351,95 @@ TEST_F(DayFiles, KilledWritersLeaveEveryFileWhole) {
         for (const TimeSheetEntry& entry : saved) EXPECT_EQ(savedNotes.count(entry.notes), 1u);
     }
 }
+
+TEST_F(DayFiles, AppendToAUtf16FileTurnsItIntoTheOwnFormFirst) {
+    WriteFileBytes(DayPath(), Utf16Le(u"\"2024-03-07\",\"tester\",\"1\",\"\",5,\"caf\u00E9\"\r\n"
+                                      u"\"2024-03-07\",\"tester\",\"2\",\"\",6,\"\"\r\n"));
+    ASSERT_TRUE(AppendEntry(folders, Entry("3", "09:00:00", 7, "new")));
+    EXPECT_EQ(ReadFileBytes(DayPath()),
+              "\"2024-03-07\",\"tester\",\"1\",\"\",5,\"caf\xC3\xA9\"\n"
+              "\"2024-03-07\",\"tester\",\"2\",\"\",6,\"\"\n"
+              "\"2024-03-07\",\"tester\",\"3\",\"09:00:00\",7,\"new\"\r\n");
+    EXPECT_EQ(Read(), (std::vector<TimeSheetEntry>{Entry("1", "", 5, "caf\xC3\xA9"), Entry("2", "", 6),
+                                                   Entry("3", "09:00:00", 7, "new")}));
+    EXPECT_EQ(CacheFileCount(), 0u);
+}
+
+// Lines another program left that begin with the bytes of a byte-order mark
+// stay 8-bit text when a rewrite makes them the first line.
+TEST_F(DayFiles, RewriteNeverMakesAFileReadAsUtf16) {
+    for (const std::string mark : {"\xFF\xFE", "\xEF\xBB\xBF"}) {
+        SCOPED_TRACE(mark.size());
+        const std::string odd = mark + "x\",\"tester\",\"2\",\"\",6,\"\"";
+        WriteFileBytes(DayPath(), "\"2024-03-07\",\"tester\",\"1\",\"\",5,\"\"\r\n" + odd + "\r\n");
+        ASSERT_TRUE(DeleteEntry(folders, Entry("1", "", 5)));
+        EXPECT_EQ(ReadFileBytes(DayPath()), "\n" + odd + "\n");
+        const std::vector<TimeSheetEntry> entries = Read();
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].date, mark + "x\"");
+        EXPECT_EQ(entries[0].duration, 6);
+    }
+}
+
+namespace {
+pid_t StartHandEntry(const TimeSheetFolders& folders, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {std::string(SW_TEST_TOOLS_DIR) + "/hand_entry", folders.root, folders.cache});
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+}  // namespace
+
+// An edit that moves an entry to another day, killed at any moment, leaves
+// the entry in exactly one of the two day files once the next start has
+// finished the move.
+TEST_F(DayFiles, KilledMovesLeaveExactlyOneCopy) {
+    ASSERT_TRUE(AppendEntry(folders, Entry("1", "09:00:00", 60, "M")));
+    std::mt19937 random(7);
+    for (int round = 0; round < 16; ++round) {
+        pid_t mover = StartHandEntry(folders, {"move"});
+        usleep(20'000 + random() % 80'000);
+        kill(mover, SIGKILL);
+        WaitFor(mover);
+        FinishInterruptedMoves(folders, "tester");
+        const std::vector<TimeSheetEntry> day7 = Read("2024-03-07"), day8 = Read("2024-03-08");
+        EXPECT_EQ(day7.size() + day8.size(), 1u) << "round " << round;
+    }
+    for (const auto& file : fs::directory_iterator(fs::path(DayPath()).parent_path()))
+        EXPECT_FALSE(file.path().filename().string().starts_with(".entry-move-")) << file.path() << " is left over";
+}
+
+// Two processes add overlapping periods at the same moment, on one day or on
+// two days across midnight: the checks and the write happen under the locks of
+// the day files, so one of them is refused.
+TEST_F(DayFiles, SimultaneousEntriesForOnePeriodCannotBothPass) {
+    auto date = [](int month, int day) {
+        return "2024-0" + std::to_string(month) + (day < 10 ? "-0" : "-") + std::to_string(day);
+    };
+    for (int round = 1; round <= 10; ++round) {
+        struct Add {
+            std::string date, start, end;
+        };
+        const std::pair<Add, Add> races[] = {
+            {{date(1, round), "09:00", "10:00"}, {date(1, round), "09:30", "10:30"}},
+            {{date(2, 2 * round - 1), "23:00", "01:00"}, {date(2, 2 * round), "00:15", "00:45"}},
+        };
+        for (const auto& [first, second] : races) {
+            SCOPED_TRACE(first.date + " " + first.start);
+            pid_t a = StartHandEntry(folders, {"add", first.date, first.start, first.end});
+            pid_t b = StartHandEntry(folders, {"add", second.date, second.start, second.end});
+            const int statusA = WaitFor(a), statusB = WaitFor(b);
+            ASSERT_TRUE(WIFEXITED(statusA) && WIFEXITED(statusB));
+            EXPECT_EQ(WEXITSTATUS(statusA) + WEXITSTATUS(statusB), 3);
+            const std::size_t stored =
+                Read(first.date).size() + (second.date == first.date ? 0 : Read(second.date).size());
+            EXPECT_EQ(stored, 1u);
+        }
+    }
+}

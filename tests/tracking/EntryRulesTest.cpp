@@ -20,8 +20,8 @@ TEST(DurationField, ReadsHoursAndMinutes) {
         {"2", 7200, ""},
         {"0:00", 0, ""},
         {"12:30", 45000, ""},
-        {"500000:00", 1800000000, ""},
-        {"500000:60", 1800003600, ""},
+        {"499999:60", 1800000000, ""},
+        {"500000:00", 0, kTooMany},  // "lower than 500000", as the message says
         {"1:075", 0, kMinutes},
         {"1:61", 0, kMinutes},
         {"1:-5", 0, kMinutes},
@@ -49,7 +49,7 @@ TEST(DurationField, WritesWholeMinutes) {
     EXPECT_EQ(DurationFieldText(1800000000), "500000:00");
 }
 
-TEST(Overlap, TimeOfDayCodes) {
+TEST(Overlap, PeriodCodes) {
     // New period against a stored 10:00-11:00 (36000, 3600 s).
     struct Case {
         const char* what;
@@ -67,7 +67,7 @@ TEST(Overlap, TimeOfDayCodes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(OverlapOfTimesOfDay(c.start, c.duration, 36000, 3600), c.code);
+        EXPECT_EQ(OverlapOfInstants(c.start, c.start + c.duration, 36000, 39600), c.code);
     }
     EXPECT_EQ(EndTimeOfDay(84600, 5400), 3600);
     EXPECT_EQ(EndTimeOfDay(0, -60), 86340);
@@ -97,4 +97,47 @@ TEST(LocalTimes, FollowDaylightSaving) {
     ScopedTimeZone newYork("America/New_York");
     // Clocks go back on 2024-11-03: that day has 25 hours.
     EXPECT_EQ(LocalInstant({2024, 11, 4}, 0) - LocalInstant({2024, 11, 3}, 0), 25 * 3600);
+}
+
+TEST(Dates, OneStrictReader) {
+    ScopedTimeZone zone("Europe/London");
+    struct Case {
+        const char* text;
+        std::optional<LCalendarDate> date;
+    } cases[] = {
+        {"2024-03-07", LCalendarDate{2024, 3, 7}},
+        {"2024-3-6", LCalendarDate{2024, 3, 6}},
+        {"2024-02-29", LCalendarDate{2024, 2, 29}},
+        {"1900-01-01", LCalendarDate{1900, 1, 1}},
+        {"2024-02-30", std::nullopt},
+        {"2023-02-29", std::nullopt},
+        {"2024-04-31", std::nullopt},
+        {"0000-01-01", std::nullopt},
+        {"-001-01-01", std::nullopt},
+        {"1899-12-31", std::nullopt},
+        {" 2024-1-1", std::nullopt},
+        {"2024-1-1 ", std::nullopt},
+        {"24-01-01", std::nullopt},
+        {"02024-01-01", std::nullopt},
+        {"2024-001-01", std::nullopt},
+        {"2024-13-01", std::nullopt},
+        {"2024-01-00", std::nullopt},
+        {"2024-01-01x", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ReadStrictDate(c.text), c.date);
+    }
+}
+
+TEST(LocalTimes, ElapsedSecondsAcrossClockChanges) {
+    ScopedTimeZone london("Europe/London");
+    // Clocks go forward at 01:00 on 2024-03-31 and back at 02:00 on 2024-10-27.
+    EXPECT_EQ(ElapsedSeconds({2024, 3, 31}, 0 * 3600 + 1800, 2 * 3600 + 1800), 3600);
+    EXPECT_EQ(ElapsedSeconds({2024, 3, 30}, 22 * 3600, 3 * 3600), 4 * 3600) << "overnight into the change";
+    EXPECT_EQ(ElapsedSeconds({2024, 10, 27}, 0, 3 * 3600), 4 * 3600);
+    EXPECT_EQ(ElapsedSeconds({2024, 3, 7}, 22 * 3600, 3600), 3 * 3600);
+    ScopedTimeZone newYork("America/New_York");
+    EXPECT_EQ(ElapsedSeconds({2024, 3, 10}, 3600 + 1800, 3 * 3600 + 1800), 3600) << "01:30-03:30, spring forward";
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <map>
 
+#include "TimeZone.h"
 #include "store/LClock.h"
 #include "store/TimeSheetFile.h"
 #include "support/TempHome.h"
@@ -67,8 +68,9 @@ struct EntryChecks : ::testing::Test {
         form.durationText = text;
         return form;
     }
-    void Store(const std::string& task, const std::string& start, int duration, const std::string& notes = "") {
-        ASSERT_TRUE(AppendEntry(data.folders, {"2024-03-11", "tester", task, start, duration, notes}));
+    void Store(const std::string& task, const std::string& start, int duration, const std::string& notes = "",
+               const std::string& date = "2024-03-11") {
+        ASSERT_TRUE(AppendEntry(data.folders, {date, "tester", task, start, duration, notes}));
     }
     LEntryVerdict Check(const LEntryForm& form, bool overnightConfirmed = false) {
         return CheckEntryForm(form, opened, data, overnightConfirmed);
@@ -226,6 +228,58 @@ TEST_F(EntryChecks, OverlapWithTheRunningPeriod) {
 
     EXPECT_TRUE(Check(Period(10 * kHour, 11 * kHour)).Accepted());
     EXPECT_TRUE(Check(Duration("3:00")).Accepted());
+}
+
+// Periods are compared as they really run, [start, start + duration),
+// whichever day file holds them.
+TEST_F(EntryChecks, OverlapsOfRealPeriodsAcrossMidnight) {
+    Store("3", "09:00:00", 5400, "", "2024-03-07");   // 09:00-10:30
+    Store("3", "10:30:00", 1800, "", "2024-03-07");   // 10:30-11:00
+    Store("3", "22:00:00", 10800, "", "2024-03-08");  // 22:00-01:00 into the 9th
+    Store("3", "00:30:00", 3600, "", "2024-03-06");   // 00:30-01:30
+    const LRunningPeriod sinceHalfPastMidnight{LocalInstant({2024, 3, 11}, 1800), "Acme>Support"};
+    struct Case {
+        const char* what;
+        LEntryForm form;
+        std::optional<LRunningPeriod> running;
+        LEntryRefusal refusal;
+    } cases[] = {
+        {"overnight after a full morning", Period(22 * kHour, 1 * kHour, {2024, 3, 7}), {}, LEntryRefusal::None},
+        {"same day, inside", Period(10 * kHour, 10 * kHour + 2700, {2024, 3, 7}), {}, LEntryRefusal::OverlapsStored},
+        {"same day, inside an overnight period", Period(23 * kHour, 23 * kHour + 1800, {2024, 3, 8}), {},
+         LEntryRefusal::OverlapsStored},
+        {"spilling from the previous day", Period(900, 2700, {2024, 3, 9}), {}, LEntryRefusal::OverlapsStored},
+        {"spilling into the next day", Period(23 * kHour, 1 * kHour, {2024, 3, 5}), {}, LEntryRefusal::OverlapsStored},
+        {"touching the next day's start", Period(23 * kHour, 1800, {2024, 3, 5}), {}, LEntryRefusal::None},
+        {"touching the previous day's end", Period(1 * kHour, 2 * kHour, {2024, 3, 9}), {}, LEntryRefusal::None},
+        {"touching an overnight start", Period(21 * kHour, 22 * kHour, {2024, 3, 8}), {}, LEntryRefusal::None},
+        {"touching ends on one day", Period(8 * kHour, 9 * kHour, {2024, 3, 7}), {}, LEntryRefusal::None},
+        {"overnight into the running period", Period(23 * kHour, 1 * kHour, {2024, 3, 10}), sinceHalfPastMidnight,
+         LEntryRefusal::OverlapsRunning},
+        {"overnight up to the running period", Period(23 * kHour, 1800, {2024, 3, 10}), sinceHalfPastMidnight,
+         LEntryRefusal::None},
+        {"inside the running period's part after midnight", Period(2 * kHour, 3 * kHour),
+         LRunningPeriod{LocalInstant({2024, 3, 10}, 23 * kHour), "Acme>Support"}, LEntryRefusal::OverlapsRunning},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        data.running = c.running;
+        EXPECT_EQ(Check(c.form, true).refusal, c.refusal);
+    }
+}
+
+TEST_F(EntryChecks, OvernightPeriodEndingAfterNowIsAFutureEntry) {
+    // 23:00 yesterday to 14:00 today: today's 14:00 is after now (13:00).
+    EXPECT_EQ(Check(Period(23 * kHour, 14 * kHour, {2024, 3, 10})).refusal, LEntryRefusal::FutureTime);
+    EXPECT_EQ(Check(Period(23 * kHour, 13 * kHour, {2024, 3, 10})).refusal, LEntryRefusal::OvernightNotConfirmed);
+}
+
+TEST_F(EntryChecks, PeriodAcrossAClockChangeCountsRealSeconds) {
+    ScopedTimeZone newYork("America/New_York");  // clocks go forward at 02:00 on 2024-03-10
+    const LEntryVerdict verdict = Check(Period(kHour + 1800, 3 * kHour + 1800, {2024, 3, 10}));
+    ASSERT_TRUE(verdict.Accepted()) << verdict.text;
+    EXPECT_EQ(verdict.entry.start, "01:30:00");
+    EXPECT_EQ(verdict.entry.duration, kHour);
 }
 
 TEST_F(EntryChecks, OpeningFillsTheControls) {

@@ -142,6 +142,13 @@ TEST_F(StintCommands, EntryAddRunsTheDialogChecks) {
         {"entry add --task 1 --date 2024-03-10", 2, "stint entry add: give --start and --end, or --duration\n"},
         {"entry add --task 1 --date 2024-3-10x --duration 1:00", 2, "stint entry add: --date YYYY-MM-DD is needed\n"},
         {"entry add --task 1 --date 2024-03-10 --start 9 --end 10:00", 2, "stint entry add: --start needs HH:MM[:SS]\n"},
+        {"entry add --task 1 --date 2024-02-30 --duration 1:00", 2, "stint entry add: --date YYYY-MM-DD is needed\n"},
+        {"entry add --task 1 --date 2023-02-29 --duration 1:00", 2, "stint entry add: --date YYYY-MM-DD is needed\n"},
+        {"entry add --task 1 --date 0000-01-01 --duration 1:00", 2, "stint entry add: --date YYYY-MM-DD is needed\n"},
+        {"entry add --task 1 --date -001-01-01 --duration 1:00", 2, "stint entry add: --date YYYY-MM-DD is needed\n"},
+        {"entry add --task 1 --date ' 2024-1-1' --duration 1:00", 2, "stint entry add: --date YYYY-MM-DD is needed\n"},
+        {"entry add --task 1 --date 2024-1-9 --duration 500000:00", 1,
+         "The number of hours must be lower than 500000.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -183,6 +190,28 @@ TEST_F(StintCommands, EntryEditAndDeleteNameAnEntryByItsValues) {
     EXPECT_EQ(Stint("entry delete --date 2024-03-11 --task 1 --start 09:00:00 --duration 2700 --notes done").code, 0);
     EXPECT_EQ(Day("2024-03-11"), "\"2024-03-11\",\"tester\",\"1\",\"11:00:00\",3600,\"\"\n");
     EXPECT_EQ(Stint("entry delete --date 2024-03-11 --task 1").code, 2);
+}
+
+TEST_F(StintCommands, EntryEditToAnotherDayMovesItAndFailedWritesSaySo) {
+    ASSERT_EQ(Stint("entry add --task 1 --date 2024-03-11 --start 09:00 --end 10:00").code, 0);
+    StintRun move = Stint("entry edit --date 2024-03-11 --task 1 --start 09:00:00 --duration 3600 --set-date 2024-03-10");
+    ASSERT_EQ(move.code, 0) << move.err;
+    EXPECT_EQ(Day("2024-03-11"), "");
+    EXPECT_EQ(Day("2024-03-10"), "\"2024-03-10\",\"tester\",\"1\",\"09:00:00\",3600,\"\"\r\n");
+
+    // A day file that cannot be written (here a folder in its place).
+    std::filesystem::create_directories(dayFolder + "/2024-03-09.csv");
+    StintRun add = Stint("entry add --task 1 --date 2024-03-09 --start 09:00 --end 10:00");
+    EXPECT_EQ(add.code, 1);
+    EXPECT_EQ(add.err, "Entry Not Recorded: The entry could not be written to the time sheet:\n2024-03-09 09:00:00, "
+                       "1:00:00\nNothing was changed; please try again.\n");
+    StintRun edit = Stint("entry edit --date 2024-03-10 --task 1 --start 09:00:00 --duration 3600 --set-date 2024-03-09");
+    EXPECT_EQ(edit.code, 1);
+    EXPECT_EQ(edit.err.rfind("Entry Not Recorded:", 0), 0u);
+    EXPECT_EQ(Day("2024-03-10"), "\"2024-03-10\",\"tester\",\"1\",\"09:00:00\",3600,\"\"\r\n") << "nothing lost";
+
+    EXPECT_EQ(Stint("day 2024-02-30").code, 2);
+    EXPECT_EQ(Stint("day 2024-3-10").code, 0);
 }
 
 TEST_F(StintCommands, MarkingAndDeletingReleaseTheRunningTask) {

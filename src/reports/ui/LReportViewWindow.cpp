@@ -186,6 +186,8 @@ void ShowReport(LReportBase& report, const DataStore& store, LWindow* parent) {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     report.Build();
     QGuiApplication::restoreOverrideCursor();
+    if (!report.SkippedFiles().empty())
+        LMessageBox(parent, "Files Not Counted", SkippedDayFilesText(report.SkippedFiles()));
     if (report.IsEmpty()) {
         LMessageBox(parent, "Your report period has no tasks.", "Select a different report period.");
         return;

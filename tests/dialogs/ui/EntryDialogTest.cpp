@@ -59,7 +59,7 @@ TEST_F(EntryDialogs, NewEntryOpensWithItsPeriodAndOpenTasksOnly) {
         EXPECT_TRUE(w.IsItemChecked(kEntryPeriodMode));
         EXPECT_EQ(w.GetItemTime(kEntryStartTime), 8 * kHour);
         EXPECT_EQ(w.GetItemTime(kEntryEndTime), 8 * kHour + 1800);
-        EXPECT_EQ(w.GetItemText(kEntryDurationField), "0:00");
+        EXPECT_EQ(w.GetItemText(kEntryDurationField), "0:30") << "the period's length";
         EXPECT_TRUE(w.IsItemEnabled(kEntryStartTime));
         EXPECT_FALSE(w.IsItemEnabled(kEntryDurationField));
 
@@ -122,10 +122,13 @@ TEST_F(EntryDialogs, ChecksRunInTheirFixedOrder) {
         refusedWith("Future Entries Detected");
         EXPECT_EQ(prompter.LastMessage().text, "The start and/or end time cannot be beyond the current date/time");
 
-        Period(d, 12 * kHour + 1800, 12 * kHour);
+        Period(d, 12 * kHour + 1800, 12 * kHour);  // ends at noon tomorrow
+        refusedWith("Future Entries Detected");
+        d.SetDate(kEntryDate, {2024, 3, 10});
         prompter.AnswerMessage("NO!");
         refusedWith("Create Overnight Task?");
         EXPECT_EQ(prompter.LastMessage().buttons, (std::vector<std::string>{"Create", "NO!"}));
+        d.SetDate(kEntryDate, kMarch11);
 
         Period(d, 12 * kHour + 900, 12 * kHour + 2700);
         d.Type(kEntryNotes, std::string(260, 'x'));
@@ -201,6 +204,33 @@ TEST_F(EntryDialogs, EditingAStoredPeriodDoesNotOverlapItself) {
     EXPECT_EQ(entry.start, "10:00:00");
 }
 
+TEST_F(EntryDialogs, StoresTheEntryItselfAndSaysWhenItCannot) {
+    Store("09:00:00", kHour);
+    TimeSheetEntry entry{"2024-03-11", "tester", design, "09:00:00", kHour, ""};
+    prompter.OnNextModal([](WindowDriver& d) {
+        d.SetTime(kEntryEndTime, 9 * kHour + 1800);
+        EXPECT_TRUE(d.PressOK());
+    });
+    EXPECT_TRUE(RunEntryDialog(nullptr, store, tracker, entry, false));
+    EXPECT_EQ(ReadDayEntries(store.timeSheets, "tester", "2024-03-11"),
+              (std::vector<TimeSheetEntry>{{"2024-03-11", "tester", design, "09:00:00", 1800, ""}}))
+        << "the edit replaced the line";
+
+    std::filesystem::create_directories(DayFilePath(store.timeSheets, "tester", "2024-03-10"));  // cannot be written
+    TimeSheetEntry added = NewEntry("09:00:00", 600);
+    added.date = "2024-03-10";
+    prompter.OnNextModal([&](WindowDriver& d) {
+        EXPECT_FALSE(d.PressOK());
+        EXPECT_EQ(prompter.LastMessage().title, "Entry Not Recorded");
+        EXPECT_EQ(prompter.LastMessage().text,
+                  "The entry could not be written to the time sheet:\r\n2024-03-10 09:00:00, 0:10:00\r\nNothing was "
+                  "changed; please try again.");
+        EXPECT_TRUE(d.IsOpen()) << "the typed entry is not lost";
+        d.PressCancel();
+    });
+    EXPECT_FALSE(RunEntryDialog(nullptr, store, tracker, added, true));
+}
+
 TEST_F(EntryDialogs, OvernightPeriodOnConfirmation) {
     TimeSheetEntry entry = NewEntry();
     prompter.OnNextModal([&](WindowDriver& d) {
@@ -230,8 +260,8 @@ TEST_F(EntryDialogs, DurationField) {
         {"1:5", kHour + 300, ""},
         {"2", 2 * kHour, ""},
         {"", 0, ""},
-        {"500000:00", 500000 * kHour, ""},
-        {"500001:00", 0, "The number of hours must be lower than 500000."},
+        {"499999:60", 500000 * kHour, ""},
+        {"500000:00", 0, "The number of hours must be lower than 500000."},
         {"1:075", 0, minutes},
         {"1:61", 0, minutes},
         {":30", 0, hours},
@@ -311,21 +341,29 @@ TEST_F(EntryDialogsAcrossDaylightSaving, RunningPeriodIsComparedInRealTime) {
     EXPECT_EQ(entry.duration, 1800);
 }
 
-TEST_F(EntryDialogsAcrossDaylightSaving, PeriodsAreWallClockTimesOfTheDay) {
+TEST_F(EntryDialogsAcrossDaylightSaving, PeriodsCountTheSecondsThatReallyPass) {
     TimeSheetEntry entry = NewEntry();
     entry.date = "2024-03-31";
     prompter.OnNextModal([&](WindowDriver& d) {
         Period(d, 10 * kHour - 600, 10 * kHour + 1);  // one second past now
         EXPECT_FALSE(d.PressOK());
         EXPECT_EQ(prompter.LastMessage().title, "Future Entries Detected");
-        // 00:30 GMT to 03:30 BST: the entry keeps the times of day the user typed,
-        // so its end shows 03:30 again (two real hours, three on the clock).
+        // 00:30 GMT to 03:30 BST: two real hours, three on the clock. The
+        // duration shown before saving is what is saved.
         Period(d, 1800, 3 * kHour + 1800);
+        EXPECT_EQ(d.Window().GetItemText(kEntryDurationField), "2:00");
         EXPECT_TRUE(d.PressOK());
     });
     EXPECT_TRUE(RunEntryDialog(nullptr, store, tracker, entry, true));
     EXPECT_EQ(entry.start, "00:30:00");
-    EXPECT_EQ(entry.duration, 3 * kHour);
+    EXPECT_EQ(entry.duration, 2 * kHour);
+
+    // Opened again, the period ends at the 03:30 the user typed.
+    prompter.OnNextModal([&](WindowDriver& d) {
+        EXPECT_EQ(d.Window().GetItemTime(kEntryEndTime), 3 * kHour + 1800);
+        d.PressCancel();
+    });
+    RunEntryDialog(nullptr, store, tracker, entry, false);
 }
 
 // Typing a start time the natural way: the end follows, keeping the length,

@@ -256,6 +256,23 @@ TEST_F(ReportUi, AnEmptyPeriodIsRefusedWithAMessage) {
     }
 }
 
+TEST_F(ReportUi, FilesThatAreNotDayFilesAreNamedBeforeTheReportShows) {
+    AddDesignWork(data);
+    AddTestEntry(data, "2026-03-05 (conflicted copy)", "1", "09:00:00", 3600);
+    ConfirmNextPeriod({2026, 3, 1}, {2026, 3, 31}, "Acme");
+    prompter.OnNextModal([](WindowDriver& d) {
+        EXPECT_EQ(d.Window().GetItemText(Win::kSummaryValue1), "1:30:00") << "the copy is not counted";
+        d.PressCancel();
+    });
+    prompter.ClearRecords();
+    RunReportCommand(nullptr, data.store, ReportCommand::TaskActivityReport);
+    bool named = false;
+    for (const PromptRecord& record : prompter.Records())
+        named = named || (record.title == "Files Not Counted" &&
+                          record.text.find("  2026-03-05 (conflicted copy).csv (more follows the date") != std::string::npos);
+    EXPECT_TRUE(named);
+}
+
 TEST_F(ReportUi, TheWindowShowsTheHeadAndTheTableOnOneLinePerRow) {
     AddDesignWork(data);
     ConfirmNextPeriod({2026, 3, 1}, {2026, 3, 31}, "Acme");
