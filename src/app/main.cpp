@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Stintwise Time Sheet"));
-    QApplication::setApplicationVersion(QStringLiteral(STINTWISE_VERSION));
+    QApplication::setApplicationVersion(QString::fromLatin1(kProgramVersion));
     // The menu entry's name: Wayland desktops find the icon and group the windows by it.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.orvanesoft.stintwise"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("com.orvanesoft.stintwise"), TrayIconImage(false)));
