@@ -107,7 +107,8 @@ void InstallProgramHelp() {
                                   LMenuEnd(),
                               },
                               RunHelpMenu});
-    qApp->installEventFilter(new HelpKeyFilter(qApp));
+    static HelpKeyFilter* helpKey = nullptr;
+    if (!helpKey) qApp->installEventFilter(helpKey = new HelpKeyFilter(qApp));
 }
 
 std::string HelpPageHtml() {
