@@ -32,9 +32,9 @@ _stint() {
         local options="--json --help"
         ((${#typed[@]} == 0)) && options="--help --version"
         ((${#typed[@]} > 0)) && options+=" $(stint "${typed[@]}" --help 2>/dev/null | grep -o -- '--[a-z-]*' | sort -u)"
-        COMPREPLY=($(compgen -W "$options" -- "$cur"))
+        COMPREPLY=($(compgen -W "$options" -- "$cur" | sort -u))
     elif ((${#next[@]} > 0)); then
-        COMPREPLY=($(compgen -W "${next[*]}" -- "$cur"))
+        COMPREPLY=($(compgen -W "${next[*]}" -- "$cur" | sort -u))
     else
         COMPREPLY=($(compgen -f -- "$cur"))
     fi

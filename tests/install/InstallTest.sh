@@ -40,33 +40,37 @@ check "the SVG renders" rsvg-convert -w 64 -h 64 -o "$prefix/.svg.png" "$share/i
 for page in stint stintwise; do
   text=$(MANWIDTH=80 man --warnings -l "$share/man/man1/$page.1" 2>"$prefix/.warnings")
   [ -s "$prefix/.warnings" ] && { fail "man -l $page.1 warns"; cat "$prefix/.warnings"; }
-  grep -q "$page.*$version" <<<"$text" || fail "man -l $page.1 does not render with its version"
+  grep -q "^NAME" <<<"$text" && grep -q "Stintwise Time Sheet $version" <<<"$text" ||
+    fail "man -l $page.1 does not render with its version"
 done
 
 [ "$("$prefix/bin/stint" --version)" = "stint (Stintwise Time Sheet) $version" ] || fail "stint --version"
 [ "$("$prefix/bin/stintwise" --version)" = "Stintwise Time Sheet $version" ] || fail "stintwise --version"
 
-# What bash offers for the words typed so far (the last one being completed).
+# What bash offers for the line typed so far (its last word being completed;
+# a line ending in a space completes a new word).
 complete_bash() {
   PATH="$prefix/bin:$PATH" HOME="$prefix" bash --norc -c '
     source /usr/share/bash-completion/bash_completion
     source "$1/share/bash-completion/completions/stint"
-    shift
-    COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
+    COMP_LINE=$2; COMP_POINT=${#COMP_LINE}
+    read -ra COMP_WORDS <<<"$COMP_LINE"
+    [[ $COMP_LINE == *" " ]] && COMP_WORDS+=("")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
     _stint stint "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}"
-    echo "${COMPREPLY[*]}"' bash "$prefix" "$@"
+    echo "${COMPREPLY[*]}"' bash "$prefix" "$1"
 }
 while IFS='|' read -r words expected; do
-  got=$(complete_bash $words)
+  got=$(complete_bash "$words")
   [ "$got" = "$expected" ] || fail "completing '$words' gave '$got', expected '$expected'"
 done <<'CASES'
 stint rep|report
 stint report ti|timesheet
 stint acc|account accounts
-stint account |add rename delete
+stint account |add delete rename
 stint --ver|--version
 stint report tasks --pd|--pdf
-stint stop --|--json --help --yes --no
+stint stop --|--help --json --no --yes
 CASES
 check "zsh completion parses" zsh -n "$share/zsh/vendor-completions/_stint"
 

@@ -92,9 +92,10 @@ TEST(RunAtLogin, AnInstalledProgramIsStartedAsItsMenuEntryStartsIt) {
     };
     for (const Case& c : cases) {
         fs::remove(menuEntry);
-        if (!c.menuExec.empty())
+        if (!c.menuExec.empty()) {
             ASSERT_TRUE(WriteFileBytes(menuEntry, EntryWith("Exec=" + c.menuExec + "\n[Desktop Action toggle]\n"
                                                             "Exec=stint toggle\n")));
+        }
         setenv("PATH", c.path.c_str(), 1);
         EXPECT_EQ(RunAtLoginProgram(executable), c.started) << c.menuExec << " with PATH " << c.path;
     }
