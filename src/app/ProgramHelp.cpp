@@ -4,6 +4,7 @@
 #include "store/Startup.h"
 #include "toolkit/LMainWindow.h"
 #include "toolkit/LQtText.h"
+#include "toolkit/LWindow.h"
 
 #include <QApplication>
 #include <QFile>
@@ -69,18 +70,18 @@ void Fill(std::string& page, const std::string& mark, const std::string& content
     if (at != std::string::npos) page.replace(at, mark.size(), content);
 }
 
-// F1 in a window that has no help topic of its own (a window with one takes
-// the key before it reaches here).
+// F1 in any window, message boxes and file choosers included: the help page
+// at the window's topic (LWindow::SetHelpTopic), else at its top.
 class HelpKeyFilter : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 &&
-            static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
-            ShowHelpPage("");
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_F1 ||
+            static_cast<QKeyEvent*>(event)->modifiers() != Qt::NoModifier)
+            return QObject::eventFilter(watched, event);
+        auto* widget = qobject_cast<QWidget*>(watched);
+        ShowHelpPage(widget ? FromQt(widget->window()->property(LWindow::kHelpTopicProperty).toString()) : "");
+        return true;
     }
 };
 

@@ -48,6 +48,7 @@ protected:
 };
 
 TEST_F(HelpTest, TheHelpMenuEndsTheMenuBarAndOpensThePageTheShortcutsAndTheAboutBox) {
+    AddAcmeWithDesign();
     Open();
     EXPECT_EQ(MenuTitles().last(), "&Help");
     EXPECT_EQ(MenuTitles().at(MenuTitles().size() - 2), "&Window");
@@ -67,6 +68,7 @@ TEST_F(HelpTest, TheHelpMenuEndsTheMenuBarAndOpensThePageTheShortcutsAndTheAbout
 }
 
 TEST_F(HelpTest, ThePageListsTheMenusKeysAndTheUsersFolders) {
+    AddAcmeWithDesign();
     Open();
     const std::string page = HelpPageHtml();
     for (const std::string& part : {std::string("<b>Ctrl+T</b></td><td>Task: New Base Task...</td>"),
@@ -76,26 +78,35 @@ TEST_F(HelpTest, ThePageListsTheMenusKeysAndTheUsersFolders) {
     EXPECT_EQ(page.find("<!--"), std::string::npos) << "every part filled in";
 }
 
-TEST_F(HelpTest, F1OpensTheSamePageFromAWindowWithOrWithoutATopic) {
+TEST_F(HelpTest, F1OpensTheSamePageAtTheWindowsTopic) {
+    AddAcmeWithDesign();
     Open();
+    ShowHelpPage("");
+    const int top = HelpWindow()->verticalScrollBar()->value();
+    ShowHelpPage("timesheetaccounts");
+    const int topicPlace = HelpWindow()->verticalScrollBar()->value();
+    ASSERT_GT(topicPlace, top);
+    HelpWindow()->close();
+
     PressF1(*window->Widget());
     QTextBrowser* help = HelpWindow();
     ASSERT_NE(help, nullptr) << "the main window has no topic: the page's top";
-    EXPECT_EQ(help->verticalScrollBar()->value(), 0);
-    help->close();
+    EXPECT_EQ(help->verticalScrollBar()->value(), top);
 
     LMainWindow topicWindow("Accounts", "");
     topicWindow.SetMenuBar({});
     topicWindow.SetHelpTopic("timesheetaccounts");
     topicWindow.Show();
     PressF1(*topicWindow.Widget());
-    help = HelpWindow();
-    ASSERT_NE(help, nullptr);
-    EXPECT_GT(help->verticalScrollBar()->value(), 0) << "at the window's topic";
-    const int topicPlace = help->verticalScrollBar()->value();
+    EXPECT_EQ(help->verticalScrollBar()->value(), topicPlace) << "F1 opens the window's topic";
     help->verticalScrollBar()->setValue(0);
-    static_cast<LMainWindow&>(topicWindow).TriggerCommand(kCmdHelpContents);
+    topicWindow.TriggerCommand(kCmdHelpContents);
     EXPECT_EQ(help->verticalScrollBar()->value(), topicPlace) << "the menu item opens the same place as F1";
+
+    QMessageBox box;
+    box.show();
+    PressF1(box);
+    EXPECT_EQ(help->verticalScrollBar()->value(), top) << "a message box has no topic";
 }
 
 TEST_F(HelpTest, ScreenshotsOfTheHelpPageAndTheAboutBox) {
