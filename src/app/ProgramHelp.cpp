@@ -49,7 +49,6 @@ std::string ShortcutTable() {
         html += "<tr><td><b>" + Escaped(key) + "</b></td><td>" + Escaped(what) + "</td></tr>";
     };
     for (const auto& [item, key] : MenuShortcuts()) row(key, item);
-    row("F1", "Help on the window in front");
     row("F2", "Rename the selected task");
     row("Enter", "Edit the selected entry");
     row("Escape", "Cancel a dialog");
