@@ -140,7 +140,7 @@ void ShowHelpPage(const std::string& topic) {
 
 std::string AboutText() {
     return std::string(kProgramName) + "\nVersion " + kProgramVersion +
-           "\n\nCopyright Orvane Software. Proprietary licence: all rights reserved.\n\n"
+           "\n\nCopyright 2026 Orvane Software. Proprietary licence: all rights reserved.\n\n"
            "Your data (back it up with File, Backup Data):\n" + ApplicationDataFolder() +
            "\n\nSettings:\n" + SettingsFolder() + "\n\nTemporary files:\n" + CacheFolder();
 }
