@@ -1,10 +1,12 @@
 // The program's entry point: process set-up, the installer step, the main
 // window and the event loop, and the normal shut-down.
 #include <QApplication>
+#include <cstdio>
 
 #include "app/MainCommands.h"
 #include "app/MainDialog.h"
 #include "app/MainIcons.h"
+#include "app/ProgramHelp.h"
 #include "app/TerminationSignals.h"
 #include "prefs/RegionalSettings.h"
 #include "store/DataLocations.h"
@@ -16,7 +18,27 @@
 #include "system/ui/SessionMonitor.h"
 #include "system/ui/SingleInstance.h"
 
+namespace {
+// --version and --help answer without touching the data or a display.
+bool AnswerInformationOption(int argc, char** argv) {
+    if (argc != 2) return false;
+    const std::string option = argv[1];
+    if (option == "--version") {
+        std::printf("Stintwise Time Sheet %s\n", kProgramVersion);
+        return true;
+    }
+    if (option == "--help") {
+        std::printf("usage: stintwise [--version | --help | -installer]\n"
+                    "  Starts Stintwise Time Sheet; -installer only updates the installed support files.\n"
+                    "  The command line front end is stint (stint --help).\n");
+        return true;
+    }
+    return false;
+}
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (AnswerInformationOption(argc, argv)) return 0;
     InstallTerminationHandlers();
     std::vector<std::string> arguments = SetUpProcess(argc, argv);
     // A killed restore is settled first: the migration writes into the data folder.
@@ -35,7 +57,11 @@ int main(int argc, char** argv) {
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Stintwise Time Sheet"));
-    QApplication::setWindowIcon(TrayIconImage(false));
+    QApplication::setApplicationVersion(QString::fromLatin1(kProgramVersion));
+    // The menu entry's name: Wayland desktops find the icon and group the windows by it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.orvanesoft.stintwise"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("com.orvanesoft.stintwise"), TrayIconImage(false)));
+    InstallProgramHelp();
     // The status item keeps the program running when the window is closed.
     QApplication::setQuitOnLastWindowClosed(false);
     QuitEventLoopOnTermination();

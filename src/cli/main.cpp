@@ -30,7 +30,7 @@ void PrintCommandHelp(const CliCommand& command, FILE* out) {
 }
 
 void PrintOverview(FILE* out) {
-    std::fprintf(out, "usage: stint COMMAND [ARGUMENTS] [--json] [--help]\n\ncommands:\n");
+    std::fprintf(out, "usage: stint COMMAND [ARGUMENTS] [--json] [--help]\n       stint --version\n\ncommands:\n");
     for (const CliCommand& command : Table())
         std::fprintf(out, "  %-18s %s\n", Words(command).c_str(), command.summary.c_str());
     std::fprintf(out, "\nexit status: 0 done, 1 refused (message on stderr), 2 wrong usage\n");
@@ -133,6 +133,10 @@ int main(int argc, char** argv) {
     if (arguments.empty() || arguments[0] == "--help" || arguments[0] == "help") {
         PrintOverview(arguments.empty() ? stderr : stdout);
         return arguments.empty() ? kCliUsage : kCliDone;
+    }
+    if (arguments[0] == "--version") {
+        std::printf("stint (Stintwise Time Sheet) %s\n", kProgramVersion);
+        return kCliDone;
     }
     const CliCommand* command = FindCommand(arguments);
     if (!command) {

@@ -11,6 +11,9 @@
 #include "store/LClock.h"
 #include "store/SettingsStore.h"
 
+// Given to this file alone, so that a new version recompiles nothing else.
+const char* const kProgramVersion = STINTWISE_VERSION;
+
 namespace fs = std::filesystem;
 
 namespace {

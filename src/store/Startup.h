@@ -10,7 +10,9 @@
 // one-time shared folder migration, the installer step with its version
 // records, and the first-run filling of the "Options" record.
 
-constexpr const char* kProgramVersion = "1.53";
+// The program's version ("1.53"): the project version of CMakeLists.txt, the
+// one place it is kept.
+extern const char* const kProgramVersion;
 
 // Where an older install kept its shared files (copied once into the data
 // folder's "Shared" by MigrateSharedFolder). Linux has no per-machine shared

@@ -129,6 +129,22 @@ std::string EntryText(const std::string& programPath) {
            "Terminal=false\n";
 }
 
+// The file a program name of an Exec line runs: itself when it has a "/",
+// else the first executable of that name on PATH.
+std::string ResolveProgram(const std::string& program) {
+    if (program.find('/') != std::string::npos) return program;
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "";
+    for (size_t start = 0; start <= folders.size();) {
+        size_t end = folders.find(':', start);
+        if (end == std::string::npos) end = folders.size();
+        const std::string candidate = folders.substr(start, end - start) + "/" + program;
+        if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return "";
+}
+
 bool IsMemberOfGroup(const char* name) {
     const group* entry = getgrnam(name);
     if (!entry) return false;
@@ -148,6 +164,16 @@ std::string CurrentProgramPath() {
     std::error_code error;
     fs::path path = fs::read_symlink("/proc/self/exe", error);
     return error ? "" : path.string();
+}
+
+std::string RunAtLoginProgram(const std::string& executable) {
+    const fs::path menuEntry =
+        fs::path(executable).parent_path().parent_path() / "share/applications" / kEntryName;
+    const std::string program = ExecProgram(ReadEntry(menuEntry.string()).exec);
+    const std::string resolved = program.empty() ? "" : ResolveProgram(program);
+    std::error_code error;
+    if (!resolved.empty() && fs::equivalent(resolved, executable, error)) return program;
+    return executable;
 }
 
 bool IsRunAtLoginInstalled(const std::string& programPath) {

@@ -13,8 +13,16 @@ extern const char* const kRunAtLoginChoices[2];
 
 std::string RunAtLoginEntryPath();
 
-// The absolute path of the running program (what the entry starts).
+// The absolute path of the running program.
 std::string CurrentProgramPath();
+
+// What the entry starts for the program at `executable`. An installed program
+// (<prefix>/bin beside <prefix>/share/applications with the program's menu
+// entry) is started as that menu entry starts it: its Exec program ("stintwise"),
+// when that names `executable` (through PATH for a bare name), so the start
+// keeps working after the package is upgraded. Anything else, a build folder
+// among them, is started by its absolute path.
+std::string RunAtLoginProgram(const std::string& executable);
 
 // The entry exists, "Hidden" is not true, "X-GNOME-Autostart-enabled" is not
 // false, and the program that "Exec" starts is programPath.

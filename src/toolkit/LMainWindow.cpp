@@ -16,6 +16,11 @@ const std::vector<LMenuItem> kWindowMenu = {
     {kCmdWindowMaximize, "Ma&ximize", ""},
     LMenuEnd(),
 };
+
+LHelpMenu& InstalledHelpMenu() {
+    static LHelpMenu menu;
+    return menu;
+}
 }  // namespace
 
 LMainWindow::LMainWindow(const std::string& title, const std::string& placementName, LWindow* parent) {
@@ -39,7 +44,26 @@ void LMainWindow::SetMenuBar(const std::vector<LMenuItem>& items) {
     LMenuActions made;
     AddMenuItems(*bar, items, *this, &made);
     AddMenuItems(*bar, kWindowMenu, *this, &made);
+    if (InstalledHelpMenu().run) {
+        LMenuActions help;
+        AddMenuItems(*bar, InstalledHelpMenu().items, *this, &help);
+        // A window's own F1 key opens its help topic; the item's key must not
+        // compete with it (two F1 shortcuts in one window would both be dead).
+        for (const auto& [command, action] : help) action->setShortcutContext(Qt::WidgetShortcut);
+        made.insert(help.begin(), help.end());
+    }
     for (const auto& [command, action] : made) AddAction(command, action);
+}
+
+void LMainWindow::SetHelpMenu(LHelpMenu menu) { InstalledHelpMenu() = std::move(menu); }
+
+bool LMainWindow::RunHelpMenuCommand(int command) {
+    const LHelpMenu& menu = InstalledHelpMenu();
+    const bool ours = std::any_of(menu.items.begin(), menu.items.end(),
+                                  [command](const LMenuItem& item) { return item.command == command; });
+    if (!ours || !menu.run) return false;
+    menu.run(*this, command);
+    return true;
 }
 
 bool LMainWindow::RunWindowMenuCommand(int command) {
@@ -85,7 +109,7 @@ void LMainWindow::SetToolbar(const std::vector<LToolbarItem>& items) {
 void LMainWindow::AddAction(int command, QAction* action) {
     actions_.emplace(command, action);
     QObject::connect(action, &QAction::triggered, [this, command] {
-        if (!RunWindowMenuCommand(command)) OnCommand(command);
+        if (!RunWindowMenuCommand(command) && !RunHelpMenuCommand(command)) OnCommand(command);
     });
 }
 

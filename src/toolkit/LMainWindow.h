@@ -16,9 +16,12 @@
 //
 // Command states (EnableCommand, CheckCommand) apply to every menu item and
 // toolbar button of that command at once. Every menu bar ends with the
-// toolkit's "Window" menu, whose commands the toolkit carries out itself.
+// toolkit's "Window" menu, whose commands the toolkit carries out itself, and
+// then the program's "Help" menu once the program installed one (SetHelpMenu).
 #include "toolkit/LMenuBuilder.h"
 #include "toolkit/LWindow.h"
+
+#include <functional>
 
 class QMainWindow;
 class QToolBar;
@@ -33,8 +36,18 @@ enum LWindowMenuCommand : int {
 // window has one (an LMainWindow); other windows and null are left alone.
 void ShowStatusIn(LWindow* window, const std::string& text);
 
+// The program's "Help" menu: its items and what they do. Its keys only label
+// the items (F1 reaches the help viewer through LWindow, in every window).
+struct LHelpMenu {
+    std::vector<LMenuItem> items;
+    std::function<void(LWindow& window, int command)> run;
+};
+
 class LMainWindow : public LWindow {
 public:
+    // Menu bars made after this call end with the help menu.
+    static void SetHelpMenu(LHelpMenu menu);
+
     // The position is kept under placementName (may be empty: not kept).
     LMainWindow(const std::string& title, const std::string& placementName, LWindow* parent = nullptr);
 
@@ -54,6 +67,8 @@ private:
     void AddAction(int command, QAction* action);
     // Carries out a "Window" menu command; false for any other command.
     bool RunWindowMenuCommand(int command);
+    // Carries out a "Help" menu command; false for any other command.
+    bool RunHelpMenuCommand(int command);
 
     LMenuActions actions_;
     QToolBar* toolbar_ = nullptr;

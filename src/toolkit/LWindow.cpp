@@ -507,6 +507,8 @@ void LWindow::SetHelpViewer(HelpViewer viewer) { InstalledHelpViewer() = std::mo
 
 void LWindow::SetHelpTopic(const std::string& topic) {
     helpTopic_ = topic;
+    // Also on the window itself, for help keys handled outside the toolkit.
+    if (top_) top_->setProperty(kHelpTopicProperty, ToQt(topic));
     if (helpKeyMade_ || !top_) return;
     helpKeyMade_ = true;
     auto* key = new QShortcut(QKeySequence::HelpContents, top_);

@@ -149,6 +149,8 @@ public:
     void OpenHelp() const;
     using HelpViewer = std::function<void(const std::string& topic)>;
     static void SetHelpViewer(HelpViewer viewer);
+    // The Qt property of the window's top widget that holds its help topic.
+    static constexpr const char* kHelpTopicProperty = "helpTopic";
 
     // ---- the window itself
     QWidget* Widget() const { return top_; }

@@ -70,6 +70,41 @@ TEST(RunAtLogin, WhatCountsAsInstalled) {
     }
 }
 
+TEST(RunAtLogin, AnInstalledProgramIsStartedAsItsMenuEntryStartsIt) {
+    TempHome home;
+    const std::string prefix = home.Path() + "/prefix";
+    const std::string executable = prefix + "/bin/stintwise";
+    const std::string menuEntry = prefix + "/share/applications/com.orvanesoft.stintwise.desktop";
+    ASSERT_TRUE(WriteFileBytes(executable, "#!/bin/sh\n"));
+    ASSERT_EQ(chmod(executable.c_str(), 0755), 0);
+    struct RestorePath {
+        std::string saved = getenv("PATH");
+        ~RestorePath() { setenv("PATH", saved.c_str(), 1); }
+    } restorePath;
+    struct Case {
+        std::string menuExec, path, started;
+    } cases[] = {
+        {"stintwise", prefix + "/bin:/usr/bin", "stintwise"},
+        {"stintwise", "/usr/bin", executable},  // another stintwise (or none) on PATH
+        {executable + " %U", "/usr/bin", executable},
+        {"\"" + prefix + "/bin/../bin/stintwise\"", "", prefix + "/bin/../bin/stintwise"},
+        {"", prefix + "/bin", executable},  // no menu entry: a build folder
+    };
+    for (const Case& c : cases) {
+        fs::remove(menuEntry);
+        if (!c.menuExec.empty()) {
+            ASSERT_TRUE(WriteFileBytes(menuEntry, EntryWith("Exec=" + c.menuExec + "\n[Desktop Action toggle]\n"
+                                                            "Exec=stint toggle\n")));
+        }
+        setenv("PATH", c.path.c_str(), 1);
+        EXPECT_EQ(RunAtLoginProgram(executable), c.started) << c.menuExec << " with PATH " << c.path;
+    }
+    setenv("PATH", (prefix + "/bin").c_str(), 1);
+    ASSERT_TRUE(WriteFileBytes(menuEntry, EntryWith("Exec=stintwise\n")));
+    ASSERT_TRUE(InstallRunAtLogin(RunAtLoginProgram(executable)));
+    EXPECT_NE(ReadFileBytes(RunAtLoginEntryPath()).find("Exec=\"stintwise\"\nTryExec=stintwise\n"), std::string::npos);
+}
+
 TEST(RunAtLogin, AwkwardProgramPathsAreQuotedAndReadBack) {
     TempHome home;
     const std::string paths[] = {"/home/ann/My Programs/stintwise", "/opt/a\"b`c$d\\e/stint 100%",

@@ -90,7 +90,7 @@ void LGeneralPage::OnInitDialog() {
 }
 
 void LGeneralPage::RefreshRunAtLoginControls() {
-    CheckItem(kRunAtLogin, IsRunAtLoginInstalled(CurrentProgramPath()));
+    CheckItem(kRunAtLogin, IsRunAtLoginInstalled(RunAtLoginProgram(CurrentProgramPath())));
     SelectDropDownIndex(kRunChoice, 0);
     UpdateEnabling();
 }
@@ -110,7 +110,7 @@ void LGeneralPage::OnControlChanged(int id) {
 
 bool LGeneralPage::OnApply() {
     std::string failure;
-    if (!ApplyRunAtLoginChoice(IsItemChecked(kRunAtLogin), CurrentProgramPath(), &failure)) {
+    if (!ApplyRunAtLoginChoice(IsItemChecked(kRunAtLogin), RunAtLoginProgram(CurrentProgramPath()), &failure)) {
         RefreshRunAtLoginControls();
         ShowBalloon(kRunChoice, failure);
         return false;
