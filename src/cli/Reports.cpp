@@ -8,6 +8,7 @@
 #include "cli/CliCommand.h"
 #include "cli/ConsoleProcess.h"
 #include "cli/JsonWriter.h"
+#include "cli/PageHelper.h"
 #include "cli/ReportPeriodOptions.h"
 #include "delivery/DeliverySettings.h"
 #include "delivery/EmailAddress.h"
@@ -239,6 +240,7 @@ bool PaperOption(const CliArgs& args, const DataStore& store, PaperSize* paper) 
 }
 
 int RunReport(const CliCommand& command, const CliArgs& args) {
+    if (!kCanDrawPages && (args.Has("pdf") || args.Has("email") || args.Has("fax"))) RunInPageHelper();
     const DataStore store = OpenProgramDataStore();
     PaperSize paper;
     if (!PaperOption(args, store, &paper)) return UsageError(command, "--paper is a4, letter or legal");

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "cli/CliCommand.h"
+#include "cli/PageHelper.h"
 #include "store/DataLocations.h"
 #include "system/Restore.h"
 
@@ -127,6 +128,7 @@ int main(int argc, char** argv) {
     // user's locale for the first-start money format.
     umask(0);
     std::setlocale(LC_ALL, "");
+    RememberCommandLine(argv);
     std::vector<std::string> arguments(argv + 1, argv + argc);
     if (arguments.empty() || arguments[0] == "--help" || arguments[0] == "help") {
         PrintOverview(arguments.empty() ? stderr : stdout);
