@@ -22,6 +22,15 @@ namespace {
 
 const GeneratedDataSet& Set() { return CachedDataSet(); }
 
+// Ten times the tasks over one month of day files: what a day change costs
+// when the tasks folder is large.
+const GeneratedDataSet& LargeTaskSet() {
+    DataSetShape shape;
+    shape.tasks = 20000;
+    shape.days = 31;
+    return CachedDataSet(shape);
+}
+
 // Answers every prompt as Escape would and closes modal windows unanswered,
 // so nothing is written into the data set.
 class CancellingPrompter : public LPrompter {
@@ -44,10 +53,10 @@ public:
 // A shown day in the middle of the set, with its day file.
 std::string MiddleDay() { return Set().days[Set().days.size() / 2]; }
 
-std::unique_ptr<MainDialog> OpenWindow() {
+std::unique_ptr<MainDialog> OpenWindow(const GeneratedDataSet& set = Set()) {
     // The desktop input of the program (off without an X server), made once as the program does.
     static LX11DesktopInput desktopInput;
-    auto window = std::make_unique<MainDialog>(Set().Store(), false, desktopInput);
+    auto window = std::make_unique<MainDialog>(set.Store(), false, desktopInput);
     window->Show();
     while (!window->IsFilled()) QApplication::processEvents();
     return window;
@@ -83,6 +92,16 @@ void ChangeDay(benchmark::State& state) {
 }
 BENCHMARK(ChangeDay)->Unit(benchmark::kMillisecond);
 
+void ChangeDayAmong20000Tasks(benchmark::State& state) {
+    const GeneratedDataSet& set = LargeTaskSet();
+    std::unique_ptr<MainDialog> window = OpenWindow(set);
+    window->ShowDay(set.days[set.days.size() / 2]);
+    int step = 0;
+    for (auto _ : state) window->OnCommand(step++ % 2 ? kPreviousDayButton : kNextDayButton);
+    window->ShutDown();
+}
+BENCHMARK(ChangeDayAmong20000Tasks)->Unit(benchmark::kMillisecond);
+
 // One second of an idle window with a running task: the poll of the running
 // state, the elapsed time and the command states. The running state is set
 // in the (temporary) settings, not through the data set.
@@ -108,6 +127,7 @@ int main(int argc, char** argv) {
     setenv("HOME", home, 1);
     for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) unsetenv(variable);
     Set();  // generated (or found) before anything is timed
+    LargeTaskSet();
     LClock::SetForTesting(EntryStartTime(MiddleDay(), "17:00:00"));
     SetSetting("Settings", "CurrentAccount", Set().accounts[0]);  // the account of the 500-task tree
 

@@ -9,6 +9,7 @@
 #include "cli/CliQuestioner.h"
 #include "cli/ConsoleProcess.h"
 #include "cli/JsonWriter.h"
+#include "cli/PageHelper.h"
 #include "cli/ReportPeriodOptions.h"
 #include "delivery/DeliverySettings.h"
 #include "delivery/EmailAddress.h"
@@ -237,6 +238,7 @@ bool PaperOption(const CliArgs& args, const DataStore& store, PaperSize* paper) 
 }
 
 int RunReport(const CliCommand& command, const CliArgs& args) {
+    if (!kCanDrawPages && (args.Has("pdf") || args.Has("email") || args.Has("fax"))) RunInPageHelper();
     const DataStore store = OpenProgramDataStore();
     PaperSize paper;
     if (!PaperOption(args, store, &paper)) return UsageError(command, "--paper is a4, letter or legal");

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "cli/CliCommand.h"
+#include "cli/PageHelper.h"
 #include "store/DataLocations.h"
 #include "store/Startup.h"
 #include "store/AccountChangeNote.h"
@@ -129,6 +130,7 @@ int UsageError(const CliCommand& command, const std::string& problem) {
 int main(int argc, char** argv) {
     // The user's locale for the first-start money format.
     std::setlocale(LC_ALL, "");
+    RememberCommandLine(argv);
     std::vector<std::string> arguments(argv + 1, argv + argc);
     if (arguments.empty() || arguments[0] == "--help" || arguments[0] == "help") {
         PrintOverview(arguments.empty() ? stderr : stdout);

@@ -171,6 +171,14 @@ void ReadEveryRecord(const LFileStoreListBase& list, const std::function<void(co
     if (folderFd >= 0) close(folderFd);
 }
 
+bool ReadListedRecord(const LFileStoreListBase& list, const std::string& name, LDataStoreRecord& record) {
+    record.Reset();
+    const std::string fileName = list.RecordFileName(name);
+    // Walks skip dot files and give the decoded (possibly cut) file name.
+    if (fileName[0] == '.' || RecordNameOfFile(fileName) != name) return false;
+    return record.Open(list, name);
+}
+
 // ---------------------------------------------------------------------------
 // Saving
 

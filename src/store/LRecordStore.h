@@ -85,6 +85,11 @@ bool LoadRecordFields(const LFileStoreListBase& list, const std::string& name, s
 // binding, saving or fresh buffers per record.
 void ReadEveryRecord(const LFileStoreListBase& list, const std::function<void(const LDataStoreRecord&)>& visit);
 
+// Reads the one record that a walk of the list gives under exactly that name
+// (same file, same reading), without listing the folder. False when a walk
+// would not give it: no such file, or a name its file cannot hold.
+bool ReadListedRecord(const LFileStoreListBase& list, const std::string& name, LDataStoreRecord& record);
+
 // The in-memory record. Bound to a list (it has a store) or unbound; a changed
 // bound record is saved by Commit, by reopening the object, by a walk moving
 // on and by its destruction. An unbound record is never written.

@@ -5,6 +5,7 @@
 #include "app/MainCommands.h"
 #include "store/LClock.h"
 #include "store/SettingsStore.h"
+#include "store/TaskOperations.h"
 #include "toolkit/LListView.h"
 #include "tracking/TimeZone.h"
 
@@ -108,6 +109,24 @@ TEST_F(DayListTest, TheDateControlChoosesTheDay) {
     EXPECT_EQ(window->DisplayedDay(), "2024-02-29");
     EXPECT_EQ(window->GetItemText(kWeekdayLabel), "Thursday");
     EXPECT_EQ(Column(0), (std::vector<std::string>{"Design"}));
+}
+
+TEST_F(DayListTest, ADayChangeShowsTasksAsTheirFilesNowAre) {
+    AddEntry("2024-03-13", design, "10:00:00", 600);
+    AddEntry("2024-03-14", design, "10:00:00", 600);
+    Open();
+    // Another program renames the task and changes its account's rate.
+    LDataStoreRecord task;
+    task.Open(data.store.tasks, design);
+    SetTaskName(data.store, task, "Drafting");
+    task.Commit();
+    LDataStoreRecord account;
+    account.Open(data.store.accounts, "Acme");
+    account.SetInt64(kFieldHourlyRate, 6000);
+    account.Commit();
+    Command(kPreviousDayButton);
+    EXPECT_EQ(DayRows(), (std::vector<std::vector<std::string>>{
+                             {"Drafting", "10:00:00", "10:10:00", "0:10:00", "", "$60.00", "$10.00", "Acme"}}));
 }
 
 TEST_F(DayListTest, DeletingEntriesSparesTheRunningRow) {
