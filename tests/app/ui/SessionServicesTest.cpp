@@ -138,13 +138,16 @@ TEST_F(SessionServicesTest, TheReturnFromIdleIsNotifiedWithItsChoices) {
     EXPECT_EQ(calls[0][1].toUInt(), 0u) << "a new notification";
     EXPECT_EQ(calls[0][3].toString(), "Stintwise Active:");
     EXPECT_EQ(calls[0][4].toString(), "Design");
-    EXPECT_EQ(qdbus_cast<QStringList>(calls[0][5]), (QStringList{"keep", "Keep Idle Time"}));
+    EXPECT_EQ(qdbus_cast<QStringList>(calls[0][5]),
+              (QStringList{"keep", "Keep Idle Time", "drop", "Drop Idle Time"}));
+    EXPECT_TRUE(window->IsItemShown(kIdleReturnGroup)) << "the window offers the same";
 
     ASSERT_TRUE(bus.EmitSignal(kNotifications, kNotificationsPath, kNotifications, QStringLiteral("ActionInvoked"),
                                QStringLiteral("us"), {notifier.ShownId(), QStringLiteral("keep")}));
     ASSERT_TRUE(ProcessEventsUntil(
         [&] { return window->Tracker().RunningStart() == LocalTime(2024, 3, 14, 9, 10); }, 5000))
         << "the resumed period now starts where the idle stop ended the last one";
+    EXPECT_FALSE(window->IsItemShown(kIdleReturnGroup)) << "answered in the notification";
 
     // The next idle spell's notification replaces the first. Kept after the
     // user stopped the resumed period, the spell becomes an entry of its own.
