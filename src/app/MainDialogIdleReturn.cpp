@@ -12,7 +12,9 @@
 namespace {
 
 // "09:10" of a time.
-std::string HoursAndMinutes(std::time_t time) { return TimeOfDayText(time).substr(0, 5); }
+std::string HoursAndMinutes(std::time_t time) {
+    return TimeOfDayText(time).substr(0, 5);
+}
 
 std::string IdleReturnText(const LIdleSpell& spell) {
     const long minutes = static_cast<long>((spell.to - spell.from) / 60);
@@ -47,6 +49,12 @@ void MainDialog::ShowIdleReturnBar() {
     ShowItem(kResumeAfterIdleButton, !tracker_.IsRunning());
 }
 
-void MainDialog::KeepIdleTimeCommand() { AnswerIdleChoice("keep"); }
-void MainDialog::ResumeAfterIdleCommand() { AnswerIdleChoice("resume"); }
-void MainDialog::DropIdleTimeCommand() { AnswerIdleChoice("drop"); }
+void MainDialog::KeepIdleTimeCommand() {
+    AnswerIdleChoice("keep");
+}
+void MainDialog::ResumeAfterIdleCommand() {
+    AnswerIdleChoice("resume");
+}
+void MainDialog::DropIdleTimeCommand() {
+    AnswerIdleChoice("drop");
+}

@@ -1,5 +1,7 @@
 #include "system/ui/PortalHotKeys.h"
 
+#include <xkbcommon/xkbcommon.h>
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -7,7 +9,6 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <cctype>
-#include <xkbcommon/xkbcommon.h>
 
 namespace {
 const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
@@ -39,7 +40,8 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, PortalShortcut& s
 
 // The portal gives the session handle as a string ("s"), some versions as an object path.
 QString PathOf(const QVariant& value) {
-    if (value.metaType() == QMetaType::fromType<QDBusObjectPath>()) return value.value<QDBusObjectPath>().path();
+    if (value.metaType() == QMetaType::fromType<QDBusObjectPath>())
+        return value.value<QDBusObjectPath>().path();
     return value.toString();
 }
 }  // namespace
@@ -51,10 +53,11 @@ LPortalHotKeys::LPortalHotKeys(QDBusConnection bus) : bus_(bus) {
     qDBusRegisterMetaType<QList<PortalShortcut>>();
     if (!bus_.isConnected()) return;
     // Asking for the interface's version also starts a portal that is only activatable.
-    QDBusMessage version = QDBusMessage::createMethodCall(kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                          QStringLiteral("Get"));
+    QDBusMessage version = QDBusMessage::createMethodCall(
+        kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     version << kInterface << QStringLiteral("version");
-    available_ = bus_.call(version, QDBus::Block, kCheckTimeoutMilliseconds).type() == QDBusMessage::ReplyMessage;
+    available_ =
+        bus_.call(version, QDBus::Block, kCheckTimeoutMilliseconds).type() == QDBusMessage::ReplyMessage;
     if (!available_) return;
     bus_.connect(kService, QString(), kRequestInterface, QStringLiteral("Response"), this,
                  SLOT(OnResponse(uint, QVariantMap, QDBusMessage)));
@@ -64,7 +67,9 @@ LPortalHotKeys::LPortalHotKeys(QDBusConnection bus) : bus_(bus) {
                  SLOT(OnDeactivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
 }
 
-LPortalHotKeys::~LPortalHotKeys() { CloseSession(); }
+LPortalHotKeys::~LPortalHotKeys() {
+    CloseSession();
+}
 
 bool LPortalHotKeys::RegisterHotKey(int identifier, const LHotKey& key, LHotKeyHandler& handler) {
     if (!available_ || identifier != 0 || key.IsEmpty()) return false;
@@ -114,7 +119,8 @@ void LPortalHotKeys::CreateSession() {
 void LPortalHotKeys::BindShortcut(unsigned generation) {
     QVariantMap properties{{QStringLiteral("description"), QStringLiteral("Start or stop the current task")}};
     const std::string trigger = PreferredTrigger(key_);
-    if (!trigger.empty()) properties.insert(QStringLiteral("preferred_trigger"), QString::fromStdString(trigger));
+    if (!trigger.empty())
+        properties.insert(QStringLiteral("preferred_trigger"), QString::fromStdString(trigger));
     const QList<PortalShortcut> shortcuts{{QString::fromLatin1(kShortcutId), properties}};
     Request(QStringLiteral("BindShortcuts"),
             {QVariant::fromValue(QDBusObjectPath(session_)), QVariant::fromValue(shortcuts), QString()}, {},
@@ -131,7 +137,8 @@ void LPortalHotKeys::CloseSession() {
 
 void LPortalHotKeys::CloseSessionAt(const QString& session) {
     if (session.isEmpty()) return;
-    bus_.asyncCall(QDBusMessage::createMethodCall(kService, session, kSessionInterface, QStringLiteral("Close")));
+    bus_.asyncCall(
+        QDBusMessage::createMethodCall(kService, session, kSessionInterface, QStringLiteral("Close")));
 }
 
 QString LPortalHotKeys::NextToken() {
@@ -178,16 +185,20 @@ void LPortalHotKeys::OnResponse(uint response, const QVariantMap& results, const
     ResponseHandler onSuccess = std::move(found->second);
     pending_.erase(found);
     // 1: the user cancelled, 2: it failed otherwise. Either way no hot key until the next registration.
-    if (response != 0) requested_ = false;
-    else onSuccess(results);
+    if (response != 0)
+        requested_ = false;
+    else
+        onSuccess(results);
 }
 
 void LPortalHotKeys::OnActivated(const QDBusObjectPath& session, const QString& shortcut, qulonglong,
                                  const QVariantMap&) {
-    if (handler_ && session.path() == session_ && shortcut == QLatin1String(kShortcutId)) handler_->OnHotKeyPressed(0);
+    if (handler_ && session.path() == session_ && shortcut == QLatin1String(kShortcutId))
+        handler_->OnHotKeyPressed(0);
 }
 
 void LPortalHotKeys::OnDeactivated(const QDBusObjectPath& session, const QString& shortcut, qulonglong,
                                    const QVariantMap&) {
-    if (handler_ && session.path() == session_ && shortcut == QLatin1String(kShortcutId)) handler_->OnHotKeyReleased(0);
+    if (handler_ && session.path() == session_ && shortcut == QLatin1String(kShortcutId))
+        handler_->OnHotKeyReleased(0);
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "system/DesktopInput.h"
-
 #include <QDBusConnection>
 #include <QDBusObjectPath>
 #include <QObject>
 #include <QVariantMap>
 #include <functional>
 #include <map>
+
+#include "system/DesktopInput.h"
 
 class QDBusMessage;
 
@@ -53,7 +53,8 @@ private:
     using ResponseHandler = std::function<void(const QVariantMap& results)>;
     // Calls a portal method whose answer comes as a Request's Response
     // signal; options gets the handle token the request path is made of.
-    void Request(const QString& method, QVariantList arguments, QVariantMap options, ResponseHandler onSuccess);
+    void Request(const QString& method, QVariantList arguments, QVariantMap options,
+                 ResponseHandler onSuccess);
     void CreateSession();
     void BindShortcut(unsigned generation);
     // Forgets the session (and any request still on its way for it).
@@ -69,9 +70,9 @@ private:
     bool available_ = false;
     LHotKeyHandler* handler_ = nullptr;
     LHotKey key_;
-    bool requested_ = false;  // a session for key_ exists or is on its way
+    bool requested_ = false;   // a session for key_ exists or is on its way
     unsigned generation_ = 0;  // counts sessions asked for; older answers are dropped
-    QString session_;         // empty until CreateSession answered
+    QString session_;          // empty until CreateSession answered
     bool bound_ = false;
     std::map<QString, ResponseHandler> pending_;  // request path -> what its success does
 };

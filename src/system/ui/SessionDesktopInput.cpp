@@ -16,7 +16,8 @@ LSessionDesktopInput::LSessionDesktopInput(QDBusConnection sessionBus)
     if (waylandOrGnome_) idleSource_ = waylandOrGnome_.get();
     else if (x11_->IsAvailable()) idleSource_ = x11_.get();
     if (!x11_->IsAvailable()) {
-        if (auto portal = std::make_unique<LPortalHotKeys>(sessionBus); portal->IsAvailable()) portal_ = std::move(portal);
+        auto portal = std::make_unique<LPortalHotKeys>(sessionBus);
+        if (portal->IsAvailable()) portal_ = std::move(portal);
     }
 }
 

@@ -43,7 +43,8 @@ void LSessionMonitor::TakeSleepDelay() {
             << QStringLiteral("Records the running period before the machine sleeps") << QStringLiteral("delay");
     // Asked without waiting: a slow or missing logind never holds up the window.
     auto* watcher = new QDBusPendingCallWatcher(systemBus_.asyncCall(inhibit), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, sleeps = sleeps_](QDBusPendingCallWatcher* call) {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, sleeps = sleeps_](QDBusPendingCallWatcher* call) {
         QDBusPendingReply<QDBusUnixFileDescriptor> reply = *call;
         if (reply.isValid() && sleeps == sleeps_) sleepDelay_ = reply.value();
         call->deleteLater();

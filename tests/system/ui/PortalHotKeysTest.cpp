@@ -3,17 +3,17 @@
 // on a private bus: chosen when X11 has no hot keys, bound with the stored key
 // as the preferred trigger, and its Activated and Deactivated signals as the
 // hot key's presses and releases.
-#include "system/ui/PortalHotKeys.h"
-#include "system/ui/SessionDesktopInput.h"
-
-#include "support/ui/EventLoop.h"
-#include "support/ui/PrivateBus.h"
+#include <gtest/gtest.h>
 
 #include <QDBusArgument>
 #include <QDBusObjectPath>
 #include <cstdlib>
-#include <gtest/gtest.h>
 #include <optional>
+
+#include "support/ui/EventLoop.h"
+#include "support/ui/PrivateBus.h"
+#include "system/ui/PortalHotKeys.h"
+#include "system/ui/SessionDesktopInput.h"
 
 namespace {
 
@@ -78,9 +78,11 @@ protected:
         for (auto& call : bus.MockCalls(kPortal, kPortalPath)) created += call.first == "CreateSession";
         return created;
     }
-    bool Emit(const QString& signal, const QString& session, const QString& shortcut = LPortalHotKeys::kShortcutId) {
-        return bus.EmitSignal(kPortal, kPortalPath, kShortcuts, signal, QStringLiteral("osta{sv}"),
-                              {QVariant::fromValue(QDBusObjectPath(session)), shortcut, qulonglong(1), QVariantMap()});
+    bool Emit(const QString& signal, const QString& session,
+              const QString& shortcut = LPortalHotKeys::kShortcutId) {
+        return bus.EmitSignal(
+            kPortal, kPortalPath, kShortcuts, signal, QStringLiteral("osta{sv}"),
+            {QVariant::fromValue(QDBusObjectPath(session)), shortcut, qulonglong(1), QVariantMap()});
     }
 
     PrivateBus bus;
