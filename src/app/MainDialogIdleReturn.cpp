@@ -33,9 +33,9 @@ void MainDialog::DeclareIdleReturnBar() {
         {kDropIdleTimeButton, LControlKind::Button, "Drop Idle Time", 0, 3, 1, 1, kIdleReturnGroup},
     });
     Grid(kIdleReturnGroup)->setColumnStretch(0, 1);
-    GetItem(kKeepIdleTimeButton)->setToolTip(QStringLiteral("Record the idle time as worked on the task"));
-    GetItem(kResumeAfterIdleButton)->setToolTip(QStringLiteral("Start the stopped task again"));
-    GetItem(kDropIdleTimeButton)->setToolTip(QStringLiteral("Leave the idle time out of the time sheet"));
+    SetItemToolTip(kKeepIdleTimeButton, "Record the idle time as worked on the task");
+    SetItemToolTip(kResumeAfterIdleButton, "Start the stopped task again");
+    SetItemToolTip(kDropIdleTimeButton, "Leave the idle time out of the time sheet");
     ShowItem(kIdleReturnGroup, false);
 }
 
