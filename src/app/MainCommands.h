@@ -27,6 +27,12 @@ constexpr int kElapsedDisplay = 312;
 constexpr int kRunningGroup = 90;
 constexpr int kTasksGroup = 91;
 constexpr int kDayGroup = 92;
+// The bar that offers the choices after the return from an idle stop.
+constexpr int kIdleReturnGroup = 93;
+constexpr int kIdleReturnText = 313;
+constexpr int kKeepIdleTimeButton = 314;
+constexpr int kResumeAfterIdleButton = 315;
+constexpr int kDropIdleTimeButton = 316;
 
 // Commands.
 constexpr int kCmdOpenMainWindow = 1007;

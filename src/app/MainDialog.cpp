@@ -123,6 +123,7 @@ void MainDialog::DeclareControls() {
     for (const HelpText& help : kHelpTexts) GetItem(help.control)->setToolTip(ToQt(help.text));
     SetItemShortcut(kStartButton, kStartKey);
     SetItemShortcut(kStopButton, kStopKey);
+    DeclareIdleReturnBar();
 }
 
 void MainDialog::SetUpViews() {

@@ -91,9 +91,10 @@ public:
     // them (after an idle stop with the choices "keep" and "resume"), else to
     // the tray icon. The notifier must outlive the window.
     void SetNotifier(LDesktopNotifier* notifier) { notifier_ = notifier; }
-    // An answer to the notification after an idle stop: "keep" records the
-    // idle time as worked, "resume" starts the stopped task; anything else
-    // leaves the idle time unrecorded.
+    // An answer to the notification or the window's bar after an idle stop:
+    // "keep" records the idle time as worked, "resume" starts the stopped
+    // task; anything else ("drop") leaves the idle time unrecorded. Keep and
+    // drop end the offer.
     void AnswerIdleChoice(const std::string& key);
 
     // ---- start-up: opens the window, shown unless "MainWindowShownAtStartup"
@@ -172,6 +173,15 @@ private:
     void OpenMainWindowCommand();
     void CloseToTrayCommand();
     void QuitCommand();
+
+    // The window's bar with the choices after an idle stop (MainDialogIdleReturn.cpp).
+    void DeclareIdleReturnBar();
+    // Shows the offered spell's choices, or hides the bar when nothing is
+    // offered or the offer went stale (another idle stop, another current task).
+    void ShowIdleReturnBar();
+    void KeepIdleTimeCommand();
+    void ResumeAfterIdleCommand();
+    void DropIdleTimeCommand();
 
     // The task tree and task commands (MainDialogTasks.cpp).
     void FillAccountDropDowns(const std::string& chosenAccount, const std::string& chosenDayAccount);
@@ -294,7 +304,8 @@ private:
     bool trayActiveImage_ = false;
     std::string lastNotification_;
     LDesktopNotifier* notifier_ = nullptr;
-    // The idle spell the last notification offered to keep, and its task.
+    // The idle spell the last status notification (and the window's bar)
+    // offered to keep, and its task.
     std::optional<LIdleSpell> offeredSpell_;
     std::string offeredSpellTask_;
 };

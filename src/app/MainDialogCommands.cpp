@@ -19,6 +19,9 @@ const std::vector<MainDialog::CommandRoute>& MainDialog::CommandTable() {
         {kStopButton, &MainDialog::StopCommand},
         {kCmdStopTask, &MainDialog::StopCommand},
         {kStartButton, &MainDialog::StartCommand},
+        {kKeepIdleTimeButton, &MainDialog::KeepIdleTimeCommand},
+        {kResumeAfterIdleButton, &MainDialog::ResumeAfterIdleCommand},
+        {kDropIdleTimeButton, &MainDialog::DropIdleTimeCommand},
         {kCmdStartSelected, &MainDialog::StartCommand},
         {kCmdStartCurrent, &MainDialog::StartFromStatusMenu},
         // Reports, exports, data folder and preferences.

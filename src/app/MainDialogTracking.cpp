@@ -66,6 +66,7 @@ void MainDialog::ShowTrackerState() {
     CheckItem(kStopButton, !running);
     SetTrayImage(running);
     ShowRunningInTitle();
+    ShowIdleReturnBar();
     // Tree icons: the active icon belongs to the current task while it runs.
     LTreeView* tree = GetTreeView(kTaskTree);
     const std::string runningId = RunningTaskId();
@@ -104,6 +105,11 @@ void MainDialog::PostStatusNotification() {
     std::optional<std::string> fullName;
     if (!currentTask.empty()) fullName = trackingData_.ReadTask(currentTask).fullName;
     lastNotification_ = StatusNotificationText(tracker_.IsRunning(), fullName);
+    // Returning from an idle stop of a running period: the idle time is left
+    // out unless the user keeps it, here or in the window's bar.
+    offeredSpell_ = idleMonitor_.ReturnedFrom();
+    offeredSpellTask_ = currentTask;
+    ShowIdleReturnBar();
     if (!notifier_ || !notifier_->IsAvailable()) {
         if (tray_->isVisible() && QSystemTrayIcon::supportsMessages())
             tray_->showMessage(QStringLiteral("Stintwise Time Sheet"), ToQtDisplay(lastNotification_),
@@ -114,14 +120,11 @@ void MainDialog::PostStatusNotification() {
     const std::size_t lineEnd = lastNotification_.find("\r\n");
     const std::string summary = lastNotification_.substr(0, lineEnd);
     const std::string body = lineEnd == std::string::npos ? "" : lastNotification_.substr(lineEnd + 2);
-    // Returning from an idle stop of a running period: the idle time is left
-    // out unless the user keeps it.
-    offeredSpell_ = idleMonitor_.ReturnedFrom();
-    offeredSpellTask_ = currentTask;
     std::vector<LNotificationAction> actions;
     if (offeredSpell_) {
         actions.push_back({"keep", "Keep Idle Time"});
         if (!tracker_.IsRunning()) actions.push_back({"resume", "Resume"});
+        actions.push_back({"drop", "Drop Idle Time"});
     }
     notifier_->Notify(summary, body, actions, [this](const std::string& key) { AnswerIdleChoice(key); });
 }
@@ -137,7 +140,10 @@ void MainDialog::AnswerIdleChoice(const std::string& key) {
     } else if (key == "resume") {
         StartCurrentTask();
         RefreshTaskTree();
+    } else {
+        offeredSpell_.reset();
     }
+    ShowIdleReturnBar();
 }
 
 std::vector<LMenuItem> MainDialog::StatusMenuItems() {

@@ -5,11 +5,14 @@
 #include <QDBusConnection>
 #include <memory>
 
+class LPortalHotKeys;
+
 // The desktop's global input as the running session offers it, chosen when
 // the program starts: activity from the first idle source that works of
 // GNOME's idle monitor, a Wayland compositor's idle notifications and X11
-// input events; hot keys from X11 (not in a Wayland session, where the user
-// binds `stint toggle` in the desktop's keyboard settings instead).
+// input events; hot keys from X11, else (a Wayland session) from the desktop
+// portal's GlobalShortcuts where the desktop offers it. Without either the
+// user binds `stint toggle` in the desktop's keyboard settings instead.
 class LSessionDesktopInput : public LDesktopInput {
 public:
     explicit LSessionDesktopInput(QDBusConnection sessionBus = QDBusConnection::sessionBus());
@@ -29,4 +32,5 @@ private:
     std::unique_ptr<LDesktopInput> x11_;
     std::unique_ptr<LDesktopInput> waylandOrGnome_;  // null when X11 is the idle source or none works
     LDesktopInput* idleSource_ = nullptr;
+    std::unique_ptr<LPortalHotKeys> portal_;  // null when X11 has hot keys or the portal has none
 };

@@ -43,9 +43,10 @@ void LSessionMonitor::TakeSleepDelay() {
             << QStringLiteral("Records the running period before the machine sleeps") << QStringLiteral("delay");
     // Asked without waiting: a slow or missing logind never holds up the window.
     auto* watcher = new QDBusPendingCallWatcher(systemBus_.asyncCall(inhibit), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, sleeps = sleeps_](QDBusPendingCallWatcher* call) {
         QDBusPendingReply<QDBusUnixFileDescriptor> reply = *call;
-        if (reply.isValid()) sleepDelay_ = reply.value();
+        if (reply.isValid() && sleeps == sleeps_) sleepDelay_ = reply.value();
         call->deleteLater();
     });
 }
@@ -55,6 +56,7 @@ void LSessionMonitor::OnPrepareForSleep(bool sleeping) {
         TakeSleepDelay();
         return;
     }
+    ++sleeps_;
     events_.OnSleep();
     // Closing our copy of the descriptor lets the machine sleep.
     sleepDelay_ = QDBusUnixFileDescriptor();

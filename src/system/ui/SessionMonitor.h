@@ -34,4 +34,6 @@ private:
     LSessionEvents& events_;
     QDBusConnection systemBus_;
     QDBusUnixFileDescriptor sleepDelay_;
+    // Counts the sleeps: an inhibitor that arrives after the sleep it was taken for began is let go.
+    unsigned sleeps_ = 0;
 };

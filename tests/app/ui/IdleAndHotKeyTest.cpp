@@ -6,6 +6,7 @@
 #include "app/MainCommands.h"
 #include "store/LClock.h"
 #include "store/SettingsStore.h"
+#include "support/ui/WindowDriver.h"
 #include "system/HotKey.h"
 
 namespace {
@@ -133,6 +134,65 @@ TEST_F(IdleAndHotKeyTest, AHotKeyNotInUseOrADesktopWithoutInputRegistersNothing)
     Open();
     EXPECT_TRUE(desktop.registered[0].IsEmpty());
     EXPECT_EQ(desktop.monitor, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The return from an idle stop offers its choices in the window too: one
+// click keeps the idle time, resumes the task or drops the idle time, and
+// ignoring the bar records what was recorded before it existed.
+TEST_F(IdleAndHotKeyTest, TheWindowOffersToKeepResumeOrDropTheIdleTime) {
+    struct Case {
+        const char* resumeIfActive;
+        std::vector<int> clicks;
+        bool running;
+        std::time_t runningStart;  // minutes after 09:00 while running
+        std::vector<std::pair<std::string, int>> entries;  // start, duration
+    };
+    const Case cases[] = {
+        // Resumed at the return: keeping the time moves the resumed start back to 09:10.
+        {"1", {kKeepIdleTimeButton}, true, 10, {{"09:00:00", 600}}},
+        {"1", {kDropIdleTimeButton}, true, 50, {{"09:00:00", 600}}},
+        // Not resumed: the kept spell is an entry of its own; Resume starts the task.
+        {"0", {kKeepIdleTimeButton}, false, 0, {{"09:00:00", 600}, {"09:10:00", 2400}}},
+        {"0", {kResumeAfterIdleButton, kKeepIdleTimeButton}, true, 10, {{"09:00:00", 600}}},
+        {"0", {}, false, 0, {{"09:00:00", 600}}},
+    };
+    int day = 14;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.resumeIfActive) + " clicks " + std::to_string(c.clicks.size()));
+        const std::string date = "2024-03-" + std::to_string(day);
+        LClock::SetForTesting(LocalTime(2024, 3, day++, 9, 0));
+        SetOption("ResumeIfActive", c.resumeIfActive);
+        Open();
+        StartDesign();
+        EXPECT_FALSE(window->IsItemShown(kIdleReturnGroup)) << "nothing to offer yet";
+        LClock::AdvanceForTesting(10 * 60);
+        desktop.Click();  // 09:10, the last activity
+        LClock::AdvanceForTesting(40 * 60);
+        IdleCheck();
+        EXPECT_FALSE(window->IsItemShown(kIdleReturnGroup));
+        desktop.PressKey();  // 09:50, the return
+        ASSERT_TRUE(window->IsItemShown(kIdleReturnGroup));
+        EXPECT_EQ(window->GetItemText(kIdleReturnText), "Idle from 09:10 to 09:50 (40 min) is not recorded.");
+        EXPECT_EQ(window->IsItemShown(kResumeAfterIdleButton), c.resumeIfActive == std::string("0"))
+            << "Resume only while the task is stopped";
+
+        WindowDriver driver(*window);
+        for (int button : c.clicks) driver.Click(button);
+        EXPECT_EQ(window->Tracker().IsRunning(), c.running);
+        if (c.running) {
+            EXPECT_EQ(window->Tracker().RunningStart(), LocalTime(2024, 3, day - 1, 9, c.runningStart));
+        }
+        EXPECT_EQ(window->IsItemShown(kIdleReturnGroup), c.clicks.empty()) << "an answer ends the offer";
+        std::vector<TimeSheetEntry> expected;
+        for (auto& [start, duration] : c.entries) expected.push_back({date, "tester", design, start, duration, ""});
+        EXPECT_EQ(DayEntries(date), expected);
+        window->ShutDown();
+        window.reset();
+    }
 }
 
 }  // namespace

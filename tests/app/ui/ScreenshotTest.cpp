@@ -5,6 +5,7 @@
 
 #include "MainWindowFixture.h"
 #include "app/MainCommands.h"
+#include "store/LClock.h"
 #include "support/ui/Screenshot.h"
 #include "toolkit/LTreeView.h"
 
@@ -48,4 +49,22 @@ TEST_F(MainWindowTest, ScreenshotOfTheMainWindowWithoutTasks) {
     AddAccount("Unallocated", 4000);
     Open();
     EXPECT_TRUE(SaveDesktopSizedScreenshot(*window, ScreenshotFile("main-window-empty.png"), QSize(1000, 600)));
+}
+
+// Back from an idle stop: the bar under the running strip offers the choices.
+TEST_F(MainWindowTest, ScreenshotOfTheMainWindowAfterAnIdleStop) {
+    AddSampleData();
+    Open();
+    LClock::SetForTesting(LocalTime(2024, 3, 14, 16, 5));
+    SelectTask(task["Checkout Flow"]);
+    Command(kCmdStartSelected);
+    LClock::SetForTesting(LocalTime(2024, 3, 14, 16, 20));
+    desktop.Click();
+    LClock::SetForTesting(LocalTime(2024, 3, 14, 16, 55));
+    window->OnTimer(2);  // the idle check
+    LClock::SetForTesting(LocalTime(2024, 3, 14, 17, 12, 45));
+    desktop.PressKey();
+    Tick();
+    ASSERT_TRUE(window->IsItemShown(kIdleReturnGroup));
+    EXPECT_TRUE(SaveDesktopSizedScreenshot(*window, ScreenshotFile("main-window-idle-return.png")));
 }

@@ -6,10 +6,15 @@
 #include "support/ui/EventLoop.h"
 #include "support/ui/PrivateBus.h"
 #include "system/ui/DBusNotifier.h"
+#include "system/ui/SessionDesktopInput.h"
 #include "system/ui/SessionMonitor.h"
+#include "store/SettingsStore.h"
+#include "system/HotKey.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QScopeGuard>
 
 namespace {
 
@@ -138,13 +143,16 @@ TEST_F(SessionServicesTest, TheReturnFromIdleIsNotifiedWithItsChoices) {
     EXPECT_EQ(calls[0][1].toUInt(), 0u) << "a new notification";
     EXPECT_EQ(calls[0][3].toString(), "Stintwise Active:");
     EXPECT_EQ(calls[0][4].toString(), "Design");
-    EXPECT_EQ(qdbus_cast<QStringList>(calls[0][5]), (QStringList{"keep", "Keep Idle Time"}));
+    EXPECT_EQ(qdbus_cast<QStringList>(calls[0][5]),
+              (QStringList{"keep", "Keep Idle Time", "drop", "Drop Idle Time"}));
+    EXPECT_TRUE(window->IsItemShown(kIdleReturnGroup)) << "the window offers the same";
 
     ASSERT_TRUE(bus.EmitSignal(kNotifications, kNotificationsPath, kNotifications, QStringLiteral("ActionInvoked"),
                                QStringLiteral("us"), {notifier.ShownId(), QStringLiteral("keep")}));
     ASSERT_TRUE(ProcessEventsUntil(
         [&] { return window->Tracker().RunningStart() == LocalTime(2024, 3, 14, 9, 10); }, 5000))
         << "the resumed period now starts where the idle stop ended the last one";
+    EXPECT_FALSE(window->IsItemShown(kIdleReturnGroup)) << "answered in the notification";
 
     // The next idle spell's notification replaces the first. Kept after the
     // user stopped the resumed period, the spell becomes an entry of its own.
@@ -165,6 +173,53 @@ TEST_F(SessionServicesTest, TheReturnFromIdleIsNotifiedWithItsChoices) {
                                            {"2024-03-14", "tester", design, "09:10:00", 2400, ""},
                                            {"2024-03-14", "tester", design, "10:35:00", 60, ""},
                                            {"2024-03-14", "tester", design, "09:50:00", 2700, ""}}));
+}
+
+}  // namespace
+
+namespace {
+
+// In a session without X11 the main window's hot key comes from the desktop
+// portal (a dbusmock one): its activation starts and stops the current task
+// as the X11 hot key does.
+TEST_F(MainWindowTest, ThePortalsShortcutTogglesTheCurrentTask) {
+    PrivateBus bus;
+    if (!bus.Start()) GTEST_SKIP() << "no private D-Bus bus: " << bus.Error().toStdString();
+    const QString portal = QStringLiteral("org.freedesktop.portal.Desktop");
+    const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
+    ASSERT_TRUE(bus.StartMock(QStringLiteral(SW_SOURCE_DIR "/tests/support/ui/global_shortcuts_portal.py"), portal));
+    const QByteArray display = qgetenv("DISPLAY");
+    qunsetenv("DISPLAY");
+    const auto restoreDisplay = qScopeGuard([&] { if (!display.isEmpty()) qputenv("DISPLAY", display); });
+    LSessionDesktopInput input(bus.Connection());
+    const auto closeWindow = qScopeGuard([&] { window.reset(); });  // before the input it uses
+
+    const std::string design = AddAcmeWithDesign();
+    SetSetting("Settings", "CurrentTaskHotKey", std::to_string(PackHotKey(LHotKey{45, kHotKeyControl, 'K'})));
+    SetFlagSetting("Settings", "CurrentTaskHotKeyInUse", true);
+    Open(false, &input);
+    SelectTask(design);
+    QString session;
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] {
+            for (auto& [method, arguments] : bus.MockCalls(portal, path))
+                if (method == "BindShortcuts") session = arguments.value(0).value<QDBusObjectPath>().path();
+            return !session.isEmpty();
+        },
+        5000));
+    auto activate = [&] {
+        return bus.EmitSignal(portal, path, QStringLiteral("org.freedesktop.portal.GlobalShortcuts"),
+                              QStringLiteral("Activated"), QStringLiteral("osta{sv}"),
+                              {QVariant::fromValue(QDBusObjectPath(session)), QStringLiteral("toggle-current-task"),
+                               qulonglong(1), QVariantMap()});
+    };
+    ASSERT_TRUE(activate());
+    ASSERT_TRUE(ProcessEventsUntil([&] { return window->Tracker().IsRunning(); }, 5000));
+    LClock::AdvanceForTesting(90);
+    ASSERT_TRUE(activate());
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !window->Tracker().IsRunning(); }, 5000));
+    EXPECT_EQ(DayEntries("2024-03-14"),
+              (std::vector<TimeSheetEntry>{{"2024-03-14", "tester", design, "09:00:00", 90, ""}}));
 }
 
 }  // namespace

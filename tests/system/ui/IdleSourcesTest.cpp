@@ -1,5 +1,6 @@
 // The idle sources of GNOME and of Wayland compositors: the GNOME idle monitor
-// served by a small mock on a private bus, and a real sway running headless
+// served by a small mock and by a real headless mutter (typed into through its
+// remote desktop service) on a private bus, and a real sway running headless
 // (as an unprivileged user the test makes when it runs as root: sway refuses
 // root), typed into with wtype.
 #include "system/ui/MutterIdleInput.h"
@@ -9,9 +10,12 @@
 #include "support/ui/EventLoop.h"
 #include "support/ui/PrivateBus.h"
 
+#include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -169,6 +173,87 @@ TEST(IdleSources, SwayReportsIdlenessAndTheReturnOfTypedKeys) {
     ASSERT_TRUE(sway.Type(QStringLiteral("x")));
     EXPECT_TRUE(ProcessEventsUntil([&] { return !input.UserIsIdle() && counter.activity > before; }, 10000))
         << "a typed key is the user's return";
+}
+
+}  // namespace
+
+namespace {
+
+// A real GNOME compositor, headless, with the private bus as its session bus.
+class HeadlessMutter {
+public:
+    ~HeadlessMutter() {
+        if (mutter_.state() == QProcess::NotRunning) return;
+        mutter_.terminate();
+        if (!mutter_.waitForFinished(5000)) mutter_.kill();
+    }
+
+    // Empty when mutter serves its idle monitor on the bus; otherwise why not.
+    std::string Start(PrivateBus& bus) {
+        if (QStandardPaths::findExecutable(QStringLiteral("mutter")).isEmpty()) return "mutter is not installed";
+        if (!runtime_.isValid()) return "no temporary folder";
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.Address());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.remove(QStringLiteral("DISPLAY"));
+        mutter_.setProcessEnvironment(environment);
+        mutter_.setProcessChannelMode(QProcess::MergedChannels);
+        mutter_.start(QStringLiteral("mutter"), {QStringLiteral("--headless"), QStringLiteral("--wayland"),
+                                                 QStringLiteral("--no-x11"), QStringLiteral("--virtual-monitor"),
+                                                 QStringLiteral("640x480")});
+        if (!bus.WaitForService(kMutter, 20000)) return "mutter did not start: " + mutter_.readAll().toStdString();
+        return "";
+    }
+
+    // Presses and releases a key on a virtual keyboard of mutter's remote
+    // desktop service (the session lives as long as the bus connection).
+    bool TypeKey(QDBusConnection connection, uint keysym) {
+        const QString service = QStringLiteral("org.gnome.Mutter.RemoteDesktop");
+        if (session_.isEmpty()) {
+            const QDBusMessage created = connection.call(QDBusMessage::createMethodCall(
+                service, QStringLiteral("/org/gnome/Mutter/RemoteDesktop"), service, QStringLiteral("CreateSession")));
+            if (created.type() != QDBusMessage::ReplyMessage) return false;
+            session_ = created.arguments().value(0).value<QDBusObjectPath>().path();
+            if (!Call(connection, QStringLiteral("Start"), {})) return false;
+        }
+        return Call(connection, QStringLiteral("NotifyKeyboardKeysym"), {keysym, true}) &&
+               Call(connection, QStringLiteral("NotifyKeyboardKeysym"), {keysym, false});
+    }
+
+private:
+    bool Call(QDBusConnection connection, const QString& method, const QVariantList& arguments) {
+        QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Mutter.RemoteDesktop"), session_,
+                                                           QStringLiteral("org.gnome.Mutter.RemoteDesktop.Session"),
+                                                           method);
+        call.setArguments(arguments);
+        return connection.call(call).type() == QDBusMessage::ReplyMessage;
+    }
+
+    QTemporaryDir runtime_;
+    QProcess mutter_;
+    QString session_;
+};
+
+TEST(IdleSources, RealMutterServesTheGnomeIdleMonitorThatIsChosen) {
+    PrivateBus bus;
+    if (!bus.Start()) GTEST_SKIP() << "no private D-Bus bus: " << bus.Error().toStdString();
+    HeadlessMutter mutter;
+    const std::string why = mutter.Start(bus);
+    if (why == "mutter is not installed") GTEST_SKIP() << why;
+    ASSERT_EQ(why, "");
+
+    EXPECT_EQ(LSessionDesktopInput(bus.Connection()).IdleSourceName(), "GNOME idle monitor");
+
+    LMutterIdleInput input(bus.Connection(), 500);
+    ActivityCounter counter;
+    ASSERT_TRUE(input.InstallActivityMonitor(counter));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return input.UserIsIdle(); }, 10000)) << "no input for half a second";
+    const int before = counter.activity;
+    constexpr uint kKeySymX = 0x78;
+    ASSERT_TRUE(mutter.TypeKey(bus.Connection(), kKeySymX));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !input.UserIsIdle() && counter.activity > before; }, 10000))
+        << "a key on mutter's virtual keyboard is the user's return";
 }
 
 }  // namespace
