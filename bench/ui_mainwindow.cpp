@@ -36,7 +36,7 @@ const GeneratedDataSet& LargeTaskSet() {
 class CancellingPrompter : public LPrompter {
 public:
     int Message(LWindow*, const std::string&, const std::string&, const std::vector<std::string>&, int defaultButton,
-                int) override {
+                int, LMessageIcon) override {
         return defaultButton;
     }
     void Balloon(LWindow&, int, const std::string&, const std::string&) override {}
