@@ -20,8 +20,10 @@ void MainDialog::PollDataChange() {
     const bool records = recordsWatch_.Changed();
     const bool day = dayWatch_.Changed();
     if (records) {
-        ReloadAccountsAndLists();
-    } else if (day) {
-        RefreshDayListKeepingSelection();
+        FillAccountDropDowns(ChosenAccount(), GetItemText(kDayAccountDropDown));
+        ShowTrackerState();
+        RefreshTaskTree();
     }
+    // The selected entry stays selected whichever folder changed.
+    if (records || day) RefreshDayListKeepingSelection();
 }

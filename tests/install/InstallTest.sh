@@ -70,7 +70,7 @@ stint acc|account accounts
 stint account |add delete rename
 stint --ver|--version
 stint report tasks --pd|--pdf
-stint stop --|--help --json --no --yes
+stint stop --|--at --help --json --no --yes
 CASES
 check "zsh completion parses" zsh -n "$share/zsh/vendor-completions/_stint"
 
