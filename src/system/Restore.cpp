@@ -241,7 +241,7 @@ bool RestoreData(const std::string& dataFolder, const std::string& userFolderNam
         return false;
     }
     LRestoreSafeguard safeguard(dataFolder);
-    bool restored = safeguard.Begin() && ui.CopyFolderTree(backupFolder, safeguard.DataFolder()) == 0;
+    bool restored = safeguard.Begin() && ui.CopyFolderTree(backupFolder, safeguard.DataFolder()) == OperationResult::Done;
     if (restored) {
         safeguard.Commit();
         ForgetCurrentTask();
@@ -263,7 +263,9 @@ bool HoldsRecordLists(const std::string& folder) {
     return true;
 }
 
-int ProcessRestoreFolderTree(LProcessInterface& process, const std::string& source, const std::string& destination) {
+OperationResult ProcessRestoreFolderTree(LProcessInterface& process, const std::string& source,
+                                         const std::string& destination) {
+
     FolderCopyRules rules;
     rules.copyLinks = false;
     rules.folderMode = kPrivateFolderMode;
