@@ -109,7 +109,6 @@ public:
         return yes;
     }
     OperationResult CopyFolderTree(const std::string& source, const std::string& destination) override {
-
         return ProcessRestoreFolderTree(process_, source, destination);
     }
 

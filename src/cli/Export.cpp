@@ -42,7 +42,6 @@ int ExportCommand(const CliCommand& command, const CliArgs& args) {
                                        : RunExport<LFTReportProcessXML>(args, data, period, path);
     if (result == OperationResult::Cancelled) return Refuse("Cancelled; no file was written.");
     if (result != OperationResult::Done) return kCliRefused;  // the process has said why
-
     if (args.json)
         std::puts(JsonWriter()
                       .BeginObject()

@@ -136,7 +136,6 @@ int MailSend(const CliCommand& command, const CliArgs& args) {
     switch (SendEmail(console, message)) {
         case OperationResult::Done: return kCliDone;
         case OperationResult::Cancelled: return Refuse("Cancelled.");
-
         default: return kCliRefused;
     }
 }

@@ -186,7 +186,6 @@ int WritePdf(const LReportBase& report, const std::string& path, PaperSize paper
 int DeliveryExit(OperationResult result) {
     if (result == OperationResult::Done) return kCliDone;
     if (result == OperationResult::Cancelled) return Refuse("Cancelled.");
-
     return kCliRefused;
 }
 

@@ -402,7 +402,6 @@ OperationResult WriteMimeMessage(LProcessInterface& process, const EmailMessage&
         auto result = WriteBase64File(process, sink, path, AttachmentProgressBase(index, count),
                                       AttachmentProgressSpan(count));
         if (result != OperationResult::Done) return result;
-
     }
     return sink.Write("\r\n--" + boundary + "--\r\n", limit);
 }

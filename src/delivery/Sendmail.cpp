@@ -86,7 +86,6 @@ OperationResult SendViaSendmail(LProcessInterface& process, const EmailMessage& 
     if (written == OperationResult::Cancelled || waited == OperationResult::Cancelled) return OperationResult::Cancelled;
     if (written == OperationResult::Failed || waited == OperationResult::Failed || !WIFEXITED(status) ||
         WEXITSTATUS(status) != 0) {
-
         std::string how = WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status)) : "it was stopped";
         process.ShowError("The unix \"sendmail\" tool did not accept the email (" + how +
                           "). We suggest you try selecting the SMTP email option using Email Settings.");

@@ -11,5 +11,4 @@ class LProcessInterface;
 // with the message on its standard input. Cancelled: the tool is stopped
 // before it sees the end of the message. Failed: with the message shown (the
 // tool could not be started, stopped reading or reported failure).
-
 OperationResult SendViaSendmail(LProcessInterface& process, const EmailMessage& message);

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <optional>
 
-
 namespace {
 
 constexpr size_t kReplyLineLimit = 258;

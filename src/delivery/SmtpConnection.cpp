@@ -237,7 +237,6 @@ OperationResult Receive(LProcessInterface& process, SmtpConnection& connection, 
     Deadline deadline(timeLimitMs);
     for (;;) {
         if (auto waited = AwaitReadable(process, connection, deadline); waited != OperationResult::Done) return waited;
-
         size_t waiting = BytesWaiting(connection);
         if (waiting == 0) return OperationResult::Failed;
         size_t wanted = std::min(capacity, waiting);

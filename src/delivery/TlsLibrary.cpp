@@ -370,7 +370,6 @@ OperationResult StartTls(LProcessInterface& process, SmtpConnection& connection,
                                  ? Handshake(process, connection, failureReason)
                                  : OperationResult::Failed;
     if (result != OperationResult::Done) ReleaseTls(connection);
-
     return result;
 }
 

@@ -21,7 +21,6 @@ OperationResult WriteExportFile(LProcessInterface& process, LExportFile& file, c
         file.Discard();
         process.ShowError("Unable to write the " + kind + " file. The disk may be full.");
         result = OperationResult::Failed;
-
     }
     process.EndProgress();
     return result;

@@ -18,7 +18,6 @@ std::string DefaultCsvFileName(const ReportPeriod& period) {
 
 OperationResult LFTReportProcessCSV::Run(LProcessInterface& process) {
     if (CalculateTotals(process) != OperationResult::Done) return OperationResult::Cancelled;
-
     return WriteExportFile(process, file_, outputPath_, "csv", [&] { return WriteContent(process); });
 }
 

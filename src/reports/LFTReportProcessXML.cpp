@@ -51,7 +51,6 @@ std::vector<const TaskInfo*> LFTReportProcessXML::FirstLevelTasks() const {
 
 OperationResult LFTReportProcessXML::Run(LProcessInterface& process) {
     if (CalculateTotals(process) != OperationResult::Done) return OperationResult::Cancelled;
-
     return WriteExportFile(process, file_, outputPath_, "xml", [&] { return WriteContent(process); });
 }
 

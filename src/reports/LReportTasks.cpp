@@ -42,7 +42,6 @@ std::string LReportTasks::MoneyText(Money amount) const {
 void LReportTasks::Build() {
     LProcessInterfaceVoid quiet;
     static_cast<void>(CalculateTotals(quiet));  // never cancelled
-
     SetSkippedFiles(Skipped());
     Sums sums;
     AddTaskRows("", 0, sums);

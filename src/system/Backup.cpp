@@ -261,7 +261,6 @@ OperationResult ProcessBackUpData(LProcessInterface& process, const std::string&
     const OperationResult result = ProcessCopyFolderTree(process, dataFolder, backupFolder);
     DeleteBackupMarker(dataFolder);
     if (result != OperationResult::Done) {
-
         // A partial first backup must not pass for one that can be restored.
         if (!wasBackup) DeleteBackupMarker(backupFolder);
         return result;

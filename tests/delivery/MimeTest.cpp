@@ -25,7 +25,6 @@ public:
         text.append(bytes, length);
         ++writes;
         return OperationResult::Done;
-
     }
     std::string text;
     int writes = 0;

@@ -35,7 +35,6 @@ protected:
     }
     OperationResult Send(const SmtpSendJob& job) { return SendViaSmtp(process, job); }
 
-
     ScopedSmtpEnvironment environment;
     RecordingProcess process;
 };

@@ -292,7 +292,6 @@ TEST_F(SmtpServer, AnAddressThatFitsACommandIsDeliveredAndALongerOneRefusedBefor
         RecordingProcess caseProcess;
         const auto start = std::chrono::steady_clock::now();
         const OperationResult result = SendViaSmtp(caseProcess, job);
-
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000)) << c.length;
         if (c.sent) {
             EXPECT_EQ(result, OperationResult::Done) << c.length << caseProcess.LastError();

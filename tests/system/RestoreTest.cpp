@@ -243,7 +243,6 @@ TEST_F(RestoreTest, ARestoreKilledHalfWayIsUndoneAtTheNextStart) {
          [&](LRestoreSafeguard& guard) {
              guard.Begin();
              static_cast<void>(ProcessRestoreFolderTree(ui.process, backup, data));
-
          },
          true},
         {"no data before, half copied", false,

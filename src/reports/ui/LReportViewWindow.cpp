@@ -150,7 +150,6 @@ void LReportViewWindow::OnCommand(int id) {
             break;
         case kCmdFax:
             static_cast<void>(FaxReport(this, report_, paper));  // a failure was shown in its window
-
             break;
         case kCmdClose:
             Close();

@@ -70,7 +70,6 @@ void CreateInvoice(LWindow* parent, const DataStore& store) {
     InvoiceHandOverProcess handOver(path);
     LProcessDialog<InvoiceHandOverProcess> starting(parent, "Creating Invoice", handOver);
     static_cast<void>(starting.Run());  // a failure was shown in its window
-
 }
 }  // namespace
 

@@ -76,7 +76,6 @@ TEST_F(ProgressDialogTest, ErrorsReachTheUserUnderTheDialogsTitle) {
         OperationResult Run(LProcessInterface& ui) {
             ui.ShowError("Cannot write to the destination folder.");
             return OperationResult::Failed;
-
         }
     } process;
     LProcessDialog<FailingProcess> dialog(nullptr, "Back up Files", process);
