@@ -4,6 +4,7 @@
 
 #include "prefs/RegionalSettings.h"
 #include "store/DataStore.h"
+#include "store/SettingKeys.h"
 #include "store/LRecordStore.h"
 
 namespace {
@@ -61,5 +62,5 @@ void LoadRegionalSettings(RegionalSettings& settings) {
     settings.thousandsSymbol = options.GetText("ThousandsSymbol", ",").substr(0, kMaxSymbolBytes);
     settings.currencySymbol = options.GetText("CurrencySymbol", "$").substr(0, kMaxSymbolBytes);
     settings.currencyOrder = options.GetInt("CurrencyOrder", 0);
-    settings.currencyDigits = std::clamp(options.GetInt("CurrencyDigits", 2), 0, kMaxCurrencyDigits);
+    settings.currencyDigits = ReadOption(options, SettingKeys::kCurrencyDigits);
 }

@@ -2,6 +2,7 @@
 
 #include "store/AtomicFile.h"
 #include "store/LClock.h"
+#include "store/SettingKeys.h"
 #include "store/SettingsStore.h"
 #include "system/Backup.h"
 
@@ -210,8 +211,8 @@ std::vector<std::string> OtherUsersFolders(const std::string& timeSheets, const 
 // restored data: a period still running there could only be recorded on the
 // wrong task.
 void ForgetCurrentTask() {
-    SetFlagSetting("Settings", "TaskActive", false);
-    SetSetting("Settings", "CurrentTask", "");
+    SetFlagSetting(SettingKeys::kTaskActive.section, SettingKeys::kTaskActive.name, false);
+    SetSetting(SettingKeys::kCurrentTask.section, SettingKeys::kCurrentTask.name, "");
 }
 
 }  // namespace
@@ -265,7 +266,6 @@ bool HoldsRecordLists(const std::string& folder) {
 
 OperationResult ProcessRestoreFolderTree(LProcessInterface& process, const std::string& source,
                                          const std::string& destination) {
-
     FolderCopyRules rules;
     rules.copyLinks = false;
     rules.folderMode = kPrivateFolderMode;
