@@ -70,11 +70,11 @@ OtherOptions LoadOtherOptions(const DataStore& store) {
     LDataStoreRecord record;
     OpenOptions(store, record);
     OtherOptions options;
-    options.currencySymbol = record.GetText("CurrencySymbol", options.currencySymbol);
-    options.currencyOrder = record.GetInt("CurrencyOrder", options.currencyOrder);
+    options.currencySymbol = ReadOption(record, SettingKeys::kCurrencySymbol);
+    options.currencyOrder = ReadOption(record, SettingKeys::kCurrencyOrder);
     options.currencyDigits = ReadOption(record, SettingKeys::kCurrencyDigits);
-    options.decimalSymbol = record.GetText("DecimalSymbol", options.decimalSymbol);
-    options.thousandsSymbol = record.GetText("ThousandsSymbol", options.thousandsSymbol);
+    options.decimalSymbol = ReadOption(record, SettingKeys::kDecimalSymbol);
+    options.thousandsSymbol = ReadOption(record, SettingKeys::kThousandsSymbol);
     options.paperSize = ReadOption(record, SettingKeys::kPaperSize);
     options.hotKeyInUse = ReadSetting(SettingKeys::kHotKeyInUse);
     return options;

@@ -50,6 +50,13 @@ inline constexpr IntSettingKey kIdleMinutes{kOptionsSection, "IdleMins", 30, 10,
 // Options record: money and paper (0 A4, 1 Letter, 2 Legal).
 inline constexpr IntSettingKey kCurrencyDigits{kOptionsSection, "CurrencyDigits", 2, 0, 18};
 inline constexpr IntSettingKey kPaperSize{kOptionsSection, "PaperSize", 0, 0, 2, IntSettingKey::Outside::Default};
+// Options record: regional formatting of money and numbers.
+inline constexpr TextSettingKey kCurrencySymbol{kOptionsSection, "CurrencySymbol", "$"};
+inline constexpr IntSettingKey kCurrencyOrder{kOptionsSection, "CurrencyOrder", 0};
+inline constexpr TextSettingKey kDecimalSymbol{kOptionsSection, "DecimalSymbol", "."};
+inline constexpr TextSettingKey kThousandsSymbol{kOptionsSection, "ThousandsSymbol", ","};
+// Options record: set once the record has been seeded on the first start.
+inline constexpr FlagSettingKey kOptionsSeeded{kOptionsSection, "Init", false};
 
 // Settings file: the running task, changed together by start and stop.
 inline constexpr FlagSettingKey kTaskActive{"Settings", "TaskActive", false};
@@ -65,6 +72,7 @@ inline constexpr IntSettingKey kHotKey{"Settings", "CurrentTaskHotKey", 0};
 // A key of the Options record, read from that record.
 int ReadOption(const LDataStoreRecord& options, const IntSettingKey& key);
 bool ReadOption(const LDataStoreRecord& options, const FlagSettingKey& key);
+std::string ReadOption(const LDataStoreRecord& options, const TextSettingKey& key);
 // A key of the settings file.
 int ReadSetting(const IntSettingKey& key);
 bool ReadSetting(const FlagSettingKey& key);
