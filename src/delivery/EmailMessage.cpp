@@ -324,8 +324,8 @@ OperationResult WriteBodyText(LProcessInterface&, MailSink& sink, const std::str
     return OperationResult::Done;
 }
 
-OperationResult WriteBase64File(LProcessInterface& process, MailSink& sink, const std::string& path, double progressBase,
-                    double progressSpan) {
+OperationResult WriteBase64File(LProcessInterface& process, MailSink& sink, const std::string& path,
+                                double progressBase, double progressSpan) {
     long long size = 0;
     auto file = OpenForReading(path, &size);
     if (!file) {
@@ -374,7 +374,7 @@ OperationResult WriteMailToPipe(LProcessInterface& process, const EmailMessage& 
 }
 
 OperationResult WriteMimeMessage(LProcessInterface& process, const EmailMessage& message, SmtpConnection& connection,
-                     const std::string& fromAddress) {
+                                 const std::string& fromAddress) {
     ConnectionSink sink(process, connection);
     const int limit = CommandLimit();
     process.SetProgress(0.2);

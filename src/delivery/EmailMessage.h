@@ -25,7 +25,9 @@ class MailSink {
 public:
     virtual ~MailSink() = default;
     virtual OperationResult Write(const char* bytes, size_t length, int timeLimitMs) = 0;
-    OperationResult Write(const std::string& text, int timeLimitMs) { return Write(text.data(), text.size(), timeLimitMs); }
+    OperationResult Write(const std::string& text, int timeLimitMs) {
+        return Write(text.data(), text.size(), timeLimitMs);
+    }
 };
 
 // Writes to a file descriptor (a pipe), switched to non-blocking mode so that
@@ -68,7 +70,7 @@ OperationResult WriteMailToPipe(LProcessInterface& process, const EmailMessage& 
 // the terminating dot line. fromAddress is the envelope sender in use.
 // Failed when a send failed (no message shown).
 OperationResult WriteMimeMessage(LProcessInterface& process, const EmailMessage& message, SmtpConnection& connection,
-                     const std::string& fromAddress);
+                                 const std::string& fromAddress);
 
 // The subject as it goes into the header, before folding: unchanged when it
 // is plain ASCII that can be folded, else "=?utf-8?q?...?=" words (RFC 2047)
@@ -85,8 +87,8 @@ OperationResult WriteBodyText(LProcessInterface& process, MailSink& sink, const 
 // The file in base64 lines of 76 characters with CR LF, read in 57-byte
 // chunks; progress runs from progressBase over progressSpan. A file that
 // cannot be read gives no lines (reported through the process) and Done.
-OperationResult WriteBase64File(LProcessInterface& process, MailSink& sink, const std::string& path, double progressBase,
-                    double progressSpan);
+OperationResult WriteBase64File(LProcessInterface& process, MailSink& sink, const std::string& path,
+                                double progressBase, double progressSpan);
 
 // The part of a path after its last "/" or "\", at most 259 bytes (never cut
 // inside a UTF-8 character).

@@ -101,7 +101,8 @@ OperationResult SendEmail(LProcessInterface& process, const EmailMessage& reques
     return SendViaSmtp(process, MakeSmtpSendJob(message, settings));
 }
 
-OperationResult SendFaxViaGateway(LProcessInterface& process, const std::string& faxNumber, const std::string& pdfPath) {
+OperationResult SendFaxViaGateway(LProcessInterface& process, const std::string& faxNumber,
+                                  const std::string& pdfPath) {
     process.SetStatusText("Sending Fax...", 0);
     process.SetStatusText(faxNumber, 1);
     std::string gateway = LoadFaxGateway();

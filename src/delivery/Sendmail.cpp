@@ -83,7 +83,8 @@ OperationResult SendViaSendmail(LProcessInterface& process, const EmailMessage& 
     close(input);
     int status = 0;
     OperationResult waited = AwaitExit(process, child, &status);
-    if (written == OperationResult::Cancelled || waited == OperationResult::Cancelled) return OperationResult::Cancelled;
+    if (written == OperationResult::Cancelled || waited == OperationResult::Cancelled)
+        return OperationResult::Cancelled;
     if (written == OperationResult::Failed || waited == OperationResult::Failed || !WIFEXITED(status) ||
         WEXITSTATUS(status) != 0) {
         std::string how = WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status)) : "it was stopped";

@@ -369,7 +369,8 @@ OperationResult ReadSmtpReply(LProcessInterface& process, SmtpConnection& connec
     return ReadReply(process, connection, code, text, nullptr);
 }
 
-OperationResult ReadEhloReply(LProcessInterface& process, SmtpConnection& connection, bool* startTlsOffered, int* code) {
+OperationResult ReadEhloReply(LProcessInterface& process, SmtpConnection& connection, bool* startTlsOffered,
+                              int* code) {
     return ReadReply(process, connection, code, nullptr, startTlsOffered);
 }
 
@@ -383,7 +384,8 @@ OperationResult SendViaSmtp(LProcessInterface& process, const SmtpSendJob& job) 
     if (job.host.empty()) return DeliverDirect(process, job);
     SmtpConnection connection;
     OperationResult connected = ConnectConfiguredHost(process, connection, job.host);
-    if (connected == OperationResult::Done) return SmtpDialogue(process, job, connection, HostName(job.host), true).Run();
+    if (connected == OperationResult::Done)
+        return SmtpDialogue(process, job, connection, HostName(job.host), true).Run();
     if (connected == OperationResult::Cancelled) return connected;
     if (!job.sendDirectIfDown)
         return Fail(process, Format("Unable to connect to mail server \"%s\" when sending an email to \"%s\".",

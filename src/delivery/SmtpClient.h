@@ -27,6 +27,7 @@ OperationResult SendViaSmtp(LProcessInterface& process, const SmtpSendJob& job);
 // Reads one reply (continuation lines "250-..." are passed over); *code is
 // the number of its last line. With text, the reply text after the first ":"
 // of each received chunk, CR removed, at most 259 bytes.
-OperationResult ReadSmtpReply(LProcessInterface& process, SmtpConnection& connection, int* code, std::string* text = nullptr);
+OperationResult ReadSmtpReply(LProcessInterface& process, SmtpConnection& connection, int* code,
+                              std::string* text = nullptr);
 // The same, telling whether a line of the reply offers STARTTLS.
 OperationResult ReadEhloReply(LProcessInterface& process, SmtpConnection& connection, bool* startTlsOffered, int* code);

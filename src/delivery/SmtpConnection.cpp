@@ -164,7 +164,7 @@ uint32_t ResolveFirstAddress(const std::string& name) {
 }
 
 OperationResult ConnectAddressList(LProcessInterface& process, SmtpConnection& connection, const HostAddress& host,
-                       int timeLimitMs) {
+                                   int timeLimitMs) {
     OperationResult result = OperationResult::Failed;
     for (uint32_t address : host.addresses) {
         result = ConnectAddress(process, connection, address, host.port, timeLimitMs);
@@ -174,7 +174,7 @@ OperationResult ConnectAddressList(LProcessInterface& process, SmtpConnection& c
 }
 
 OperationResult ConnectAddress(LProcessInterface& process, SmtpConnection& connection, uint32_t address, uint16_t port,
-                   int timeLimitMs) {
+                               int timeLimitMs) {
     CloseConnection(connection);
     connection.socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (connection.socket < 0) return OperationResult::Failed;
@@ -194,7 +194,7 @@ OperationResult ConnectAddress(LProcessInterface& process, SmtpConnection& conne
 }
 
 OperationResult SendAll(LProcessInterface& process, SmtpConnection& connection, const char* bytes, size_t length,
-            int timeLimitMs) {
+                        int timeLimitMs) {
     Deadline deadline(timeLimitMs);
     size_t position = 0;
     for (;;) {
@@ -214,7 +214,8 @@ OperationResult SendAll(LProcessInterface& process, SmtpConnection& connection, 
     }
 }
 
-OperationResult SendText(LProcessInterface& process, SmtpConnection& connection, const std::string& text, int timeLimitMs) {
+OperationResult SendText(LProcessInterface& process, SmtpConnection& connection, const std::string& text,
+                         int timeLimitMs) {
     return SendAll(process, connection, text.data(), text.size(), timeLimitMs);
 }
 
@@ -223,7 +224,7 @@ bool FitsCommandLine(const std::string& prefix, const std::string& argument, con
 }
 
 OperationResult SendCommand(LProcessInterface& process, SmtpConnection& connection, const std::string& prefix,
-                const std::string& argument, const std::string& suffix) {
+                            const std::string& argument, const std::string& suffix) {
     std::string cleanArgument = argument;
     std::erase_if(cleanArgument, [](char c) { return c == '\r' || c == '\n'; });
     if (!FitsCommandLine(prefix, cleanArgument, suffix)) return OperationResult::Failed;
@@ -232,7 +233,7 @@ OperationResult SendCommand(LProcessInterface& process, SmtpConnection& connecti
 }
 
 OperationResult Receive(LProcessInterface& process, SmtpConnection& connection, char* buffer, size_t capacity,
-            size_t* received, int timeLimitMs) {
+                        size_t* received, int timeLimitMs) {
     *received = 0;
     Deadline deadline(timeLimitMs);
     for (;;) {

@@ -354,7 +354,7 @@ bool InitTls() {
 }
 
 OperationResult StartTls(LProcessInterface& process, SmtpConnection& connection, const std::string& serverName,
-             std::string* failureReason) {
+                         std::string* failureReason) {
     std::string ignored;
     if (!failureReason) failureReason = &ignored;
     if (connection.socket < 0) {

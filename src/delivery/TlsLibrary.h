@@ -29,7 +29,7 @@ bool InitTls();
 // Done when encrypted; Failed with *failureReason saying why;
 // on failure the TLS objects are released and the connection stays plain.
 OperationResult StartTls(LProcessInterface& process, SmtpConnection& connection, const std::string& serverName,
-             std::string* failureReason);
+                         std::string* failureReason);
 
 // Thin wrappers over the channel operations.
 int TlsPending(ssl_st* channel);

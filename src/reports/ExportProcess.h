@@ -13,4 +13,4 @@
 // the file; Failed has shown its message ("Unable to open <kind> file for
 // writing.", or that the file could not be written).
 OperationResult WriteExportFile(LProcessInterface& process, LExportFile& file, const std::string& path,
-                    const std::string& kind, const std::function<bool()>& writeBody);
+                                const std::string& kind, const std::function<bool()>& writeBody);

@@ -229,7 +229,8 @@ BackupCheck PrepareBackupFolder(BackupChoice choice, const std::string& destinat
     return BackupCheck::kOk;
 }
 
-OperationResult ProcessCopyFolderTree(LProcessInterface& process, const std::string& source, const std::string& destination) {
+OperationResult ProcessCopyFolderTree(LProcessInterface& process, const std::string& source,
+                                      const std::string& destination) {
     return ProcessCopyFolderTreeWith(process, source, destination, FolderCopyRules());
 }
 

@@ -242,7 +242,8 @@ bool RestoreData(const std::string& dataFolder, const std::string& userFolderNam
         return false;
     }
     LRestoreSafeguard safeguard(dataFolder);
-    bool restored = safeguard.Begin() && ui.CopyFolderTree(backupFolder, safeguard.DataFolder()) == OperationResult::Done;
+    bool restored =
+        safeguard.Begin() && ui.CopyFolderTree(backupFolder, safeguard.DataFolder()) == OperationResult::Done;
     if (restored) {
         safeguard.Commit();
         ForgetCurrentTask();

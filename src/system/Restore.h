@@ -52,7 +52,8 @@ public:
 // folder is the program's own (folders 0700, files at most 0600), symbolic
 // links in the backup are passed over (a link could make a record of any file
 // on the machine) and so are the marks of a restore and the backup marker.
-OperationResult ProcessRestoreFolderTree(LProcessInterface& process, const std::string& source, const std::string& destination);
+OperationResult ProcessRestoreFolderTree(LProcessInterface& process, const std::string& source,
+                                         const std::string& destination);
 
 // The record lists that every backup holds ("Accounts", "Tasks", "Options")
 // are real folders in folder.

@@ -197,7 +197,8 @@ TEST_F(EmailSettings, AFaxIsAnEmailToTheCleanedNumberAtTheGateway) {
     EXPECT_EQ(process.LastError(), "Fax gateway server has not been set.");
 
     SetSetting("Fax", "Gateway", "fax.example.com");
-    ASSERT_EQ(SendFaxViaGateway(process, "(555) 123.45,67", home.Path() + "/fax.pdf"), OperationResult::Done) << process.LastError();
+    ASSERT_EQ(SendFaxViaGateway(process, "(555) 123.45,67", home.Path() + "/fax.pdf"), OperationResult::Done)
+        << process.LastError();
     std::string input = sendmail.Input();
     EXPECT_NE(input.find("From: me@example.net\nTo: 5551234567@fax.example.com\nSubject: Stintwise Time Sheet AutoFax\n"),
               std::string::npos)

@@ -146,7 +146,8 @@ void LReportViewWindow::OnCommand(int id) {
             SaveAsCsv();
             break;
         case kCmdEmail:
-            if (EmailReport(this, report_, paper) == OperationResult::Done) SetStatusText("The report was sent by email.");
+            if (EmailReport(this, report_, paper) == OperationResult::Done)
+                SetStatusText("The report was sent by email.");
             break;
         case kCmdFax:
             static_cast<void>(FaxReport(this, report_, paper));  // a failure was shown in its window
