@@ -19,6 +19,7 @@
 #include "app/MainIcons.h"
 #include "store/EntryTime.h"
 #include "store/LClock.h"
+#include "store/SettingKeys.h"
 #include "store/SettingsStore.h"
 #include "toolkit/LQtText.h"
 
@@ -321,8 +322,8 @@ void MainDialog::ApplyIdleOptions() { idleMonitor_.SetOptions(::LoadIdleOptions(
 
 void MainDialog::RegisterHotKey() {
     desktopInput_.UnregisterHotKey(0);
-    if (!GetFlagSetting(kSettings, "CurrentTaskHotKeyInUse", false)) return;
-    const int packed = GetIntSetting(kSettings, "CurrentTaskHotKey", 0);
+    if (!ReadSetting(SettingKeys::kHotKeyInUse)) return;
+    const int packed = ReadSetting(SettingKeys::kHotKey);
     if (packed != 0) desktopInput_.RegisterHotKey(0, UnpackHotKey(packed), *this);
 }
 

@@ -12,6 +12,7 @@
 #include "store/EntryRules.h"
 #include "store/EntryTime.h"
 #include "store/LClock.h"
+#include "store/SettingKeys.h"
 #include "store/SettingsStore.h"
 #include "store/TaskOperations.h"
 
@@ -160,7 +161,7 @@ void MainDialog::NewEntry() {
     entry.task = taskId;
     entry.duration = GetIntSetting(kSettings, "LastEntryDuration", 1200);
     if (GetListView(kDayList)->GetRowCount() == 0) {
-        entry.start = GetSetting(kSettings, "DefaultEntryStart", "8:00 AM");
+        entry.start = ReadSetting(SettingKeys::kDefaultEntryStart);
     } else {
         // The new entry follows the last one added.
         const std::string lastTime = GetSetting(kSettings, "LastEntryTime", "");

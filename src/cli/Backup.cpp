@@ -57,15 +57,16 @@ int BackUp(const CliCommand&, const CliArgs& args) {
     const std::string destination = AbsolutePath(args.positional[0]);
     std::string backupFolder;
     BackupCheck check = PrepareBackupFolder(BackupChoice::kNetworkFolder, destination, LClock::Now(), &backupFolder);
-    int result = 2;
+    OperationResult result = OperationResult::Failed;
     if (check == BackupCheck::kOk) {
         LTerminalProcess process;
         result = ProcessBackUpData(process, ApplicationDataFolder(), backupFolder);
     }
     RecordLastBackup();
     if (check != BackupCheck::kOk) return Refuse(BackupCheckMessage(check));
-    if (result == 1) return Refuse("The backup was cancelled; \"" + backupFolder + "\" holds part of the data.");
-    if (result != 0) return kCliRefused;  // the copy said why
+    if (result == OperationResult::Cancelled)
+        return Refuse("The backup was cancelled; \"" + backupFolder + "\" holds part of the data.");
+    if (result != OperationResult::Done) return kCliRefused;  // the copy said why
     if (args.json)
         std::printf("%s\n", JsonWriter().BeginObject().Field("backup_folder", backupFolder).EndObject().Text().c_str());
     else
@@ -107,7 +108,7 @@ public:
         if (yes) adopted_ = folderName;
         return yes;
     }
-    int CopyFolderTree(const std::string& source, const std::string& destination) override {
+    OperationResult CopyFolderTree(const std::string& source, const std::string& destination) override {
         return ProcessRestoreFolderTree(process_, source, destination);
     }
 

@@ -18,7 +18,7 @@ public:
 };
 
 template <class Export>
-int RunExport(const CliArgs& args, const ReportData& data, const ReportPeriod& period,
+OperationResult RunExport(const CliArgs& args, const ReportData& data, const ReportPeriod& period,
               const std::string& path) {
     Export process(data, period, path);
     if (args.json) {
@@ -38,10 +38,10 @@ int ExportCommand(const CliCommand& command, const CliArgs& args) {
 
     const ReportData data = ReadReportData(store);
     const bool csv = command.words[1] == "csv";
-    const int result = csv ? RunExport<LFTReportProcessCSV>(args, data, period, path)
-                           : RunExport<LFTReportProcessXML>(args, data, period, path);
-    if (result == 1) return Refuse("Cancelled; no file was written.");
-    if (result != 0) return kCliRefused;  // the process has said why
+    const OperationResult result = csv ? RunExport<LFTReportProcessCSV>(args, data, period, path)
+                                       : RunExport<LFTReportProcessXML>(args, data, period, path);
+    if (result == OperationResult::Cancelled) return Refuse("Cancelled; no file was written.");
+    if (result != OperationResult::Done) return kCliRefused;  // the process has said why
     if (args.json)
         std::puts(JsonWriter()
                       .BeginObject()

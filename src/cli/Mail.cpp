@@ -134,8 +134,8 @@ int MailSend(const CliCommand& command, const CliArgs& args) {
     ApplyEmailDefaultsOnce();
     ConsoleProcess console;
     switch (SendEmail(console, message)) {
-        case 0: return kCliDone;
-        case 1: return Refuse("Cancelled.");
+        case OperationResult::Done: return kCliDone;
+        case OperationResult::Cancelled: return Refuse("Cancelled.");
         default: return kCliRefused;
     }
 }

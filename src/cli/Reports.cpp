@@ -184,9 +184,9 @@ int WritePdf(const LReportBase& report, const std::string& path, PaperSize paper
 
 // The delivery result as the exit status, as `stint mail send` gives it: a
 // failure is 1 like every refusal (2 means wrong usage); its message is already on stderr.
-int DeliveryExit(int result) {
-    if (result == 0) return kCliDone;
-    if (result == 1) return Refuse("Cancelled.");
+int DeliveryExit(OperationResult result) {
+    if (result == OperationResult::Done) return kCliDone;
+    if (result == OperationResult::Cancelled) return Refuse("Cancelled.");
     return kCliRefused;
 }
 

@@ -10,6 +10,7 @@
 #include "prefs/RegionalSettings.h"
 #include "store/EntryTime.h"
 #include "store/LClock.h"
+#include "store/SettingKeys.h"
 #include "store/SettingsStore.h"
 #include "store/TaskMarks.h"
 
@@ -86,7 +87,7 @@ int Start(const CliCommand& command, const CliArgs& args) {
         case LStartOutcome::ClosedOrComplete: return Refuse(kClosedOrCompleteBalloon);
         case LStartOutcome::Started:
             if (at) {
-                SetIntSetting("Settings", "TaskStart", static_cast<int>(*at));
+                SetIntSetting(SettingKeys::kTaskStart.section, SettingKeys::kTaskStart.name, static_cast<int>(*at));
                 session.tracker.Reread();
             }
             break;

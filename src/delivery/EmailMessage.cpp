@@ -181,12 +181,12 @@ double AttachmentProgressBase(size_t index, size_t count) { return 0.3 + 0.6 * i
 double AttachmentProgressSpan(size_t count) { return 0.6 / count; }
 
 // Sends one wire line of the body, a leading dot doubled.
-int SendBodyLine(MailSink& sink, std::string_view text, bool withLineEnd) {
+OperationResult SendBodyLine(MailSink& sink, std::string_view text, bool withLineEnd) {
     std::string line;
     if (!text.empty() && text.front() == '.') line += '.';
     line.append(text);
     if (withLineEnd) line += "\r\n";
-    if (line.empty()) return 0;
+    if (line.empty()) return OperationResult::Done;
     return sink.Write(line, CurrentSmtpEnvironment().limits.bodyLine);
 }
 
@@ -216,8 +216,8 @@ FileDescriptorSink::FileDescriptorSink(LProcessInterface& process, int fd) : pro
     if (flags >= 0) fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
 }
 
-int FileDescriptorSink::Write(const char* bytes, size_t length, int timeLimitMs) {
-    if (failed_) return 2;
+OperationResult FileDescriptorSink::Write(const char* bytes, size_t length, int timeLimitMs) {
+    if (failed_) return OperationResult::Failed;
     Deadline deadline(timeLimitMs);
     size_t position = 0;
     SigpipeGuard guard;
@@ -231,14 +231,14 @@ int FileDescriptorSink::Write(const char* bytes, size_t length, int timeLimitMs)
         bool writable = false;
         if (!wouldBlock || deadline.Expired() || !WaitForSocket(fd_, true, deadline.NextStepMs(), &writable)) {
             failed_ = true;
-            return 2;
+            return OperationResult::Failed;
         }
-        if (process_.IsCancelled()) return 1;
+        if (process_.IsCancelled()) return OperationResult::Cancelled;
     }
-    return 0;
+    return OperationResult::Done;
 }
 
-int ConnectionSink::Write(const char* bytes, size_t length, int timeLimitMs) {
+OperationResult ConnectionSink::Write(const char* bytes, size_t length, int timeLimitMs) {
     return SendAll(process_, connection_, bytes, length, timeLimitMs);
 }
 
@@ -304,7 +304,7 @@ std::string FormatDateHeader(std::time_t moment) {
     return text;
 }
 
-int WriteBodyText(LProcessInterface&, MailSink& sink, const std::string& body) {
+OperationResult WriteBodyText(LProcessInterface&, MailSink& sink, const std::string& body) {
     size_t position = 0;
     while (position < body.size()) {
         size_t lineFeed = body.find('\n', position);
@@ -314,38 +314,39 @@ int WriteBodyText(LProcessInterface&, MailSink& sink, const std::string& body) {
         std::string_view segment(body.data() + position, end - position);
         while (segment.size() > kBodyLineLimit) {
             size_t cut = WrapPoint(segment);
-            if (int result = SendBodyLine(sink, segment.substr(0, cut), true)) return result;
+            if (auto result = SendBodyLine(sink, segment.substr(0, cut), true); result != OperationResult::Done)
+                return result;
             segment.remove_prefix(cut);
         }
-        if (int result = SendBodyLine(sink, segment, hasLineEnd)) return result;
+        if (auto result = SendBodyLine(sink, segment, hasLineEnd); result != OperationResult::Done) return result;
         position = hasLineEnd ? lineFeed + 1 : body.size();
     }
-    return 0;
+    return OperationResult::Done;
 }
 
-int WriteBase64File(LProcessInterface& process, MailSink& sink, const std::string& path, double progressBase,
-                    double progressSpan) {
+OperationResult WriteBase64File(LProcessInterface& process, MailSink& sink, const std::string& path,
+                                double progressBase, double progressSpan) {
     long long size = 0;
     auto file = OpenForReading(path, &size);
     if (!file) {
         process.ShowError("The file \"" + path + "\" could not be read; it is sent as an empty attachment.");
-        return 0;
+        return OperationResult::Done;
     }
     unsigned char chunk[kBase64ChunkBytes];
     long long done = 0;
     while (size_t count = std::fread(chunk, 1, sizeof chunk, file.get())) {
         std::string line = EncodeBase64(std::string_view(reinterpret_cast<char*>(chunk), count)) + "\r\n";
-        if (int result = sink.Write(line, CommandLimit())) return result;
+        if (auto result = sink.Write(line, CommandLimit()); result != OperationResult::Done) return result;
         done += static_cast<long long>(count);
-        if (process.IsCancelled()) return 1;
+        if (process.IsCancelled()) return OperationResult::Cancelled;
         if (size > 0) process.SetProgress(progressBase + progressSpan * std::min(1.0, double(done) / double(size)));
     }
     if (std::ferror(file.get()))
         process.ShowError("The file \"" + path + "\" could not be read completely; the attachment is cut short.");
-    return 0;
+    return OperationResult::Done;
 }
 
-int WriteMailToPipe(LProcessInterface& process, const EmailMessage& message, int fd) {
+OperationResult WriteMailToPipe(LProcessInterface& process, const EmailMessage& message, int fd) {
     FileDescriptorSink sink(process, fd);
     const int limit = CommandLimit();
     const bool multipart = !message.attachments.empty();
@@ -356,22 +357,24 @@ int WriteMailToPipe(LProcessInterface& process, const EmailMessage& message, int
     head += ToHeader(message.recipients, "\n") + SubjectHeader(message.subject, "\n");
     if (multipart) head += "Content-Type: multipart/mixed; boundary=" + boundary + "\n\n--" + boundary + "\n";
     head += "Content-Type: text/plain; charset=\"utf-8\"\n\n";
-    sink.Write(head, limit);
-    sink.Write(message.body, CurrentSmtpEnvironment().limits.bodyLine);
+    // A failed write is remembered by the sink and answered at the end; only a
+    // cancel during an attachment ends the message early.
+    static_cast<void>(sink.Write(head, limit));
+    static_cast<void>(sink.Write(message.body, CurrentSmtpEnvironment().limits.bodyLine));
     const size_t count = message.attachments.size();
     for (size_t index = 0; index < count; ++index) {
         const std::string& path = message.attachments[index];
-        sink.Write(PartHeader(boundary, "application/octet-stream", path, "\n"), limit);
-        int result = WriteBase64File(process, sink, path, AttachmentProgressBase(index, count),
-                                     AttachmentProgressSpan(count));
-        if (result == 1) return 1;
+        static_cast<void>(sink.Write(PartHeader(boundary, "application/octet-stream", path, "\n"), limit));
+        auto result = WriteBase64File(process, sink, path, AttachmentProgressBase(index, count),
+                                      AttachmentProgressSpan(count));
+        if (result == OperationResult::Cancelled) return result;
     }
-    if (multipart) sink.Write("\n--" + boundary + "--\n", limit);
-    return sink.Failed() ? 2 : 0;
+    if (multipart) static_cast<void>(sink.Write("\n--" + boundary + "--\n", limit));
+    return sink.Failed() ? OperationResult::Failed : OperationResult::Done;
 }
 
-int WriteMimeMessage(LProcessInterface& process, const EmailMessage& message, SmtpConnection& connection,
-                     const std::string& fromAddress) {
+OperationResult WriteMimeMessage(LProcessInterface& process, const EmailMessage& message, SmtpConnection& connection,
+                                 const std::string& fromAddress) {
     ConnectionSink sink(process, connection);
     const int limit = CommandLimit();
     process.SetProgress(0.2);
@@ -379,24 +382,26 @@ int WriteMimeMessage(LProcessInterface& process, const EmailMessage& message, Sm
     std::string header = "MIME-Version: 1.0\r\n" + FromHeader(fromAddress, "\r\n") +
                          ToHeader(message.recipients, "\r\n") + SubjectHeader(message.subject, "\r\n") +
                          "Date: " + FormatDateHeader(LClock::Now()) + "\r\nX-Mailer: " + kMailer + "\r\n";
-    if (int result = sink.Write(header, limit)) return result;
+    if (auto result = sink.Write(header, limit); result != OperationResult::Done) return result;
     const size_t count = message.attachments.size();
     const std::string boundary = count ? ChooseBoundary(message.body) : "";
     if (count) {
         std::string multipartHeader = "Content-Type: multipart/mixed; boundary=" + boundary + "\r\n\r\n--" + boundary + "\r\n";
-        if (int result = sink.Write(multipartHeader, limit)) return result;
+        if (auto result = sink.Write(multipartHeader, limit); result != OperationResult::Done) return result;
     }
-    if (int result = sink.Write(kTextPartHeaderWire, limit)) return result;
-    if (int result = WriteBodyText(process, sink, message.body)) return result;
-    if (!count) return 0;
+    if (auto result = sink.Write(kTextPartHeaderWire, limit); result != OperationResult::Done) return result;
+    if (auto result = WriteBodyText(process, sink, message.body); result != OperationResult::Done) return result;
+    if (!count) return OperationResult::Done;
     process.SetProgress(0.3);
     process.SetStatusText("Sending Message Attachment(s)", 1);
     for (size_t index = 0; index < count; ++index) {
         const std::string& path = message.attachments[index];
-        if (int result = sink.Write(PartHeader(boundary, WireContentType(path), path, "\r\n"), limit)) return result;
-        int result = WriteBase64File(process, sink, path, AttachmentProgressBase(index, count),
-                                     AttachmentProgressSpan(count));
-        if (result) return result;
+        if (auto result = sink.Write(PartHeader(boundary, WireContentType(path), path, "\r\n"), limit);
+            result != OperationResult::Done)
+            return result;
+        auto result = WriteBase64File(process, sink, path, AttachmentProgressBase(index, count),
+                                      AttachmentProgressSpan(count));
+        if (result != OperationResult::Done) return result;
     }
     return sink.Write("\r\n--" + boundary + "--\r\n", limit);
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "store/OperationResult.h"
+
 class LProcessInterface;
 struct SmtpConnection;
 
@@ -18,12 +20,14 @@ struct EmailMessage {
 };
 
 // Where a builder writes: the pipe of the local mail tool or an SMTP
-// connection. Write returns 0 done, 1 cancelled, 2 failed.
+// connection.
 class MailSink {
 public:
     virtual ~MailSink() = default;
-    virtual int Write(const char* bytes, size_t length, int timeLimitMs) = 0;
-    int Write(const std::string& text, int timeLimitMs) { return Write(text.data(), text.size(), timeLimitMs); }
+    virtual OperationResult Write(const char* bytes, size_t length, int timeLimitMs) = 0;
+    OperationResult Write(const std::string& text, int timeLimitMs) {
+        return Write(text.data(), text.size(), timeLimitMs);
+    }
 };
 
 // Writes to a file descriptor (a pipe), switched to non-blocking mode so that
@@ -34,7 +38,7 @@ class FileDescriptorSink : public MailSink {
 public:
     FileDescriptorSink(LProcessInterface& process, int fd);
     using MailSink::Write;
-    int Write(const char* bytes, size_t length, int timeLimitMs) override;
+    OperationResult Write(const char* bytes, size_t length, int timeLimitMs) override;
     bool Failed() const { return failed_; }
 
 private:
@@ -49,7 +53,7 @@ public:
     ConnectionSink(LProcessInterface& process, SmtpConnection& connection)
         : process_(process), connection_(connection) {}
     using MailSink::Write;
-    int Write(const char* bytes, size_t length, int timeLimitMs) override;
+    OperationResult Write(const char* bytes, size_t length, int timeLimitMs) override;
 
 private:
     LProcessInterface& process_;
@@ -58,15 +62,15 @@ private:
 
 // The message with LF line ends for the local mail tool (started so that a
 // lone dot is text); without a sender there is no From line (the tool writes
-// the user's own). 0 done, 1 cancelled during an attachment, 2 when the
-// pipe could not take the message (no message shown).
-int WriteMailToPipe(LProcessInterface& process, const EmailMessage& message, int fd);
+// the user's own). Cancelled during an attachment, Failed when the pipe
+// could not take the message (no message shown).
+OperationResult WriteMailToPipe(LProcessInterface& process, const EmailMessage& message, int fd);
 
 // The message with CR LF line ends after the server accepted DATA, without
 // the terminating dot line. fromAddress is the envelope sender in use.
-// 0 done, 1 cancelled, 2 a send failed (no message shown).
-int WriteMimeMessage(LProcessInterface& process, const EmailMessage& message, SmtpConnection& connection,
-                     const std::string& fromAddress);
+// Failed when a send failed (no message shown).
+OperationResult WriteMimeMessage(LProcessInterface& process, const EmailMessage& message, SmtpConnection& connection,
+                                 const std::string& fromAddress);
 
 // The subject as it goes into the header, before folding: unchanged when it
 // is plain ASCII that can be folded, else "=?utf-8?q?...?=" words (RFC 2047)
@@ -79,12 +83,12 @@ std::string FormatDateHeader(std::time_t moment);
 // The first "gc0p4Jq0M2Yt08jU534c<n>" (n from 0 to 99) not found in the body.
 std::string ChooseBoundary(const std::string& body);
 // The body in lines of at most 700 bytes with CR LF ends and dot transparency.
-int WriteBodyText(LProcessInterface& process, MailSink& sink, const std::string& body);
+OperationResult WriteBodyText(LProcessInterface& process, MailSink& sink, const std::string& body);
 // The file in base64 lines of 76 characters with CR LF, read in 57-byte
 // chunks; progress runs from progressBase over progressSpan. A file that
-// cannot be read gives no lines (reported through the process) and 0.
-int WriteBase64File(LProcessInterface& process, MailSink& sink, const std::string& path, double progressBase,
-                    double progressSpan);
+// cannot be read gives no lines (reported through the process) and Done.
+OperationResult WriteBase64File(LProcessInterface& process, MailSink& sink, const std::string& path,
+                                double progressBase, double progressSpan);
 
 // The part of a path after its last "/" or "\", at most 259 bytes (never cut
 // inside a UTF-8 character).

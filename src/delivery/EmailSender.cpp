@@ -83,7 +83,7 @@ SmtpSendJob MakeSmtpSendJob(const EmailMessage& message, const EmailSendSettings
     return job;
 }
 
-int SendEmail(LProcessInterface& process, const EmailMessage& request) {
+OperationResult SendEmail(LProcessInterface& process, const EmailMessage& request) {
     EmailSendSettings settings = LoadEmailSendSettings();
     EmailMessage message = request;
     message.recipients = JoinAddresses(SplitAddressList(request.recipients));
@@ -95,19 +95,20 @@ int SendEmail(LProcessInterface& process, const EmailMessage& request) {
         process.ShowError("The reply-to address \"" + message.sender +
                           "\" is a list, but the sender of an email is one address. Please enter only your own "
                           "address in Email Settings.");
-        return 2;
+        return OperationResult::Failed;
     }
     if (ChooseSendMethod(settings) == SendMethod::LocalMailTool) return SendViaSendmail(process, message);
     return SendViaSmtp(process, MakeSmtpSendJob(message, settings));
 }
 
-int SendFaxViaGateway(LProcessInterface& process, const std::string& faxNumber, const std::string& pdfPath) {
+OperationResult SendFaxViaGateway(LProcessInterface& process, const std::string& faxNumber,
+                                  const std::string& pdfPath) {
     process.SetStatusText("Sending Fax...", 0);
     process.SetStatusText(faxNumber, 1);
     std::string gateway = LoadFaxGateway();
     if (gateway.empty()) {
         process.ShowError("Fax gateway server has not been set.");
-        return 2;
+        return OperationResult::Failed;
     }
     EmailMessage fax;
     fax.recipients = CleanFaxNumber(faxNumber) + "@" + gateway;

@@ -46,9 +46,9 @@ SmtpSendJob MakeSmtpSendJob(const EmailMessage& message, const EmailSendSettings
 // Sends the message by the configured method. An empty sender is taken from
 // "ReplyToEmail"; a sender that is a list of addresses is refused. The
 // recipient list may separate addresses with "," or ";".
-// 0 sent, 1 cancelled, 2 failed with the message shown.
-int SendEmail(LProcessInterface& process, const EmailMessage& message);
+// Failed with the message shown.
+OperationResult SendEmail(LProcessInterface& process, const EmailMessage& message);
 
 // Faxes a PDF as an email to <number>@<gateway> ("Gateway" of section "Fax");
 // spaces, ",", ".", "(" and ")" are removed from the number.
-int SendFaxViaGateway(LProcessInterface& process, const std::string& faxNumber, const std::string& pdfPath);
+OperationResult SendFaxViaGateway(LProcessInterface& process, const std::string& faxNumber, const std::string& pdfPath);

@@ -67,13 +67,13 @@ TemporaryReportPdf::~TemporaryReportPdf() {
     rmdir(folder_.c_str());
 }
 
-int RunReportEmail(LProcessInterface& ui, const ReportEmailJob& job, RenderPdfFunction render) {
+OperationResult RunReportEmail(LProcessInterface& ui, const ReportEmailJob& job, RenderPdfFunction render) {
     ui.SetStatusText("Sending Email", 0);
     ui.SetStatusText(job.recipients, 1);
-    if (ui.IsCancelled()) return 1;
+    if (ui.IsCancelled()) return OperationResult::Cancelled;
     const std::string name = job.attachmentName.empty() ? "Stintwise" + ThreadNumber() : job.attachmentName;
     TemporaryReportPdf pdf(name + ".pdf");
-    if (!RenderInto(ui, pdf, *job.report, job.paper, render)) return 2;
+    if (!RenderInto(ui, pdf, *job.report, job.paper, render)) return OperationResult::Failed;
     EmailMessage message;
     message.recipients = job.recipients;
     message.subject = job.subject;
@@ -82,11 +82,11 @@ int RunReportEmail(LProcessInterface& ui, const ReportEmailJob& job, RenderPdfFu
     return SendEmail(ui, message);
 }
 
-int RunReportFax(LProcessInterface& ui, const ReportFaxJob& job, RenderPdfFunction render) {
+OperationResult RunReportFax(LProcessInterface& ui, const ReportFaxJob& job, RenderPdfFunction render) {
     ui.SetStatusText("Printing Fax...", 0);
     ui.SetStatusText(job.faxNumber, 1);
-    if (ui.IsCancelled()) return 1;
+    if (ui.IsCancelled()) return OperationResult::Cancelled;
     TemporaryReportPdf pdf("Stintwise" + ThreadNumber() + "fax.pdf");
-    if (!RenderInto(ui, pdf, *job.report, job.paper, render)) return 2;
+    if (!RenderInto(ui, pdf, *job.report, job.paper, render)) return OperationResult::Failed;
     return SendFaxViaGateway(ui, job.faxNumber, pdf.Path());
 }

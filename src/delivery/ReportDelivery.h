@@ -10,6 +10,7 @@
 
 #include "reports/LReportTable.h"
 #include "reports/PaperSize.h"
+#include "store/OperationResult.h"
 
 #include <ctime>
 #include <string>
@@ -66,17 +67,17 @@ private:
 
 using RenderPdfFunction = bool (*)(const LReportBase& report, const std::string& path, PaperSize paper);
 
-// The bodies of the two processes; 0 sent, 1 cancelled, 2 failed with the
-// message shown through the process.
-int RunReportEmail(LProcessInterface& ui, const ReportEmailJob& job, RenderPdfFunction render);
-int RunReportFax(LProcessInterface& ui, const ReportFaxJob& job, RenderPdfFunction render);
+// The bodies of the two processes; Failed with the message shown through
+// the process.
+OperationResult RunReportEmail(LProcessInterface& ui, const ReportEmailJob& job, RenderPdfFunction render);
+OperationResult RunReportFax(LProcessInterface& ui, const ReportFaxJob& job, RenderPdfFunction render);
 
 // The processes that LProcessDialog runs ("Sending" and "Faxing").
 template <class Renderer>
 class LEmailPrintProcess {
 public:
     explicit LEmailPrintProcess(const ReportEmailJob& job) : job_(job) {}
-    int Run(LProcessInterface& ui) { return RunReportEmail(ui, job_, &Renderer::RenderPdf); }
+    OperationResult Run(LProcessInterface& ui) { return RunReportEmail(ui, job_, &Renderer::RenderPdf); }
 
 private:
     const ReportEmailJob& job_;
@@ -86,7 +87,7 @@ template <class Renderer>
 class LFaxPrintProcess {
 public:
     explicit LFaxPrintProcess(const ReportFaxJob& job) : job_(job) {}
-    int Run(LProcessInterface& ui) { return RunReportFax(ui, job_, &Renderer::RenderPdf); }
+    OperationResult Run(LProcessInterface& ui) { return RunReportFax(ui, job_, &Renderer::RenderPdf); }
 
 private:
     const ReportFaxJob& job_;

@@ -51,15 +51,15 @@ pid_t StartSendmail(const std::string& sender, int* input) {
 
 // Waits for the tool to end with a cancel check (which handles events) every
 // 20 ms; a cancel stops it.
-int AwaitExit(LProcessInterface& process, pid_t child, int* status) {
+OperationResult AwaitExit(LProcessInterface& process, pid_t child, int* status) {
     for (;;) {
         pid_t ended = waitpid(child, status, WNOHANG);
-        if (ended == child) return 0;
-        if (ended < 0) return 2;
+        if (ended == child) return OperationResult::Done;
+        if (ended < 0) return OperationResult::Failed;
         if (process.IsCancelled()) {
             kill(child, SIGTERM);
             waitpid(child, status, 0);
-            return 1;
+            return OperationResult::Cancelled;
         }
         usleep(20000);
     }
@@ -67,28 +67,30 @@ int AwaitExit(LProcessInterface& process, pid_t child, int* status) {
 
 }  // namespace
 
-int SendViaSendmail(LProcessInterface& process, const EmailMessage& message) {
+OperationResult SendViaSendmail(LProcessInterface& process, const EmailMessage& message) {
     process.SetStatusText("Sending Email", 0);
     process.SetStatusText(message.recipients, 1);
     int input = -1;
     pid_t child = StartSendmail(message.sender, &input);
     if (child < 0) {
         process.ShowError(kCannotStart);
-        return 2;
+        return OperationResult::Failed;
     }
-    int written = WriteMailToPipe(process, message, input);
+    OperationResult written = WriteMailToPipe(process, message, input);
     // A cancelled message must not go out cut short: the tool is stopped
     // before it can see the end of its input.
-    if (written == 1) kill(child, SIGTERM);
+    if (written == OperationResult::Cancelled) kill(child, SIGTERM);
     close(input);
     int status = 0;
-    int waited = AwaitExit(process, child, &status);
-    if (written == 1 || waited == 1) return 1;
-    if (written == 2 || waited == 2 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    OperationResult waited = AwaitExit(process, child, &status);
+    if (written == OperationResult::Cancelled || waited == OperationResult::Cancelled)
+        return OperationResult::Cancelled;
+    if (written == OperationResult::Failed || waited == OperationResult::Failed || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
         std::string how = WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status)) : "it was stopped";
         process.ShowError("The unix \"sendmail\" tool did not accept the email (" + how +
                           "). We suggest you try selecting the SMTP email option using Email Settings.");
-        return 2;
+        return OperationResult::Failed;
     }
-    return 0;
+    return OperationResult::Done;
 }

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "store/OperationResult.h"
+
 struct EmailMessage;
 class LProcessInterface;
 
 // Hands the message to the local mail tool: "sendmail" on PATH, else
 // /usr/sbin/sendmail, started without a shell as
 //   sendmail -f <sender> -oi -t
-// with the message on its standard input. 0 sent, 1 cancelled (the tool is
-// stopped before it sees the end of the message), 2 failed with the message
-// shown (the tool could not be started, stopped reading or reported failure).
-int SendViaSendmail(LProcessInterface& process, const EmailMessage& message);
+// with the message on its standard input. Cancelled: the tool is stopped
+// before it sees the end of the message. Failed: with the message shown (the
+// tool could not be started, stopped reading or reported failure).
+OperationResult SendViaSendmail(LProcessInterface& process, const EmailMessage& message);

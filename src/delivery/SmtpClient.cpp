@@ -9,13 +9,16 @@
 #include "store/LProcessInterface.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
 constexpr size_t kReplyLineLimit = 258;
 constexpr size_t kReplyTextLimit = 259;
 constexpr size_t kReplyChunk = 512;
-constexpr int kGoOn = -1;  // a dialogue step that lets the next one follow
+// A dialogue step ends the dialogue with its result or lets the next one follow.
+using StepResult = std::optional<OperationResult>;
+constexpr auto kGoOn = std::nullopt;
 constexpr const char* kNotResponding = "Mail server not responding";
 constexpr const char* kSenderCommand = "MAIL FROM:<";
 constexpr const char* kRecipientCommand = "RCPT TO:<";
@@ -23,9 +26,9 @@ constexpr const char* kAddressEnd = ">\r\n";
 
 const SmtpTimeLimits& Limits() { return CurrentSmtpEnvironment().limits; }
 
-int Fail(LProcessInterface& process, const std::string& message) {
+OperationResult Fail(LProcessInterface& process, const std::string& message) {
     process.ShowError(message);
-    return 2;
+    return OperationResult::Failed;
 }
 
 template <typename... Values>
@@ -55,8 +58,8 @@ void AppendReplyText(const char* chunk, size_t length, std::string* text) {
         if (chunk[index] != '\r') *text += chunk[index];
 }
 
-int ReadReply(LProcessInterface& process, SmtpConnection& connection, int* code, std::string* text,
-              bool* startTlsOffered) {
+OperationResult ReadReply(LProcessInterface& process, SmtpConnection& connection, int* code, std::string* text,
+                          bool* startTlsOffered) {
     *code = 0;
     if (text) text->clear();
     if (startTlsOffered) *startTlsOffered = false;
@@ -64,7 +67,8 @@ int ReadReply(LProcessInterface& process, SmtpConnection& connection, int* code,
     char chunk[kReplyChunk];
     for (;;) {
         size_t received = 0;
-        if (int result = Receive(process, connection, chunk, sizeof chunk, &received, Limits().replyChunk))
+        if (auto result = Receive(process, connection, chunk, sizeof chunk, &received, Limits().replyChunk);
+            result != OperationResult::Done)
             return result;
         if (text) AppendReplyText(chunk, received, text);
         for (size_t index = 0; index < received; ++index) {
@@ -75,7 +79,7 @@ int ReadReply(LProcessInterface& process, SmtpConnection& connection, int* code,
             if (startTlsOffered && line.find("STARTTLS") != std::string::npos) *startTlsOffered = true;
             if (line.size() < 4 || line[3] != '-') {
                 *code = LeadingNumber(line);
-                return 0;
+                return OperationResult::Done;
             }
             line.clear();
         }
@@ -117,51 +121,54 @@ public:
           viaConfiguredHost_(viaConfiguredHost),
           helloCommand_((job.userName.empty() ? "HELO " : "EHLO ") + GetLocalHostName()) {}
 
-    int Run() {
+    OperationResult Run() {
         process_.SetProgress(0.1);
         process_.SetStatusText("Connected to server", 1);
-        using Step = int (SmtpDialogue::*)();
+        using Step = StepResult (SmtpDialogue::*)();
         for (Step step : {&SmtpDialogue::Greeting, &SmtpDialogue::Hello, &SmtpDialogue::Authenticate,
                           &SmtpDialogue::EnvelopeSender, &SmtpDialogue::Recipients, &SmtpDialogue::Data,
                           &SmtpDialogue::Message, &SmtpDialogue::Terminate}) {
-            if (int result = (this->*step)(); result != kGoOn) return result;
+            if (auto result = (this->*step)(); result != kGoOn) return *result;
         }
-        return 0;
+        return OperationResult::Done;
     }
 
 private:
-    int Send(const std::string& prefix, const std::string& argument = "", const std::string& suffix = "\r\n") {
-        int result = SendCommand(process_, connection_, prefix, argument, suffix);
-        if (result == 2) return Fail(process_, kNotResponding);
-        return result == 1 ? 1 : kGoOn;
+    StepResult Send(const std::string& prefix, const std::string& argument = "", const std::string& suffix = "\r\n") {
+        return Continue(SendCommand(process_, connection_, prefix, argument, suffix));
     }
 
-    int Reply(int* code, std::string* text = nullptr, bool* startTlsOffered = nullptr) {
-        int result = ReadReply(process_, connection_, code, text, startTlsOffered);
-        if (result == 2) return Fail(process_, kNotResponding);
-        return result == 1 ? 1 : kGoOn;
+    StepResult Reply(int* code, std::string* text = nullptr, bool* startTlsOffered = nullptr) {
+        return Continue(ReadReply(process_, connection_, code, text, startTlsOffered));
     }
 
-    int Exchange(const std::string& prefix, const std::string& argument, const std::string& suffix, int* code,
-                 std::string* text = nullptr) {
-        if (int result = Send(prefix, argument, suffix); result != kGoOn) return result;
-        return Reply(code, text);
-    }
-    int Exchange(const std::string& command, int* code) { return Exchange(command, "", "\r\n", code); }
-
-    int Greeting() {
-        int code = 0;
-        int result = ReadReply(process_, connection_, &code, nullptr, nullptr);
-        if (result == 1) return 1;
-        if (result != 0 || code != 220) return Fail(process_, kNotResponding);
+    // A failed exchange means the server stopped answering; a cancel ends the dialogue.
+    StepResult Continue(OperationResult result) {
+        if (result == OperationResult::Failed) return Fail(process_, kNotResponding);
+        if (result == OperationResult::Cancelled) return result;
         return kGoOn;
     }
 
-    int Hello() {
+    StepResult Exchange(const std::string& prefix, const std::string& argument, const std::string& suffix, int* code,
+                 std::string* text = nullptr) {
+        if (auto result = Send(prefix, argument, suffix); result != kGoOn) return result;
+        return Reply(code, text);
+    }
+    StepResult Exchange(const std::string& command, int* code) { return Exchange(command, "", "\r\n", code); }
+
+    StepResult Greeting() {
+        int code = 0;
+        OperationResult result = ReadReply(process_, connection_, &code, nullptr, nullptr);
+        if (result == OperationResult::Cancelled) return result;
+        if (result != OperationResult::Done || code != 220) return Fail(process_, kNotResponding);
+        return kGoOn;
+    }
+
+    StepResult Hello() {
         int code = 0;
         bool startTlsOffered = false;
-        if (int result = Send(helloCommand_); result != kGoOn) return result;
-        if (int result = Reply(&code, nullptr, job_.useTls ? &startTlsOffered : nullptr); result != kGoOn)
+        if (auto result = Send(helloCommand_); result != kGoOn) return result;
+        if (auto result = Reply(&code, nullptr, job_.useTls ? &startTlsOffered : nullptr); result != kGoOn)
             return result;
         if (code == 504)
             return Fail(process_, Format("Mail host server error (HELO not accepted, error code 504) for destination "
@@ -173,14 +180,14 @@ private:
         return job_.useTls && startTlsOffered ? StartEncryption() : kGoOn;
     }
 
-    int StartEncryption() {
+    StepResult StartEncryption() {
         int code = 0;
-        if (int result = Exchange("STARTTLS", &code); result != kGoOn) return result;
+        if (auto result = Exchange("STARTTLS", &code); result != kGoOn) return result;
         if (code != 220) return kGoOn;
         std::string reason;
-        int result = StartTls(process_, connection_, serverName_, &reason);
-        if (result == 1) return 1;
-        if (result == 2)
+        OperationResult result = StartTls(process_, connection_, serverName_, &reason);
+        if (result == OperationResult::Cancelled) return result;
+        if (result == OperationResult::Failed)
             return Fail(process_, Format("Unable to make a secure connection to mail server \"%s\": %s.%s",
                                              serverName_.c_str(), reason.c_str(),
                                              WouldLogIn() ? " The password was not sent." : ""));
@@ -190,17 +197,17 @@ private:
 
     // One line however long: a credential wrapped over two lines would be
     // read as half a credential and a stray command.
-    int SendBase64Line(const std::string& text, int* code) {
-        int result = SendText(process_, connection_, EncodeBase64(text) + "\r\n", Limits().command);
-        if (result == 2) return Fail(process_, kNotResponding);
-        if (result == 1) return 1;
+    StepResult SendBase64Line(const std::string& text, int* code) {
+        if (auto result = Continue(SendText(process_, connection_, EncodeBase64(text) + "\r\n", Limits().command));
+            result != kGoOn)
+            return result;
         return Reply(code);
     }
 
     // Only the configured server is logged in to, and only with a user name.
     bool WouldLogIn() const { return viaConfiguredHost_ && !job_.userName.empty(); }
 
-    int Authenticate() {
+    StepResult Authenticate() {
         if (!WouldLogIn()) return kGoOn;
         // With the secure connection asked for, the password never goes out in the clear.
         if (job_.useTls && !encrypted_)
@@ -208,28 +215,28 @@ private:
                                          "not sent. Please check your Email Settings.",
                                          serverName_.c_str()));
         int code = 0;
-        if (int result = Exchange("AUTH LOGIN", &code); result != kGoOn) return result;
+        if (auto result = Exchange("AUTH LOGIN", &code); result != kGoOn) return result;
         if (code == 503) {
-            if (int result = Exchange(helloCommand_, &code); result != kGoOn) return result;
+            if (auto result = Exchange(helloCommand_, &code); result != kGoOn) return result;
             if (code == 250)
-                if (int result = Exchange("AUTH LOGIN", &code); result != kGoOn) return result;
+                if (auto result = Exchange("AUTH LOGIN", &code); result != kGoOn) return result;
         }
         if (code == 530)
             return Fail(process_, "Encryption required for requested Email server. Please check your Email Settings.");
         if (code != 334) return kGoOn;
-        if (int result = SendBase64Line(job_.userName, &code); result != kGoOn) return result;
+        if (auto result = SendBase64Line(job_.userName, &code); result != kGoOn) return result;
         if (code != 334) return kGoOn;
-        if (int result = SendBase64Line(job_.password, &code); result != kGoOn) return result;
+        if (auto result = SendBase64Line(job_.password, &code); result != kGoOn) return result;
         if (code != 235) return Fail(process_, "Email authentication username or password not accepted");
         return kGoOn;
     }
 
-    int EnvelopeSender() {
+    StepResult EnvelopeSender() {
         sender_ = EnvelopeSenderOf(job_, job_.recipients);
         if (sender_.empty()) return Fail(process_, "Invalid email address to send to");
         int code = 0;
         std::string text;
-        if (int result = Exchange(kSenderCommand, sender_, kAddressEnd, &code, &text); result != kGoOn) return result;
+        if (auto result = Exchange(kSenderCommand, sender_, kAddressEnd, &code, &text); result != kGoOn) return result;
         if (code != 250)
             return Fail(process_, Format("Mail host server error (MAIL FROM not accepted). Please check your Email "
                                              "Settings.%s - (%d - %s)",
@@ -237,44 +244,45 @@ private:
         return kGoOn;
     }
 
-    int Recipients() {
+    StepResult Recipients() {
         int accepted = 0;
         for (const std::string& address : SplitAddressList(job_.recipients)) {
             int code = 0;
-            if (int result = Exchange(kRecipientCommand, address, kAddressEnd, &code); result != kGoOn) return result;
+            if (auto result = Exchange(kRecipientCommand, address, kAddressEnd, &code); result != kGoOn) return result;
             if (code == 250 || code == 251) ++accepted;
         }
         if (accepted > 0) return kGoOn;
-        if (process_.IsCancelled()) return 1;
+        if (process_.IsCancelled()) return OperationResult::Cancelled;
         return Fail(process_, "Error while trying to send email. Email address may be wrong or your SMTP server may "
                                   "require a username or password. Please check address again and see Email Settings.");
     }
 
-    int Data() {
+    StepResult Data() {
         int code = 0;
-        if (int result = Exchange("DATA", &code); result != kGoOn) return result;
+        if (auto result = Exchange("DATA", &code); result != kGoOn) return result;
         if (code != 354) return Fail(process_, "Mail host server error (DATA not accepted)");
         return kGoOn;
     }
 
-    int Message() {
-        int result = WriteMimeMessage(process_, job_, connection_, sender_);
-        if (result == 2) return Fail(process_, kNotResponding);
-        if (result == 1 || process_.IsCancelled()) return 1;
+    StepResult Message() {
+        OperationResult result = WriteMimeMessage(process_, job_, connection_, sender_);
+        if (result == OperationResult::Failed) return Fail(process_, kNotResponding);
+        if (result == OperationResult::Cancelled || process_.IsCancelled()) return OperationResult::Cancelled;
         return kGoOn;
     }
 
-    int Terminate() {
+    StepResult Terminate() {
         int code = 0;
-        if (int result = Exchange("\r\n.", &code); result != kGoOn) return result;
+        if (auto result = Exchange("\r\n.", &code); result != kGoOn) return result;
         if (code == 250) {
             process_.SetProgress(0.95);
             process_.SetStatusText("Email sent", 1);
             // The message is accepted: the goodbye can neither fail nor cancel it.
-            if (SendCommand(process_, connection_, "QUIT\r\n", "", "") == 0) ReadReply(process_, connection_, &code, nullptr, nullptr);
-            return 0;
+            if (SendCommand(process_, connection_, "QUIT\r\n", "", "") == OperationResult::Done)
+                static_cast<void>(ReadReply(process_, connection_, &code, nullptr, nullptr));
+            return OperationResult::Done;
         }
-        if (process_.IsCancelled()) return 1;
+        if (process_.IsCancelled()) return OperationResult::Cancelled;
         return Fail(process_, TerminatorRefusal(code));
     }
 
@@ -309,11 +317,12 @@ private:
 
 std::string HostName(const std::string& hostText) { return hostText.substr(0, hostText.find(':')); }
 
-int ConnectConfiguredHost(LProcessInterface& process, SmtpConnection& connection, const std::string& hostText) {
+OperationResult ConnectConfiguredHost(LProcessInterface& process, SmtpConnection& connection,
+                                      const std::string& hostText) {
     const SmtpEnvironment& environment = CurrentSmtpEnvironment();
     HostAddress host = MakeHostAddress(hostText, environment.submissionPort);
-    int result = ConnectAddressList(process, connection, host, environment.limits.connectConfiguredHost);
-    if (result == 2 && host.port == environment.submissionPort) {
+    OperationResult result = ConnectAddressList(process, connection, host, environment.limits.connectConfiguredHost);
+    if (result == OperationResult::Failed && host.port == environment.submissionPort) {
         host.port = environment.smtpPort;
         result = ConnectAddressList(process, connection, host, environment.limits.connectSecondPort);
     }
@@ -321,15 +330,16 @@ int ConnectConfiguredHost(LProcessInterface& process, SmtpConnection& connection
 }
 
 // Direct delivery of the job to its one recipient.
-int DeliverToExchanger(LProcessInterface& process, const SmtpSendJob& job) {
+OperationResult DeliverToExchanger(LProcessInterface& process, const SmtpSendJob& job) {
     ShowConnecting(process, job.recipients);
     std::string domain = AddressDomain(job.recipients);
     if (domain.empty()) return Fail(process, "Invalid email address to send to");
     MailExchanger exchanger = LookupMailExchanger(domain);
     SmtpConnection connection;
-    int connected = ConnectAddress(process, connection, exchanger.address, exchanger.port, Limits().connectDirect);
-    if (connected == 1) return 1;
-    if (connected == 2) {
+    OperationResult connected =
+        ConnectAddress(process, connection, exchanger.address, exchanger.port, Limits().connectDirect);
+    if (connected == OperationResult::Cancelled) return connected;
+    if (connected == OperationResult::Failed) {
         if (job.host.empty()) return Fail(process, Format("Unable to connect to mail server \"%s\".", domain.c_str()));
         return Fail(process, Format("Unable to connect to either mail server \"%s\" or the mail server at \"%s\".",
                                     job.host.c_str(), domain.c_str()));
@@ -339,31 +349,32 @@ int DeliverToExchanger(LProcessInterface& process, const SmtpSendJob& job) {
 
 // Direct delivery makes one connection per recipient, one after the other;
 // each message names only its own recipient.
-int DeliverDirect(LProcessInterface& process, const SmtpSendJob& job) {
+OperationResult DeliverDirect(LProcessInterface& process, const SmtpSendJob& job) {
     std::vector<std::string> addresses = SplitAddressList(job.recipients);
     if (addresses.size() <= 1) return DeliverToExchanger(process, job);
-    int worst = 0;
+    OperationResult worst = OperationResult::Done;
     for (const std::string& address : addresses) {
         SmtpSendJob single = job;
         single.recipients = address;
-        int result = DeliverToExchanger(process, single);
-        if (result == 1) return 1;
-        if (result == 2) worst = 2;
+        OperationResult result = DeliverToExchanger(process, single);
+        if (result == OperationResult::Cancelled) return result;
+        if (result == OperationResult::Failed) worst = result;
     }
     return worst;
 }
 
 }  // namespace
 
-int ReadSmtpReply(LProcessInterface& process, SmtpConnection& connection, int* code, std::string* text) {
+OperationResult ReadSmtpReply(LProcessInterface& process, SmtpConnection& connection, int* code, std::string* text) {
     return ReadReply(process, connection, code, text, nullptr);
 }
 
-int ReadEhloReply(LProcessInterface& process, SmtpConnection& connection, bool* startTlsOffered, int* code) {
+OperationResult ReadEhloReply(LProcessInterface& process, SmtpConnection& connection, bool* startTlsOffered,
+                              int* code) {
     return ReadReply(process, connection, code, nullptr, startTlsOffered);
 }
 
-int SendViaSmtp(LProcessInterface& process, const SmtpSendJob& job) {
+OperationResult SendViaSmtp(LProcessInterface& process, const SmtpSendJob& job) {
     if (job.recipients.empty()) return Fail(process, "No recipients listed to receive email.");
     if (std::string address = OversizedAddress(job); !address.empty())
         return Fail(process, Format("The email address \"%s\" is too long to be sent (%zu bytes): it does not fit "
@@ -372,9 +383,10 @@ int SendViaSmtp(LProcessInterface& process, const SmtpSendJob& job) {
     ShowConnecting(process, job.recipients);
     if (job.host.empty()) return DeliverDirect(process, job);
     SmtpConnection connection;
-    int connected = ConnectConfiguredHost(process, connection, job.host);
-    if (connected == 0) return SmtpDialogue(process, job, connection, HostName(job.host), true).Run();
-    if (connected == 1) return 1;
+    OperationResult connected = ConnectConfiguredHost(process, connection, job.host);
+    if (connected == OperationResult::Done)
+        return SmtpDialogue(process, job, connection, HostName(job.host), true).Run();
+    if (connected == OperationResult::Cancelled) return connected;
     if (!job.sendDirectIfDown)
         return Fail(process, Format("Unable to connect to mail server \"%s\" when sending an email to \"%s\".",
                                     job.host.c_str(), job.recipients.c_str()));

@@ -21,12 +21,13 @@ struct SmtpSendJob : EmailMessage {
 // status lines, progress, the cancel flag and error messages. An address that
 // would make a command longer than an SMTP command line is refused before
 // connecting; with useTls the password is sent only over TLS.
-// 0 sent, 1 cancelled, 2 failed with the message shown.
-int SendViaSmtp(LProcessInterface& process, const SmtpSendJob& job);
+// Failed with the message shown.
+OperationResult SendViaSmtp(LProcessInterface& process, const SmtpSendJob& job);
 
 // Reads one reply (continuation lines "250-..." are passed over); *code is
 // the number of its last line. With text, the reply text after the first ":"
-// of each received chunk, CR removed, at most 259 bytes. 0, 1 cancelled, 2.
-int ReadSmtpReply(LProcessInterface& process, SmtpConnection& connection, int* code, std::string* text = nullptr);
+// of each received chunk, CR removed, at most 259 bytes.
+OperationResult ReadSmtpReply(LProcessInterface& process, SmtpConnection& connection, int* code,
+                              std::string* text = nullptr);
 // The same, telling whether a line of the reply offers STARTTLS.
-int ReadEhloReply(LProcessInterface& process, SmtpConnection& connection, bool* startTlsOffered, int* code);
+OperationResult ReadEhloReply(LProcessInterface& process, SmtpConnection& connection, bool* startTlsOffered, int* code);

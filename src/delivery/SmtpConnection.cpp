@@ -42,15 +42,15 @@ void CloseSocketOnly(SmtpConnection& connection) {
     connection.socket = -1;
 }
 
-// Waits for a connection in progress: 0 connected, 1 cancelled, 2 failed.
-int AwaitConnected(LProcessInterface& process, int socket, int timeLimitMs) {
+// Waits for a connection in progress to be made.
+OperationResult AwaitConnected(LProcessInterface& process, int socket, int timeLimitMs) {
     Deadline deadline(timeLimitMs);
     for (;;) {
         bool writable = false;
-        if (!WaitForSocket(socket, true, deadline.NextStepMs(), &writable)) return 2;
-        if (writable) return SocketError(socket) == 0 ? 0 : 2;
-        if (deadline.Expired()) return 2;
-        if (process.IsCancelled()) return 1;
+        if (!WaitForSocket(socket, true, deadline.NextStepMs(), &writable)) return OperationResult::Failed;
+        if (writable) return SocketError(socket) == 0 ? OperationResult::Done : OperationResult::Failed;
+        if (deadline.Expired()) return OperationResult::Failed;
+        if (process.IsCancelled()) return OperationResult::Cancelled;
     }
 }
 
@@ -72,16 +72,16 @@ long WriteOnce(SmtpConnection& connection, const char* bytes, size_t length) {
     return -2;
 }
 
-// Waits until the socket (or the TLS channel) has bytes: 0, 1 cancelled, 2.
-int AwaitReadable(LProcessInterface& process, SmtpConnection& connection, Deadline& deadline) {
+// Waits until the socket (or the TLS channel) has bytes.
+OperationResult AwaitReadable(LProcessInterface& process, SmtpConnection& connection, Deadline& deadline) {
     for (;;) {
-        if (connection.socket < 0) return 2;
-        if (connection.tls && TlsPending(connection.tls) > 0) return 0;
-        if (process.IsCancelled()) return 1;
+        if (connection.socket < 0) return OperationResult::Failed;
+        if (connection.tls && TlsPending(connection.tls) > 0) return OperationResult::Done;
+        if (process.IsCancelled()) return OperationResult::Cancelled;
         bool readable = false;
-        if (!WaitForSocket(connection.socket, false, deadline.NextStepMs(), &readable)) return 2;
-        if (readable) return 0;
-        if (deadline.Expired()) return 2;
+        if (!WaitForSocket(connection.socket, false, deadline.NextStepMs(), &readable)) return OperationResult::Failed;
+        if (readable) return OperationResult::Done;
+        if (deadline.Expired()) return OperationResult::Failed;
     }
 }
 
@@ -163,57 +163,59 @@ uint32_t ResolveFirstAddress(const std::string& name) {
     return host.addresses.empty() ? INADDR_NONE : host.addresses.front();
 }
 
-int ConnectAddressList(LProcessInterface& process, SmtpConnection& connection, const HostAddress& host,
-                       int timeLimitMs) {
-    int result = 2;
+OperationResult ConnectAddressList(LProcessInterface& process, SmtpConnection& connection, const HostAddress& host,
+                                   int timeLimitMs) {
+    OperationResult result = OperationResult::Failed;
     for (uint32_t address : host.addresses) {
         result = ConnectAddress(process, connection, address, host.port, timeLimitMs);
-        if (result != 2) break;
+        if (result != OperationResult::Failed) break;
     }
     return result;
 }
 
-int ConnectAddress(LProcessInterface& process, SmtpConnection& connection, uint32_t address, uint16_t port,
-                   int timeLimitMs) {
+OperationResult ConnectAddress(LProcessInterface& process, SmtpConnection& connection, uint32_t address, uint16_t port,
+                               int timeLimitMs) {
     CloseConnection(connection);
     connection.socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (connection.socket < 0) return 2;
+    if (connection.socket < 0) return OperationResult::Failed;
     if (!PrepareSocket(connection.socket) || address == INADDR_NONE) {
         CloseSocketOnly(connection);
-        return 2;
+        return OperationResult::Failed;
     }
     sockaddr_in peer{};
     peer.sin_family = AF_INET;
     peer.sin_port = htons(port);
     peer.sin_addr.s_addr = address;
-    if (connect(connection.socket, reinterpret_cast<sockaddr*>(&peer), sizeof peer) == 0) return 0;
-    int result = errno == EINPROGRESS ? AwaitConnected(process, connection.socket, timeLimitMs) : 2;
-    if (result != 0) CloseSocketOnly(connection);
+    if (connect(connection.socket, reinterpret_cast<sockaddr*>(&peer), sizeof peer) == 0) return OperationResult::Done;
+    OperationResult result =
+        errno == EINPROGRESS ? AwaitConnected(process, connection.socket, timeLimitMs) : OperationResult::Failed;
+    if (result != OperationResult::Done) CloseSocketOnly(connection);
     return result;
 }
 
-int SendAll(LProcessInterface& process, SmtpConnection& connection, const char* bytes, size_t length,
-            int timeLimitMs) {
+OperationResult SendAll(LProcessInterface& process, SmtpConnection& connection, const char* bytes, size_t length,
+                        int timeLimitMs) {
     Deadline deadline(timeLimitMs);
     size_t position = 0;
     for (;;) {
-        if (process.IsCancelled()) return 1;
-        if (position >= length) return 0;
-        if (connection.socket < 0) return 2;
+        if (process.IsCancelled()) return OperationResult::Cancelled;
+        if (position >= length) return OperationResult::Done;
+        if (connection.socket < 0) return OperationResult::Failed;
         long written = WriteOnce(connection, bytes + position, length - position);
         if (written > 0) {
             position += static_cast<size_t>(written);
             continue;
         }
-        if (written == -2) return 2;
+        if (written == -2) return OperationResult::Failed;
         if (written == -1) process.Sleep(10);
-        if (deadline.Expired()) return 2;
+        if (deadline.Expired()) return OperationResult::Failed;
         bool writable = false;
-        if (!WaitForSocket(connection.socket, true, deadline.NextStepMs(), &writable)) return 2;
+        if (!WaitForSocket(connection.socket, true, deadline.NextStepMs(), &writable)) return OperationResult::Failed;
     }
 }
 
-int SendText(LProcessInterface& process, SmtpConnection& connection, const std::string& text, int timeLimitMs) {
+OperationResult SendText(LProcessInterface& process, SmtpConnection& connection, const std::string& text,
+                         int timeLimitMs) {
     return SendAll(process, connection, text.data(), text.size(), timeLimitMs);
 }
 
@@ -221,38 +223,38 @@ bool FitsCommandLine(const std::string& prefix, const std::string& argument, con
     return prefix.size() + argument.size() + suffix.size() <= kSmtpCommandLimit;
 }
 
-int SendCommand(LProcessInterface& process, SmtpConnection& connection, const std::string& prefix,
-                const std::string& argument, const std::string& suffix) {
+OperationResult SendCommand(LProcessInterface& process, SmtpConnection& connection, const std::string& prefix,
+                            const std::string& argument, const std::string& suffix) {
     std::string cleanArgument = argument;
     std::erase_if(cleanArgument, [](char c) { return c == '\r' || c == '\n'; });
-    if (!FitsCommandLine(prefix, cleanArgument, suffix)) return 2;
+    if (!FitsCommandLine(prefix, cleanArgument, suffix)) return OperationResult::Failed;
     std::string command = prefix + cleanArgument + suffix;
     return SendText(process, connection, command, CurrentSmtpEnvironment().limits.command);
 }
 
-int Receive(LProcessInterface& process, SmtpConnection& connection, char* buffer, size_t capacity,
-            size_t* received, int timeLimitMs) {
+OperationResult Receive(LProcessInterface& process, SmtpConnection& connection, char* buffer, size_t capacity,
+                        size_t* received, int timeLimitMs) {
     *received = 0;
     Deadline deadline(timeLimitMs);
     for (;;) {
-        if (int waited = AwaitReadable(process, connection, deadline); waited != 0) return waited;
+        if (auto waited = AwaitReadable(process, connection, deadline); waited != OperationResult::Done) return waited;
         size_t waiting = BytesWaiting(connection);
-        if (waiting == 0) return 2;
+        if (waiting == 0) return OperationResult::Failed;
         size_t wanted = std::min(capacity, waiting);
         if (!connection.tls) {
             ssize_t read = recv(connection.socket, buffer, wanted, 0);
-            if (read <= 0) return 2;
+            if (read <= 0) return OperationResult::Failed;
             *received = static_cast<size_t>(read);
-            return 0;
+            return OperationResult::Done;
         }
         int read = TlsRead(connection.tls, buffer, static_cast<int>(std::min<size_t>(wanted, 1 << 30)));
         if (read > 0) {
             *received = static_cast<size_t>(read);
-            return 0;
+            return OperationResult::Done;
         }
         int error = TlsGetError(connection.tls, read);
         bool interrupted = error == SSL_ERROR_SYSCALL && errno == EINTR;
-        if (error != SSL_ERROR_WANT_READ && !interrupted) return 2;
-        if (deadline.Expired()) return 2;
+        if (error != SSL_ERROR_WANT_READ && !interrupted) return OperationResult::Failed;
+        if (deadline.Expired()) return OperationResult::Failed;
     }
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "store/OperationResult.h"
+
 class LProcessInterface;
 struct ssl_st;
 struct ssl_ctx_st;
@@ -39,15 +41,15 @@ HostAddress MakeHostAddress(const std::string& hostText, uint16_t defaultPort);
 // test DNS server set, names are asked of that server.
 uint32_t ResolveFirstAddress(const std::string& name);
 
-// Result codes everywhere below: 0 done, 1 cancelled, 2 failed.
-int ConnectAddressList(LProcessInterface& process, SmtpConnection& connection, const HostAddress& host,
-                       int timeLimitMs);
-int ConnectAddress(LProcessInterface& process, SmtpConnection& connection, uint32_t address, uint16_t port,
-                   int timeLimitMs);
+OperationResult ConnectAddressList(LProcessInterface& process, SmtpConnection& connection, const HostAddress& host,
+                                   int timeLimitMs);
+OperationResult ConnectAddress(LProcessInterface& process, SmtpConnection& connection, uint32_t address, uint16_t port,
+                               int timeLimitMs);
 
-int SendAll(LProcessInterface& process, SmtpConnection& connection, const char* bytes, size_t length,
-            int timeLimitMs);
-int SendText(LProcessInterface& process, SmtpConnection& connection, const std::string& text, int timeLimitMs);
+OperationResult SendAll(LProcessInterface& process, SmtpConnection& connection, const char* bytes, size_t length,
+                        int timeLimitMs);
+OperationResult SendText(LProcessInterface& process, SmtpConnection& connection, const std::string& text,
+                         int timeLimitMs);
 // The longest command line a server must take, CR LF included (RFC 5321).
 constexpr size_t kSmtpCommandLimit = 512;
 // Whether prefix + argument + suffix fits in one command line.
@@ -55,14 +57,14 @@ bool FitsCommandLine(const std::string& prefix, const std::string& argument, con
 // prefix + argument + suffix with the command time limit. CR and LF are
 // removed from the argument so that it cannot end the command. A command
 // longer than kSmtpCommandLimit is never cut (its line end would be lost):
-// nothing is sent and the result is 2.
-int SendCommand(LProcessInterface& process, SmtpConnection& connection, const std::string& prefix,
-                const std::string& argument, const std::string& suffix);
+// nothing is sent and the result is Failed.
+OperationResult SendCommand(LProcessInterface& process, SmtpConnection& connection, const std::string& prefix,
+                            const std::string& argument, const std::string& suffix);
 
 // Reads what is waiting, at most capacity bytes, after waiting up to the time
-// limit for it. A peer that closed the connection gives 2.
-int Receive(LProcessInterface& process, SmtpConnection& connection, char* buffer, size_t capacity,
-            size_t* received, int timeLimitMs);
+// limit for it. A peer that closed the connection gives Failed.
+OperationResult Receive(LProcessInterface& process, SmtpConnection& connection, char* buffer, size_t capacity,
+                        size_t* received, int timeLimitMs);
 
 // Waits up to waitMs for the socket to become readable (or writable).
 // Returns false on an error condition or a failed wait.

@@ -305,31 +305,31 @@ bool PrepareChannel(SmtpConnection& connection, const std::string& serverName, s
     return true;
 }
 
-int Handshake(LProcessInterface& process, SmtpConnection& connection, std::string* failureReason) {
+OperationResult Handshake(LProcessInterface& process, SmtpConnection& connection, std::string* failureReason) {
     auto connect = Get<decltype(&::SSL_connect)>(kConnect);
     if (!connect) {
         *failureReason = "the TLS library has no handshake";
-        return 2;
+        return OperationResult::Failed;
     }
     Deadline deadline(CurrentSmtpEnvironment().limits.tlsHandshake);
     for (;;) {
         ClearErrors();
         int returned = connect(connection.tls);
-        if (returned == 1) return 0;
+        if (returned == 1) return OperationResult::Done;
         int error = TlsGetError(connection.tls, returned);
         if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) {
             *failureReason = DescribeHandshakeFailure(connection.tls, error);
-            return 2;
+            return OperationResult::Failed;
         }
-        if (process.IsCancelled()) return 1;
+        if (process.IsCancelled()) return OperationResult::Cancelled;
         if (deadline.Expired()) {
             *failureReason = "the server did not complete the TLS handshake in time";
-            return 2;
+            return OperationResult::Failed;
         }
         bool ready = false;
         if (!WaitForSocket(connection.socket, error == SSL_ERROR_WANT_WRITE, kSmtpPollStepMs, &ready)) {
             *failureReason = "the connection failed during the TLS handshake";
-            return 2;
+            return OperationResult::Failed;
         }
     }
 }
@@ -353,21 +353,23 @@ bool InitTls() {
     return true;
 }
 
-int StartTls(LProcessInterface& process, SmtpConnection& connection, const std::string& serverName,
-             std::string* failureReason) {
+OperationResult StartTls(LProcessInterface& process, SmtpConnection& connection, const std::string& serverName,
+                         std::string* failureReason) {
     std::string ignored;
     if (!failureReason) failureReason = &ignored;
     if (connection.socket < 0) {
         *failureReason = "the connection is closed";
-        return 2;
+        return OperationResult::Failed;
     }
     if (!InitTls()) {
         *failureReason = "the TLS library (libssl.so.3) could not be loaded";
-        return 2;
+        return OperationResult::Failed;
     }
     ReleaseTls(connection);
-    int result = PrepareChannel(connection, serverName, failureReason) ? Handshake(process, connection, failureReason) : 2;
-    if (result != 0) ReleaseTls(connection);
+    OperationResult result = PrepareChannel(connection, serverName, failureReason)
+                                 ? Handshake(process, connection, failureReason)
+                                 : OperationResult::Failed;
+    if (result != OperationResult::Done) ReleaseTls(connection);
     return result;
 }
 

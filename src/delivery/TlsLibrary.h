@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "store/OperationResult.h"
+
 class LProcessInterface;
 struct SmtpConnection;
 struct ssl_st;
@@ -24,10 +26,10 @@ bool InitTls();
 // SSL_CERT_DIR are honoured) and must name serverName (a host name, or the
 // dotted quad that was connected); the name is also sent as SNI. Waits in
 // poll steps with a cancel check, bounded by the handshake time limit.
-// Result 0 encrypted, 1 cancelled, 2 failed with *failureReason saying why;
+// Done when encrypted; Failed with *failureReason saying why;
 // on failure the TLS objects are released and the connection stays plain.
-int StartTls(LProcessInterface& process, SmtpConnection& connection, const std::string& serverName,
-             std::string* failureReason);
+OperationResult StartTls(LProcessInterface& process, SmtpConnection& connection, const std::string& serverName,
+                         std::string* failureReason);
 
 // Thin wrappers over the channel operations.
 int TlsPending(ssl_st* channel);

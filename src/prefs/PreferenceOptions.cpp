@@ -5,13 +5,10 @@
 
 #include "store/EntryTime.h"
 #include "store/RecordRules.h"
+#include "store/SettingKeys.h"
 #include "store/SettingsStore.h"
 
 namespace {
-constexpr char kSettings[] = "Settings";
-constexpr char kDefaultEntryStart[] = "DefaultEntryStart";
-constexpr char kHotKeyInUse[] = "CurrentTaskHotKeyInUse";
-constexpr char kCurrencyDigits[] = "CurrencyDigits";
 constexpr char kDefaultHourlyRate[] = "DefaultHourlyRate";
 constexpr int kSecondsPerDay = 86400;
 
@@ -38,12 +35,12 @@ GeneralOptions LoadGeneralOptions(const DataStore& store) {
     OpenOptions(store, record);
     GeneralOptions options;
     options.startupResumeTask = record.GetBool("StartupResumeTask", options.startupResumeTask);
-    options.stopIfIdle = record.GetBool("StopIfIdle", options.stopIfIdle);
-    options.idleMinutes = std::clamp(record.GetInt("IdleMins", options.idleMinutes), kMinIdleMinutes, kMaxIdleMinutes);
-    options.resumeIfActive = record.GetBool("ResumeIfActive", options.resumeIfActive);
+    options.stopIfIdle = ReadOption(record, SettingKeys::kStopIfIdle);
+    options.idleMinutes = ReadOption(record, SettingKeys::kIdleMinutes);
+    options.resumeIfActive = ReadOption(record, SettingKeys::kResumeIfActive);
     options.defaultHourlyRate = record.GetInt64(kDefaultHourlyRate, 0);
     // "8:00 AM" reads as 08:00:00: the text after the numbers is ignored.
-    const long long start = HmsSeconds(GetSetting(kSettings, kDefaultEntryStart, "8:00 AM"));
+    const long long start = HmsSeconds(ReadSetting(SettingKeys::kDefaultEntryStart));
     options.defaultEntryStart = static_cast<int>((start % kSecondsPerDay + kSecondsPerDay) % kSecondsPerDay);
     return options;
 }
@@ -53,11 +50,12 @@ void StoreGeneralOptions(const DataStore& store, const GeneralOptions& options) 
     OpenOptions(store, record);
     record.SetInt64(kDefaultHourlyRate, options.defaultHourlyRate);
     record.SetInt("StartupResumeTask", options.startupResumeTask ? 1 : 0);
-    record.SetInt("StopIfIdle", options.stopIfIdle ? 1 : 0);
-    record.SetInt("IdleMins", options.idleMinutes);
-    record.SetInt("ResumeIfActive", options.resumeIfActive ? 1 : 0);
+    record.SetInt(SettingKeys::kStopIfIdle.name, options.stopIfIdle ? 1 : 0);
+    record.SetInt(SettingKeys::kIdleMinutes.name, options.idleMinutes);
+    record.SetInt(SettingKeys::kResumeIfActive.name, options.resumeIfActive ? 1 : 0);
     record.Commit();
-    SetSetting(kSettings, kDefaultEntryStart, FormatClockTime(options.defaultEntryStart));
+    SetSetting(SettingKeys::kDefaultEntryStart.section, SettingKeys::kDefaultEntryStart.name,
+               FormatClockTime(options.defaultEntryStart));
 }
 
 std::optional<std::string> CheckDefaultRateText(const RegionalSettings& settings, std::string_view text, Money* rate) {
@@ -72,14 +70,13 @@ OtherOptions LoadOtherOptions(const DataStore& store) {
     LDataStoreRecord record;
     OpenOptions(store, record);
     OtherOptions options;
-    options.currencySymbol = record.GetText("CurrencySymbol", options.currencySymbol);
-    options.currencyOrder = record.GetInt("CurrencyOrder", options.currencyOrder);
-    options.currencyDigits = record.GetInt(kCurrencyDigits, options.currencyDigits);
-    options.decimalSymbol = record.GetText("DecimalSymbol", options.decimalSymbol);
-    options.thousandsSymbol = record.GetText("ThousandsSymbol", options.thousandsSymbol);
-    const int paper = record.GetInt("PaperSize", 0);
-    options.paperSize = paper == 1 || paper == 2 ? paper : 0;
-    options.hotKeyInUse = GetFlagSetting(kSettings, kHotKeyInUse, false);
+    options.currencySymbol = ReadOption(record, SettingKeys::kCurrencySymbol);
+    options.currencyOrder = ReadOption(record, SettingKeys::kCurrencyOrder);
+    options.currencyDigits = ReadOption(record, SettingKeys::kCurrencyDigits);
+    options.decimalSymbol = ReadOption(record, SettingKeys::kDecimalSymbol);
+    options.thousandsSymbol = ReadOption(record, SettingKeys::kThousandsSymbol);
+    options.paperSize = ReadOption(record, SettingKeys::kPaperSize);
+    options.hotKeyInUse = ReadSetting(SettingKeys::kHotKeyInUse);
     return options;
 }
 
@@ -90,15 +87,15 @@ void StoreOtherOptions(const DataStore& store, const OtherOptions& options) {
     record.SetInt("CurrencyOrder", options.currencyOrder);
     record.SetText("DecimalSymbol", options.decimalSymbol.empty() ? "." : options.decimalSymbol);
     record.SetText("ThousandsSymbol", options.thousandsSymbol);
-    record.SetInt("PaperSize", options.paperSize);
+    record.SetInt(SettingKeys::kPaperSize.name, options.paperSize);
     record.Commit();
-    SetFlagSetting(kSettings, kHotKeyInUse, options.hotKeyInUse);
+    SetFlagSetting(SettingKeys::kHotKeyInUse.section, SettingKeys::kHotKeyInUse.name, options.hotKeyInUse);
 }
 
 int StoredCurrencyDigits(const DataStore& store) {
     LDataStoreRecord record;
     OpenOptions(store, record);
-    return record.GetInt(kCurrencyDigits, 2);
+    return ReadOption(record, SettingKeys::kCurrencyDigits);
 }
 
 std::optional<Money> RescaleMoney(Money amount, int fromDigits, int toDigits) {
@@ -119,6 +116,6 @@ void ChangeCurrencyDigits(const DataStore& store, int newDigits) {
     LDataStoreRecord record;
     OpenOptions(store, record);
     RescaleField(record, kDefaultHourlyRate, oldDigits, newDigits);
-    record.SetInt(kCurrencyDigits, newDigits);
+    record.SetInt(SettingKeys::kCurrencyDigits.name, newDigits);
     record.Commit();
 }

@@ -6,6 +6,7 @@
 
 #include "store/DataStore.h"
 #include "store/Money.h"
+#include "store/SettingKeys.h"
 
 // The values the two preference pages edit, read from and written to the
 // "Options" record of the store (and a few keys of the settings section
@@ -16,15 +17,15 @@
 struct GeneralOptions {
     bool startupResumeTask = false;      // "StartupResumeTask"
     bool stopIfIdle = true;              // "StopIfIdle"
-    int idleMinutes = 30;                // "IdleMins", within kIdleMinutesRange when loaded
+    int idleMinutes = 30;                // "IdleMins", within kIdleMinutes' limits when loaded
     bool resumeIfActive = true;          // "ResumeIfActive"
     Money defaultHourlyRate = 0;         // "DefaultHourlyRate"
     int defaultEntryStart = 8 * 3600;    // "DefaultEntryStart" in "Settings", seconds since midnight
 };
 
 // The idle minutes the page offers.
-inline constexpr int kMinIdleMinutes = 10;
-inline constexpr int kMaxIdleMinutes = 120;
+inline constexpr int kMinIdleMinutes = SettingKeys::kIdleMinutes.least;
+inline constexpr int kMaxIdleMinutes = SettingKeys::kIdleMinutes.most;
 
 GeneralOptions LoadGeneralOptions(const DataStore& store);
 // "DefaultEntryStart" is written as "%.2d:%.2d:%.2d".

@@ -4,6 +4,7 @@
 
 #include "prefs/RegionalSettings.h"
 #include "store/DataStore.h"
+#include "store/SettingKeys.h"
 #include "store/LRecordStore.h"
 
 namespace {
@@ -51,15 +52,15 @@ void SeedRegionalDefaults(LDataStoreRecord& options) {
 void LoadRegionalSettings(RegionalSettings& settings) {
     LDataStoreRecord options;
     options.OpenOrCreate(LFileStoreListBase(settings.optionsLocation, "Options"), kOptionsRecord);
-    if (!options.GetBool("Init", false)) {
+    if (!ReadOption(options, SettingKeys::kOptionsSeeded)) {
         SeedRegionalDefaults(options);
-        options.SetText("Init", "1");
+        options.SetText(SettingKeys::kOptionsSeeded.name, "1");
         options.Commit();
         settings.firstStart = true;
     }
-    settings.decimalSymbol = options.GetText("DecimalSymbol", ".").substr(0, kMaxSymbolBytes);
-    settings.thousandsSymbol = options.GetText("ThousandsSymbol", ",").substr(0, kMaxSymbolBytes);
-    settings.currencySymbol = options.GetText("CurrencySymbol", "$").substr(0, kMaxSymbolBytes);
-    settings.currencyOrder = options.GetInt("CurrencyOrder", 0);
-    settings.currencyDigits = std::clamp(options.GetInt("CurrencyDigits", 2), 0, kMaxCurrencyDigits);
+    settings.decimalSymbol = ReadOption(options, SettingKeys::kDecimalSymbol).substr(0, kMaxSymbolBytes);
+    settings.thousandsSymbol = ReadOption(options, SettingKeys::kThousandsSymbol).substr(0, kMaxSymbolBytes);
+    settings.currencySymbol = ReadOption(options, SettingKeys::kCurrencySymbol).substr(0, kMaxSymbolBytes);
+    settings.currencyOrder = ReadOption(options, SettingKeys::kCurrencyOrder);
+    settings.currencyDigits = ReadOption(options, SettingKeys::kCurrencyDigits);
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "store/Money.h"
+#include "store/SettingKeys.h"
 
 // The user's money format, from the "Options" record, and the date order of
 // the locale. Every amount the program shows or reads goes through these.
@@ -21,7 +22,7 @@ struct RegionalSettings {
 
 // The most currency digits an amount is read or written with (a larger stored
 // value is held here: 10^19 no longer fits in Money).
-constexpr int kMaxCurrencyDigits = 18;
+constexpr int kMaxCurrencyDigits = SettingKeys::kCurrencyDigits.most;
 
 // Fills the settings from the "Options" record in settings.optionsLocation.
 // On the first start ("Init" absent or 0) it first seeds the record from the C

@@ -9,8 +9,8 @@
 // The steps every export shares once its totals are ready: the status
 // "Saving <kind> file", the output opened as an export file (lock wait up to
 // 2000 ms), the body, then the file kept or deleted. The body writes into the
-// file and returns false when the user cancelled. Returns 0 written, 1
-// cancelled (file deleted), 2 failed (message shown: "Unable to open <kind>
-// file for writing.", or that the file could not be written).
-int WriteExportFile(LProcessInterface& process, LExportFile& file, const std::string& path,
-                    const std::string& kind, const std::function<bool()>& writeBody);
+// file and returns false when the user cancelled. Cancelled deletes
+// the file; Failed has shown its message ("Unable to open <kind> file for
+// writing.", or that the file could not be written).
+OperationResult WriteExportFile(LProcessInterface& process, LExportFile& file, const std::string& path,
+                                const std::string& kind, const std::function<bool()>& writeBody);

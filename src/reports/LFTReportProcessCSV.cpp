@@ -16,8 +16,8 @@ std::string DefaultCsvFileName(const ReportPeriod& period) {
     return ReportFileName("Task Activity", period);
 }
 
-int LFTReportProcessCSV::Run(LProcessInterface& process) {
-    if (CalculateTotals(process) != 0) return 1;
+OperationResult LFTReportProcessCSV::Run(LProcessInterface& process) {
+    if (CalculateTotals(process) != OperationResult::Done) return OperationResult::Cancelled;
     return WriteExportFile(process, file_, outputPath_, "csv", [&] { return WriteContent(process); });
 }
 

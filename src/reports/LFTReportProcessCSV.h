@@ -14,8 +14,8 @@ class LFTReportProcessCSV : public LFTReportProcessTotals {
 public:
     LFTReportProcessCSV(const ReportData& data, const ReportPeriod& period, std::string outputPath);
 
-    // 0 written, 1 cancelled (nothing left behind), 2 failed (message shown).
-    int Run(LProcessInterface& process);
+    // Cancelled leaves nothing behind; Failed has shown its message.
+    OperationResult Run(LProcessInterface& process);
 
 private:
     // The header, task and total lines; false when cancelled.

@@ -71,7 +71,7 @@ bool LFTReportProcessTotals::DayInPeriod(const std::string& date) const {
     return true;
 }
 
-int LFTReportProcessTotals::CalculateTotals(LProcessInterface& process) {
+OperationResult LFTReportProcessTotals::CalculateTotals(LProcessInterface& process) {
     process.SetStatusText("Calculating totals", 0);
     process.SetStatusText("Please wait...", 1);
     process.BeginProgress();
@@ -85,7 +85,7 @@ int LFTReportProcessTotals::CalculateTotals(LProcessInterface& process) {
     for (std::string date, fileName; days.NextDay(date, fileName);) {
         if (process.IsCancelled()) {
             process.EndProgress();
-            return 1;
+            return OperationResult::Cancelled;
         }
         if (!IsPlainDate(date)) {
             if (std::string reason = NotADay(date); !reason.empty()) {
@@ -102,7 +102,7 @@ int LFTReportProcessTotals::CalculateTotals(LProcessInterface& process) {
         }
     }
     process.EndProgress();
-    return 0;
+    return OperationResult::Done;
 }
 
 TaskTotals LFTReportProcessTotals::Own(const std::string& taskId) const {

@@ -35,9 +35,9 @@ public:
     LFTReportProcessTotals(const ReportData& data, ReportPeriod period);
     virtual ~LFTReportProcessTotals() = default;
 
-    // Walks the user's day files of the period. 0 when finished, 1 when the
-    // user cancelled (the totals are then partial).
-    int CalculateTotals(LProcessInterface& process);
+    // Walks the user's day files of the period. Done or Cancelled (the totals
+    // are then partial).
+    OperationResult CalculateTotals(LProcessInterface& process);
 
     // The task's own entries; cost at the task's effective hourly rate.
     TaskTotals Own(const std::string& taskId) const;

@@ -49,8 +49,8 @@ std::vector<const TaskInfo*> LFTReportProcessXML::FirstLevelTasks() const {
     return {};
 }
 
-int LFTReportProcessXML::Run(LProcessInterface& process) {
-    if (CalculateTotals(process) != 0) return 1;
+OperationResult LFTReportProcessXML::Run(LProcessInterface& process) {
+    if (CalculateTotals(process) != OperationResult::Done) return OperationResult::Cancelled;
     return WriteExportFile(process, file_, outputPath_, "xml", [&] { return WriteContent(process); });
 }
 

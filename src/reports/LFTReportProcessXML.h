@@ -12,8 +12,8 @@ class LFTReportProcessXML : public LFTReportProcessTotals {
 public:
     LFTReportProcessXML(const ReportData& data, const ReportPeriod& period, std::string outputPath);
 
-    // 0 written, 1 cancelled (file deleted), 2 failed (message shown).
-    int Run(LProcessInterface& process);
+    // Cancelled deletes the file; Failed has shown its message.
+    OperationResult Run(LProcessInterface& process);
 
 private:
     // Head, items and tail; false when cancelled.

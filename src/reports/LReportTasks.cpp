@@ -41,7 +41,7 @@ std::string LReportTasks::MoneyText(Money amount) const {
 
 void LReportTasks::Build() {
     LProcessInterfaceVoid quiet;
-    CalculateTotals(quiet);
+    static_cast<void>(CalculateTotals(quiet));  // never cancelled
     SetSkippedFiles(Skipped());
     Sums sums;
     AddTaskRows("", 0, sums);

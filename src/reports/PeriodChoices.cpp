@@ -1,6 +1,7 @@
 #include "reports/PeriodChoices.h"
 
 #include "store/LRecordStore.h"
+#include "store/SettingKeys.h"
 #include "store/TaskIndex.h"
 
 std::vector<std::string> PeriodAccountChoices(const DataStore& store) {
@@ -22,5 +23,5 @@ PeriodTaskChoices TaskChoicesForAccount(const DataStore& store, const std::strin
 PaperSize StoredPaperSize(const DataStore& store) {
     LDataStoreRecord options;
     options.Open(store.options, kOptionsRecord);
-    return PaperSizeFromOption(options.GetInt("PaperSize", 0));
+    return PaperSizeFromOption(ReadOption(options, SettingKeys::kPaperSize));
 }

@@ -8,6 +8,7 @@
 #include "prefs/RegionalSettings.h"
 #include "store/EntryTime.h"
 #include "store/LClock.h"
+#include "store/SettingKeys.h"
 #include "store/SettingsStore.h"
 
 const char* const kNoCurrentTaskBalloon =
@@ -21,18 +22,18 @@ const char* const kLeftRunningTitle = "Task Left Running";
 
 namespace {
 const char* const kSection = "Settings";
-const char* const kCurrentTask = "CurrentTask";
-const char* const kTaskActive = "TaskActive";
-const char* const kTaskStart = "TaskStart";
+const char* const kCurrentTask = SettingKeys::kCurrentTask.name;
+const char* const kTaskActive = SettingKeys::kTaskActive.name;
+const char* const kTaskStart = SettingKeys::kTaskStart.name;
 const char* const kTaskStartedOutside = "TaskStartedOutside";
 
-std::string CurrentTaskId() { return GetSetting(kSection, kCurrentTask, ""); }
-bool TaskActive() { return GetFlagSetting(kSection, kTaskActive, false); }
+std::string CurrentTaskId() { return ReadSetting(SettingKeys::kCurrentTask); }
+bool TaskActive() { return ReadSetting(SettingKeys::kTaskActive); }
 void MarkStartedOutside(bool outside) {
     if (outside != GetFlagSetting(kSection, kTaskStartedOutside, false))
         SetFlagSetting(kSection, kTaskStartedOutside, outside);
 }
-std::time_t TaskStart() { return GetIntSetting(kSection, kTaskStart, 0); }
+std::time_t TaskStart() { return ReadSetting(SettingKeys::kTaskStart); }
 
 TimeSheetEntry EntryStartingAt(std::time_t start, const std::string& user, const std::string& taskId,
                                long long duration) {

@@ -2,11 +2,13 @@
 
 #include <string>
 
+#include "store/OperationResult.h"
+
 // What a long operation (a "process": totals, exports, sending, folder copies)
 // uses to talk to the progress dialog that runs it. The operation runs on the
 // user-interface thread; IsCancelled and Sleep handle pending events.
-// Result codes of processes: 0 done, 1 cancelled by the user, 2 failed with
-// the message already shown through ShowError.
+// Processes end with an OperationResult; Failed means the message was
+// already shown through ShowError.
 class LProcessInterface {
 public:
     virtual ~LProcessInterface() = default;

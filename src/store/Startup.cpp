@@ -9,6 +9,7 @@
 #include "store/AtomicFile.h"
 #include "store/DataLocations.h"
 #include "store/LClock.h"
+#include "store/SettingKeys.h"
 #include "store/SettingsStore.h"
 
 // Given to this file alone, so that a new version recompiles nothing else.
@@ -123,9 +124,9 @@ LFileStoreListBase OptionsList() { return LFileStoreListBase(ApplicationDataFold
 bool InitializeOptionsRecord(const std::function<void(LDataStoreRecord& options)>& seedRegionalDefaults) {
     LDataStoreRecord options;
     options.OpenOrCreate(OptionsList(), "Options");
-    if (options.GetBool("Init", false)) return false;
+    if (ReadOption(options, SettingKeys::kOptionsSeeded)) return false;
     if (seedRegionalDefaults) seedRegionalDefaults(options);
-    options.SetText("Init", "1");
+    options.SetText(SettingKeys::kOptionsSeeded.name, "1");
     options.Commit();
     return true;
 }

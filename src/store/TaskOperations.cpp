@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "store/SettingKeys.h"
 #include "store/SettingsStore.h"
 #include "store/TaskIndex.h"
 
@@ -23,7 +24,7 @@ int ChangeRecord(const DataStore& store, const std::string& id, Change change) {
 }
 
 bool IsRunningTask(const std::string& id) {
-    return GetFlagSetting("Settings", "TaskActive", false) && GetSetting("Settings", "CurrentTask", "") == id;
+    return ReadSetting(SettingKeys::kTaskActive) && ReadSetting(SettingKeys::kCurrentTask) == id;
 }
 
 // Deletes the given tasks (each after its descendants) and every user's

@@ -34,22 +34,22 @@ class FolderTreeCopy {
 public:
     FolderTreeCopy(LProcessInterface& process, const FolderCopyRules& rules) : process_(process), rules_(rules) {}
 
-    // 0 done, 1 cancelled; failures are counted, not returned.
-    int CopyFolder(const std::string& source, const std::string& destination) {
+    // Done or Cancelled; failures are counted, not returned.
+    OperationResult CopyFolder(const std::string& source, const std::string& destination) {
         std::vector<std::string> names;
         if (!ReadNames(source, &names)) {
             Fail(source, errno);
-            return 0;
+            return OperationResult::Done;
         }
         std::string folderName = LastComponent(source);
         process_.SetStatusText(folderName, 1);
         for (const std::string& name : names) {
-            if (process_.IsCancelled()) return 1;
-            int result = CopyEntry(source + "/" + name, destination + "/" + name);
-            if (result != 0) return result;
+            if (process_.IsCancelled()) return OperationResult::Cancelled;
+            OperationResult result = CopyEntry(source + "/" + name, destination + "/" + name);
+            if (result != OperationResult::Done) return result;
             process_.SetStatusText(folderName, 1);
         }
-        return 0;
+        return OperationResult::Done;
     }
 
     int FailureCount() const { return failures_; }
@@ -73,30 +73,30 @@ private:
         return true;
     }
 
-    int CopyEntry(const std::string& source, const std::string& destination) {
-        if (rules_.skip && rules_.skip(fs::path(source).filename().string())) return 0;
+    OperationResult CopyEntry(const std::string& source, const std::string& destination) {
+        if (rules_.skip && rules_.skip(fs::path(source).filename().string())) return OperationResult::Done;
         struct stat info {};
         if (lstat(source.c_str(), &info) != 0) {
             Fail(source, errno);
-            return 0;
+            return OperationResult::Done;
         }
         if (S_ISDIR(info.st_mode)) {
             if (mkdir(destination.c_str(), rules_.folderMode) != 0 && !(errno == EEXIST && IsFolder(destination))) {
                 Fail(destination, errno);
-                return 0;
+                return OperationResult::Done;
             }
             return CopyFolder(source, destination);
         }
-        if (S_ISLNK(info.st_mode) && !rules_.copyLinks) return 0;
-        if (!S_ISLNK(info.st_mode) && !S_ISREG(info.st_mode)) return 0;  // sockets, pipes, devices
+        if (S_ISLNK(info.st_mode) && !rules_.copyLinks) return OperationResult::Done;
+        if (!S_ISLNK(info.st_mode) && !S_ISREG(info.st_mode)) return OperationResult::Done;  // sockets, pipes, devices
         if (!RemoveExistingFile(destination)) {
             Fail(destination, errno);
-            return 0;
+            return OperationResult::Done;
         }
         bool copied = S_ISLNK(info.st_mode) ? CopyLink(source, destination)
                                             : CopyFile(source, destination, info.st_mode & rules_.fileModes);
         if (!copied) Fail(source, errno);
-        return 0;
+        return OperationResult::Done;
     }
 
     // A file or link of the same name is replaced; a folder of that name stays
@@ -229,46 +229,48 @@ BackupCheck PrepareBackupFolder(BackupChoice choice, const std::string& destinat
     return BackupCheck::kOk;
 }
 
-int ProcessCopyFolderTree(LProcessInterface& process, const std::string& source, const std::string& destination) {
+OperationResult ProcessCopyFolderTree(LProcessInterface& process, const std::string& source,
+                                      const std::string& destination) {
     return ProcessCopyFolderTreeWith(process, source, destination, FolderCopyRules());
 }
 
-int ProcessCopyFolderTreeWith(LProcessInterface& process, const std::string& source, const std::string& destination,
-                              const FolderCopyRules& rules) {
+OperationResult ProcessCopyFolderTreeWith(LProcessInterface& process, const std::string& source,
+                                          const std::string& destination, const FolderCopyRules& rules) {
     process.BeginProgress();
     process.SetStatusText("Copy folder...", 0);
     if (!IsFolder(source) || !IsFolder(destination)) {
         process.ShowError("The folder \"" + (IsFolder(source) ? destination : source) + "\" cannot be found.");
-        return 2;
+        return OperationResult::Failed;
     }
     if (IsSameOrInside(destination, source)) {
         process.ShowError("The folder \"" + source + "\" cannot be copied into itself.");
-        return 2;
+        return OperationResult::Failed;
     }
     FolderTreeCopy copy(process, rules);
-    int result = copy.CopyFolder(source, destination);
-    if (result != 0) return result;
+    OperationResult result = copy.CopyFolder(source, destination);
+    if (result != OperationResult::Done) return result;
     SyncFileSystemOf(destination);
-    if (copy.FailureCount() == 0) return 0;
+    if (copy.FailureCount() == 0) return OperationResult::Done;
     process.ShowError(copy.FailureMessage());
-    return 2;
+    return OperationResult::Failed;
 }
 
-int ProcessBackUpData(LProcessInterface& process, const std::string& dataFolder, const std::string& backupFolder) {
+OperationResult ProcessBackUpData(LProcessInterface& process, const std::string& dataFolder,
+                                  const std::string& backupFolder) {
     const bool wasBackup = IsBackupFolder(backupFolder);  // an earlier backup of the same day
     WriteBackupMarker(dataFolder);
-    const int result = ProcessCopyFolderTree(process, dataFolder, backupFolder);
+    const OperationResult result = ProcessCopyFolderTree(process, dataFolder, backupFolder);
     DeleteBackupMarker(dataFolder);
-    if (result != 0) {
+    if (result != OperationResult::Done) {
         // A partial first backup must not pass for one that can be restored.
         if (!wasBackup) DeleteBackupMarker(backupFolder);
         return result;
     }
-    if (IsBackupFolder(backupFolder)) return 0;
-    if (WriteBackupMarker(backupFolder)) return 0;
+    if (IsBackupFolder(backupFolder)) return OperationResult::Done;
+    if (WriteBackupMarker(backupFolder)) return OperationResult::Done;
     process.ShowError("The folder \"" + backupFolder + "\" cannot be marked as a backup folder (" +
                       std::strerror(errno) + ").");
-    return 2;
+    return OperationResult::Failed;
 }
 
 void RecordLastBackup() { SetIntSetting("Setting", "LastBackup", static_cast<int>(LClock::Now())); }

@@ -70,14 +70,15 @@ BackupCheck PrepareBackupFolder(BackupChoice choice, const std::string& destinat
 // entry in directory order (hidden ones included), folders recursively,
 // symbolic links as links, plain files with their data and permission bits;
 // an existing file of the same name is replaced. Asks process whether the user
-// cancelled before each entry. Returns 0 when everything was copied (and is
-// on disk), 1 when cancelled, 2 after showing an error through process: the
+// cancelled before each entry. Returns Done when everything was copied (and
+// is on disk), Cancelled, or Failed after showing an error through process: the
 // source cannot be read, the destination lies inside the source, or some
 // entries could not be copied (the others are still copied).
 // Backups are the user's files, not the program's: their folders and files
 // follow the user's file-creation mask (a file never gets more than its
 // source's permission bits).
-int ProcessCopyFolderTree(LProcessInterface& process, const std::string& source, const std::string& destination);
+OperationResult ProcessCopyFolderTree(LProcessInterface& process, const std::string& source,
+                                      const std::string& destination);
 
 // What a copy makes of the entries it meets. The defaults are the backup's.
 struct FolderCopyRules {
@@ -87,8 +88,8 @@ struct FolderCopyRules {
     std::function<bool(const std::string& name)> skip;  // entries (by name) not copied
 };
 // ProcessCopyFolderTree with other rules (restore, Restore.h).
-int ProcessCopyFolderTreeWith(LProcessInterface& process, const std::string& source, const std::string& destination,
-                              const FolderCopyRules& rules);
+OperationResult ProcessCopyFolderTreeWith(LProcessInterface& process, const std::string& source,
+                                          const std::string& destination, const FolderCopyRules& rules);
 
 // The backup copy: the marker is written into the data folder just before
 // the copy and deleted just after, and the data folder is copied into
@@ -98,9 +99,10 @@ int ProcessCopyFolderTreeWith(LProcessInterface& process, const std::string& sou
 // it is written into the backup folder itself, so that a backup reported as
 // made can be restored. A first backup into backupFolder that fails or is
 // cancelled is left without the marker (a partial copy is no backup); an
-// earlier backup of the same day keeps its marker. Result codes as
+// earlier backup of the same day keeps its marker. Results as
 // ProcessCopyFolderTree's.
-int ProcessBackUpData(LProcessInterface& process, const std::string& dataFolder, const std::string& backupFolder);
+OperationResult ProcessBackUpData(LProcessInterface& process, const std::string& dataFolder,
+                                  const std::string& backupFolder);
 
 // Sets "Setting"/"LastBackup" to now: done by every backup command, whether or
 // not it copied anything.

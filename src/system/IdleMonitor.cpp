@@ -2,6 +2,7 @@
 
 #include "store/EntryTime.h"
 #include "store/LClock.h"
+#include "store/SettingKeys.h"
 #include "store/SettingsStore.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@
 #include <cstdlib>
 
 int IdleMinutesFromOption(bool present, const std::string& text) {
-    if (!present) return IdleOptions{}.idleMinutes;
+    if (!present) return SettingKeys::kIdleMinutes.defaultValue;
     errno = 0;
     long minutes = std::strtol(text.c_str(), nullptr, 10);
     if (errno == ERANGE || minutes > INT_MAX) return INT_MAX;
@@ -21,20 +22,16 @@ IdleOptions LoadIdleOptions(const DataStore& store) {
     IdleOptions options;
     LDataStoreRecord record;
     if (!record.Open(store.options, kOptionsRecord)) return options;
-    options.stopIfIdle = record.GetBool("StopIfIdle", options.stopIfIdle);
-    options.resumeIfActive = record.GetBool("ResumeIfActive", options.resumeIfActive);
+    options.stopIfIdle = ReadOption(record, SettingKeys::kStopIfIdle);
+    options.resumeIfActive = ReadOption(record, SettingKeys::kResumeIfActive);
     // A value never holds a line break, so this default tells an absent field.
     const std::string kAbsent = "\n";
-    const std::string minutes = record.GetText("IdleMins", kAbsent);
+    const std::string minutes = record.GetText(SettingKeys::kIdleMinutes.name, kAbsent);
     options.idleMinutes = IdleMinutesFromOption(minutes != kAbsent, minutes);
     return options;
 }
 
-int IdleThresholdSeconds(int idleMinutes) {
-    constexpr int kMinimumMinutes = 10;
-    constexpr int kMaximumMinutes = INT_MAX / 60;
-    return std::clamp(idleMinutes, kMinimumMinutes, kMaximumMinutes) * 60;
-}
+int IdleThresholdSeconds(int idleMinutes) { return SettingKeys::kIdleMinutes.Limit(idleMinutes) * 60; }
 
 LIdleMonitor::LIdleMonitor(LIdleActions& actions) : actions_(actions), lastActivity_(LClock::Now()) {}
 
@@ -103,7 +100,7 @@ bool KeepIdleTime(LActiveTask& tracker, LTrackingData& data, const std::string& 
     if (spell.to <= spell.from) return true;
     const std::optional<LRunningPeriod> running = tracker.RunningPeriod();
     if (running && running->start == spell.to && tracker.CurrentTask() == taskId) {
-        SetIntSetting("Settings", "TaskStart", static_cast<int>(spell.from));
+        SetIntSetting(SettingKeys::kTaskStart.section, SettingKeys::kTaskStart.name, static_cast<int>(spell.from));
         tracker.Reread();
         return true;
     }

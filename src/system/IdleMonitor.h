@@ -29,7 +29,7 @@ public:
 struct IdleOptions {
     bool stopIfIdle = true;      // "StopIfIdle"
     bool resumeIfActive = true;  // "ResumeIfActive"
-    int idleMinutes = 30;        // "IdleMins"
+    int idleMinutes = 30;        // "IdleMins" (SettingKeys::kIdleMinutes)
 };
 
 // "IdleMins" as read from the options record: absent gives 30, otherwise the
@@ -40,8 +40,9 @@ int IdleMinutesFromOption(bool present, const std::string& text);
 // (a missing record gives the defaults).
 IdleOptions LoadIdleOptions(const DataStore& store);
 
-// The idle time that stops the running period: values below 10 minutes count
-// as 10.
+// The idle time that stops the running period: the minutes held within the
+// limits of SettingKeys::kIdleMinutes (10 to 120), as the preferences page
+// offers them.
 int IdleThresholdSeconds(int idleMinutes);
 
 // An idle spell that ended a running period: from the end of the recorded

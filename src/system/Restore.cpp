@@ -2,6 +2,7 @@
 
 #include "store/AtomicFile.h"
 #include "store/LClock.h"
+#include "store/SettingKeys.h"
 #include "store/SettingsStore.h"
 #include "system/Backup.h"
 
@@ -210,8 +211,8 @@ std::vector<std::string> OtherUsersFolders(const std::string& timeSheets, const 
 // restored data: a period still running there could only be recorded on the
 // wrong task.
 void ForgetCurrentTask() {
-    SetFlagSetting("Settings", "TaskActive", false);
-    SetSetting("Settings", "CurrentTask", "");
+    SetFlagSetting(SettingKeys::kTaskActive.section, SettingKeys::kTaskActive.name, false);
+    SetSetting(SettingKeys::kCurrentTask.section, SettingKeys::kCurrentTask.name, "");
 }
 
 }  // namespace
@@ -241,7 +242,8 @@ bool RestoreData(const std::string& dataFolder, const std::string& userFolderNam
         return false;
     }
     LRestoreSafeguard safeguard(dataFolder);
-    bool restored = safeguard.Begin() && ui.CopyFolderTree(backupFolder, safeguard.DataFolder()) == 0;
+    bool restored =
+        safeguard.Begin() && ui.CopyFolderTree(backupFolder, safeguard.DataFolder()) == OperationResult::Done;
     if (restored) {
         safeguard.Commit();
         ForgetCurrentTask();
@@ -263,7 +265,8 @@ bool HoldsRecordLists(const std::string& folder) {
     return true;
 }
 
-int ProcessRestoreFolderTree(LProcessInterface& process, const std::string& source, const std::string& destination) {
+OperationResult ProcessRestoreFolderTree(LProcessInterface& process, const std::string& source,
+                                         const std::string& destination) {
     FolderCopyRules rules;
     rules.copyLinks = false;
     rules.folderMode = kPrivateFolderMode;

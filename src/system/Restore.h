@@ -45,14 +45,15 @@ public:
     virtual bool ConfirmTimeSheetOwner(const std::string& folderName) = 0;
     // Runs ProcessRestoreFolderTree(source, destination) in the progress
     // dialog titled kProgressTitle and returns its result.
-    virtual int CopyFolderTree(const std::string& source, const std::string& destination) = 0;
+    virtual OperationResult CopyFolderTree(const std::string& source, const std::string& destination) = 0;
 };
 
 // The copy of a restore: as ProcessCopyFolderTree, but what lands in the data
 // folder is the program's own (folders 0700, files at most 0600), symbolic
 // links in the backup are passed over (a link could make a record of any file
 // on the machine) and so are the marks of a restore and the backup marker.
-int ProcessRestoreFolderTree(LProcessInterface& process, const std::string& source, const std::string& destination);
+OperationResult ProcessRestoreFolderTree(LProcessInterface& process, const std::string& source,
+                                         const std::string& destination);
 
 // The record lists that every backup holds ("Accounts", "Tasks", "Options")
 // are real folders in folder.

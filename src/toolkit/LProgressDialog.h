@@ -9,11 +9,11 @@
 //
 //     class LFTReportProcessCSV {
 //     public:
-//         int Run(LProcessInterface& ui);   // 0 done, 1 cancelled, 2 failed (error shown via ui.ShowError)
+//         OperationResult Run(LProcessInterface& ui);   // Failed: error shown via ui.ShowError
 //     };
 //     LFTReportProcessCSV process(...);
 //     LProcessDialog<LFTReportProcessCSV> dialog(&window, "Export", process);
-//     int result = dialog.Run();
+//     OperationResult result = dialog.Run();
 #include "store/LProcessInterface.h"
 #include "toolkit/LDialog.h"
 
@@ -49,15 +49,15 @@ public:
     LProcessDialog(LWindow* parent, const std::string& title, Process& process)
         : LProgressDialog(parent, title), process_(process) {}
 
-    int Run() {
+    OperationResult Run() {
         BeginModalRun();
         result_ = process_.Run(*this);
         EndModalRun();
         return result_;
     }
-    int Result() const { return result_; }
+    OperationResult Result() const { return result_; }
 
 private:
     Process& process_;
-    int result_ = 2;
+    OperationResult result_ = OperationResult::Failed;
 };

@@ -21,10 +21,10 @@ namespace {
 class StringSink : public MailSink {
 public:
     using MailSink::Write;
-    int Write(const char* bytes, size_t length, int) override {
+    OperationResult Write(const char* bytes, size_t length, int) override {
         text.append(bytes, length);
         ++writes;
-        return 0;
+        return OperationResult::Done;
     }
     std::string text;
     int writes = 0;
@@ -42,7 +42,7 @@ std::vector<std::string> SplitCrLf(const std::string& text) {
 std::string BodyOnWire(const std::string& body) {
     RecordingProcess process;
     StringSink sink;
-    EXPECT_EQ(WriteBodyText(process, sink, body), 0);
+    EXPECT_EQ(WriteBodyText(process, sink, body), OperationResult::Done);
     return sink.text;
 }
 
@@ -212,7 +212,7 @@ TEST(Base64File, LinesOf57BytesEachWithCrLfAndProgressToTheEndOfTheSpan) {
         WriteFileBytes(path, bytes);
         RecordingProcess process;
         StringSink sink;
-        EXPECT_EQ(WriteBase64File(process, sink, path, 0.3, 0.6), 0);
+        EXPECT_EQ(WriteBase64File(process, sink, path, 0.3, 0.6), OperationResult::Done);
         std::vector<std::string> lines = SplitCrLf(sink.text);
         ASSERT_EQ(lines.size(), c.lineLengths.size()) << c.size;
         for (size_t index = 0; index < lines.size(); ++index) EXPECT_EQ(lines[index].size(), c.lineLengths[index]);
@@ -228,7 +228,7 @@ TEST(Base64File, AMissingFileIsReportedAndSentEmptyACancelStopsAfterAChunk) {
     TempHome home;
     RecordingProcess process;
     StringSink sink;
-    EXPECT_EQ(WriteBase64File(process, sink, home.Path() + "/missing.pdf", 0.3, 0.6), 0);
+    EXPECT_EQ(WriteBase64File(process, sink, home.Path() + "/missing.pdf", 0.3, 0.6), OperationResult::Done);
     EXPECT_TRUE(sink.text.empty());
     ASSERT_EQ(process.errors.size(), 1u);
     EXPECT_NE(process.errors[0].find("missing.pdf"), std::string::npos);
@@ -238,7 +238,7 @@ TEST(Base64File, AMissingFileIsReportedAndSentEmptyACancelStopsAfterAChunk) {
     RecordingProcess cancelling;
     cancelling.cancelled = true;
     StringSink partial;
-    EXPECT_EQ(WriteBase64File(cancelling, partial, path, 0.3, 0.6), 1);
+    EXPECT_EQ(WriteBase64File(cancelling, partial, path, 0.3, 0.6), OperationResult::Cancelled);
     EXPECT_EQ(partial.writes, 1);
 }
 
@@ -262,7 +262,7 @@ protected:
         RecordingProcess process;
         std::string text;
         std::thread reader([&] { text = ReadAllFrom(ends[0]); });
-        EXPECT_EQ(WriteMailToPipe(process, which, ends[1]), 0);
+        EXPECT_EQ(WriteMailToPipe(process, which, ends[1]), OperationResult::Done);
         close(ends[1]);
         reader.join();
         close(ends[0]);
@@ -272,7 +272,7 @@ protected:
     std::string Wire(const EmailMessage& which, const std::string& from) {
         WireCapture capture;
         RecordingProcess process;
-        EXPECT_EQ(WriteMimeMessage(process, which, capture.connection, from), 0);
+        EXPECT_EQ(WriteMimeMessage(process, which, capture.connection, from), OperationResult::Done);
         EXPECT_EQ(process.status[1], which.attachments.empty() ? "Sending Message Text" : "Sending Message Attachment(s)");
         return capture.Finish();
     }
@@ -329,7 +329,7 @@ TEST_F(MessageBuilders, AWireSendThatFailsEndsTheBuilderWith2) {
     capture.reader = -1;
     RecordingProcess process;
     message.body = std::string(200000, 'q');
-    EXPECT_EQ(WriteMimeMessage(process, message, capture.connection, "me@example.net"), 2);
+    EXPECT_EQ(WriteMimeMessage(process, message, capture.connection, "me@example.net"), OperationResult::Failed);
     CloseConnection(capture.connection);
     capture.drain.join();
 }

@@ -217,7 +217,7 @@ TEST_F(ReportDelivery, TheEmailCarriesTheRenderedPdfUnderItsNameWhichIsThenDelet
     ReportEmailJob job = MakeReportEmailJob(report, PaperSize::A4, "ann@example.com", "");
     job.attachmentName = "SW-All-03-05-2026";
     RecordingProcess process;
-    ASSERT_EQ((LEmailPrintProcess<FakeRenderer>(job).Run(process)), 0) << process.LastError();
+    ASSERT_EQ((LEmailPrintProcess<FakeRenderer>(job).Run(process)), OperationResult::Done) << process.LastError();
     EXPECT_EQ(fs::path(FakeRenderer::path).filename(), "SW-All-03-05-2026.pdf");
     EXPECT_EQ(fs::path(FakeRenderer::path).parent_path().parent_path(), home.CacheHome() + "/com.orvanesoft.stintwise");
     const std::string input = sendmail.Input();
@@ -232,7 +232,7 @@ TEST_F(ReportDelivery, ThePdfIsDeletedWhenSendingFailsOrIsCancelled) {
     {
         setenv("SW_SENDMAIL_STATUS", "75", 1);
         RecordingProcess process;
-        EXPECT_EQ((LEmailPrintProcess<FakeRenderer>(job).Run(process)), 2);
+        EXPECT_EQ((LEmailPrintProcess<FakeRenderer>(job).Run(process)), OperationResult::Failed);
         EXPECT_EQ(process.errors.size(), 1u);
         ExpectCacheFolderEmpty();
         unsetenv("SW_SENDMAIL_STATUS");
@@ -240,7 +240,7 @@ TEST_F(ReportDelivery, ThePdfIsDeletedWhenSendingFailsOrIsCancelled) {
     {
         RecordingProcess process;
         FakeRenderer::cancelAfterRendering = &process;
-        EXPECT_EQ((LEmailPrintProcess<FakeRenderer>(job).Run(process)), 1);
+        EXPECT_EQ((LEmailPrintProcess<FakeRenderer>(job).Run(process)), OperationResult::Cancelled);
         EXPECT_TRUE(process.errors.empty());
         ExpectCacheFolderEmpty();
     }
@@ -248,7 +248,7 @@ TEST_F(ReportDelivery, ThePdfIsDeletedWhenSendingFailsOrIsCancelled) {
         FakeRenderer::path.clear();
         RecordingProcess process;
         process.cancelled = true;
-        EXPECT_EQ((LEmailPrintProcess<FakeRenderer>(job).Run(process)), 1);
+        EXPECT_EQ((LEmailPrintProcess<FakeRenderer>(job).Run(process)), OperationResult::Cancelled);
         EXPECT_EQ(FakeRenderer::path, "") << "a cancel before the start renders nothing";
         EXPECT_EQ(process.status[0], "Sending Email");
         EXPECT_EQ(process.status[1], "ann@example.com");
@@ -259,7 +259,7 @@ TEST_F(ReportDelivery, APdfThatCannotBeWrittenIsReportedAndNothingIsSent) {
     FakeRenderer::fail = true;
     ReportFaxJob job{"5551234", &report, PaperSize::A4};
     RecordingProcess process;
-    EXPECT_EQ((LFaxPrintProcess<FakeRenderer>(job).Run(process)), 2);
+    EXPECT_EQ((LFaxPrintProcess<FakeRenderer>(job).Run(process)), OperationResult::Failed);
     EXPECT_EQ(process.errors, std::vector<std::string>{"The report could not be saved as a PDF file for sending."});
     EXPECT_FALSE(sendmail.Finished());
     ExpectCacheFolderEmpty();
@@ -268,12 +268,12 @@ TEST_F(ReportDelivery, APdfThatCannotBeWrittenIsReportedAndNothingIsSent) {
 TEST_F(ReportDelivery, AFaxGoesToTheGatewayWithItsPdfNamedAfterTheThread) {
     ReportFaxJob job{"5551234", &report, PaperSize::A4};
     RecordingProcess process;
-    ASSERT_EQ((LFaxPrintProcess<FakeRenderer>(job).Run(process)), 0) << process.LastError();
+    ASSERT_EQ((LFaxPrintProcess<FakeRenderer>(job).Run(process)), OperationResult::Done) << process.LastError();
     EXPECT_EQ(fs::path(FakeRenderer::path).filename(), "Stintwise" + std::to_string(gettid()) + "fax.pdf");
     EXPECT_NE(sendmail.Input().find("To: 5551234@fax.example.com\n"), std::string::npos);
     ExpectCacheFolderEmpty();
     SetSetting("Fax", "Gateway", "");
-    EXPECT_EQ((LFaxPrintProcess<FakeRenderer>(job).Run(process)), 2);
+    EXPECT_EQ((LFaxPrintProcess<FakeRenderer>(job).Run(process)), OperationResult::Failed);
     EXPECT_EQ(process.LastError(), "Fax gateway server has not been set.");
     ExpectCacheFolderEmpty();
 }

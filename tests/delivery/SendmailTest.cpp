@@ -37,7 +37,7 @@ TEST(Sendmail, TheToolGetsTheSenderAsOneArgumentAndTheWholeMessage) {
     WriteFileBytes(home.Path() + "/report.pdf", "%PDF-1.4 pages");
     message.attachments = {home.Path() + "/report.pdf"};
     RecordingProcess process;
-    ASSERT_EQ(SendViaSendmail(process, message), 0) << process.LastError();
+    ASSERT_EQ(SendViaSendmail(process, message), OperationResult::Done) << process.LastError();
     EXPECT_EQ(sendmail.Arguments(), "-f\n" + message.sender + "\n-oi\n-t\n");
     EXPECT_FALSE(std::filesystem::exists("pwned"));
     std::string input = sendmail.Input();
@@ -53,7 +53,7 @@ TEST(Sendmail, WithoutASenderTheToolSuppliesTheUsersOwnAddress) {
     EmailMessage message = Message();
     message.sender.clear();
     RecordingProcess process;
-    ASSERT_EQ(SendViaSendmail(process, message), 0) << process.LastError();
+    ASSERT_EQ(SendViaSendmail(process, message), OperationResult::Done) << process.LastError();
     EXPECT_EQ(sendmail.Arguments(), "-oi\n-t\n");
     std::string input = sendmail.Input();
     EXPECT_EQ(input.rfind("Mime-Version: 1.0\nTo: ann@example.com\n", 0), 0u) << input;
@@ -66,14 +66,14 @@ TEST(Sendmail, AToolThatFailsOrCannotStartIsReported) {
         StandInSendmail sendmail(home);
         setenv("SW_SENDMAIL_STATUS", "75", 1);
         RecordingProcess process;
-        EXPECT_EQ(SendViaSendmail(process, Message()), 2);
+        EXPECT_EQ(SendViaSendmail(process, Message()), OperationResult::Failed);
         EXPECT_NE(process.LastError().find("exit status 75"), std::string::npos) << process.LastError();
     }
     if (access("/usr/sbin/sendmail", X_OK) == 0) GTEST_SKIP() << "this machine has a real sendmail";
     std::string oldPath = std::getenv("PATH");
     setenv("PATH", home.Path().c_str(), 1);
     RecordingProcess process;
-    EXPECT_EQ(SendViaSendmail(process, Message()), 2);
+    EXPECT_EQ(SendViaSendmail(process, Message()), OperationResult::Failed);
     setenv("PATH", oldPath.c_str(), 1);
     EXPECT_EQ(process.LastError(),
               "Unable to run the unix \"sendmail\" tool to send the email. We suggest you try selecting the SMTP email "
@@ -88,7 +88,7 @@ TEST(Sendmail, ACancelDuringAnAttachmentStopsTheToolBeforeTheMessageEnds) {
     message.attachments = {home.Path() + "/report.pdf"};
     RecordingProcess process;
     process.cancelled = true;
-    EXPECT_EQ(SendViaSendmail(process, message), 1);
+    EXPECT_EQ(SendViaSendmail(process, message), OperationResult::Cancelled);
     EXPECT_FALSE(sendmail.Finished());
     EXPECT_TRUE(process.errors.empty());
 }
@@ -169,7 +169,7 @@ TEST_F(EmailSettings, SendEmailUsesTheConfiguredServerAndTheReplyAddress) {
     EmailMessage message = Message();
     message.sender.clear();
     message.recipients = "ann@example.com; bob@example.org";
-    ASSERT_EQ(SendEmail(process, message), 0) << process.LastError();
+    ASSERT_EQ(SendEmail(process, message), OperationResult::Done) << process.LastError();
     peer.Finish();
     EXPECT_EQ(peer.lines[1], "MAIL FROM:<me@example.net>");
     EXPECT_EQ(peer.lines[3], "RCPT TO:<bob@example.org>");
@@ -182,7 +182,7 @@ TEST_F(EmailSettings, AStoredReplyAddressListIsRefusedBeforeAnythingIsSent) {
     SetSetting("Email", "ReplyToEmail", "me@example.net;you@example.net");
     EmailMessage message = Message();
     message.sender.clear();
-    EXPECT_EQ(SendEmail(process, message), 2);
+    EXPECT_EQ(SendEmail(process, message), OperationResult::Failed);
     EXPECT_EQ(process.LastError(), "The reply-to address \"me@example.net;you@example.net\" is a list, but the sender "
                                    "of an email is one address. Please enter only your own address in Email Settings.");
     EXPECT_EQ(sendmail.Input(), "");
@@ -193,11 +193,12 @@ TEST_F(EmailSettings, AFaxIsAnEmailToTheCleanedNumberAtTheGateway) {
     SetFlagSetting("Email", "UseSendMail", true);
     SetSetting("Email", "ReplyToEmail", "me@example.net");
     WriteFileBytes(home.Path() + "/fax.pdf", "%PDF fax");
-    EXPECT_EQ(SendFaxViaGateway(process, "(555) 123.45,67", home.Path() + "/fax.pdf"), 2);
+    EXPECT_EQ(SendFaxViaGateway(process, "(555) 123.45,67", home.Path() + "/fax.pdf"), OperationResult::Failed);
     EXPECT_EQ(process.LastError(), "Fax gateway server has not been set.");
 
     SetSetting("Fax", "Gateway", "fax.example.com");
-    ASSERT_EQ(SendFaxViaGateway(process, "(555) 123.45,67", home.Path() + "/fax.pdf"), 0) << process.LastError();
+    ASSERT_EQ(SendFaxViaGateway(process, "(555) 123.45,67", home.Path() + "/fax.pdf"), OperationResult::Done)
+        << process.LastError();
     std::string input = sendmail.Input();
     EXPECT_NE(input.find("From: me@example.net\nTo: 5551234567@fax.example.com\nSubject: Stintwise Time Sheet AutoFax\n"),
               std::string::npos)

@@ -33,7 +33,7 @@ protected:
         job.body = "Hello\r\n.\r\nBye";
         return job;
     }
-    int Send(const SmtpSendJob& job) { return SendViaSmtp(process, job); }
+    OperationResult Send(const SmtpSendJob& job) { return SendViaSmtp(process, job); }
 
     ScopedSmtpEnvironment environment;
     RecordingProcess process;
@@ -60,7 +60,7 @@ Peer::Script UpToSender() {
 
 TEST_F(SmtpDialogue, AFullDialogueSendsTheMessageWithDotsDoubled) {
     Peer peer({Peer::Dialogue()});
-    EXPECT_EQ(Send(Job(peer.Port())), 0);
+    EXPECT_EQ(Send(Job(peer.Port())), OperationResult::Done);
     peer.Finish();
     EXPECT_TRUE(peer.failures.empty()) << peer.failures.front();
     EXPECT_EQ(peer.lines[0], "HELO client.stintwise.test");
@@ -85,7 +85,7 @@ TEST_F(SmtpDialogue, SplitGreetingAndHyphenatedRepliesCountAsOneReplyWithTheLast
     SmtpSendJob job = Job(peer.Port());
     job.userName = "user";
     job.password = "secret";
-    EXPECT_EQ(Send(job), 0) << process.LastError();
+    EXPECT_EQ(Send(job), OperationResult::Done) << process.LastError();
     peer.Finish();
     EXPECT_TRUE(peer.failures.empty()) << peer.failures.front();
 }
@@ -95,7 +95,7 @@ TEST_F(SmtpDialogue, ARecipientRefusedAmongTwoStillSendsTheMessage) {
     Peer peer({script});
     SmtpSendJob job = Job(peer.Port());
     job.recipients = "ann@example.com, nobody@example.com";
-    EXPECT_EQ(Send(job), 0) << process.LastError();
+    EXPECT_EQ(Send(job), OperationResult::Done) << process.LastError();
     peer.Finish();
     EXPECT_TRUE(peer.failures.empty()) << peer.failures.front();
     EXPECT_EQ(peer.lines[3], "RCPT TO:<nobody@example.com>");
@@ -131,7 +131,7 @@ TEST_F(SmtpDialogue, RefusalsShowTheirMessages) {
     for (Case& c : cases) {
         RecordingProcess caseProcess;
         Peer peer({c.script});
-        EXPECT_EQ(SendViaSmtp(caseProcess, Job(peer.Port())), 2) << c.name;
+        EXPECT_EQ(SendViaSmtp(caseProcess, Job(peer.Port())), OperationResult::Failed) << c.name;
         EXPECT_EQ(caseProcess.LastError(), c.message) << c.name;
         EXPECT_EQ(caseProcess.errors.size(), 1u) << c.name;
     }
@@ -160,7 +160,7 @@ TEST_F(SmtpDialogue, RefusalsAfterTheTerminatorNameTheCause) {
         script.push_back(Peer::Hang());
         Peer peer({script});
         RecordingProcess caseProcess;
-        EXPECT_EQ(SendViaSmtp(caseProcess, Job(peer.Port())), 2) << c.reply;
+        EXPECT_EQ(SendViaSmtp(caseProcess, Job(peer.Port())), OperationResult::Failed) << c.reply;
         std::string expected = c.message;
         if (size_t at = expected.find("PORT"); at != std::string::npos)
             expected.replace(at, 4, std::to_string(peer.Port()));
@@ -185,7 +185,7 @@ TEST_F(SmtpDialogue, BadOrMissingGreetingsEndWithinTheTimeLimit) {
         Peer peer({c.script});
         RecordingProcess caseProcess;
         auto start = Clock::now();
-        EXPECT_EQ(SendViaSmtp(caseProcess, Job(peer.Port())), 2) << c.name;
+        EXPECT_EQ(SendViaSmtp(caseProcess, Job(peer.Port())), OperationResult::Failed) << c.name;
         EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500)) << c.name;
         EXPECT_EQ(caseProcess.LastError(), "Mail server not responding") << c.name;
     }
@@ -196,7 +196,7 @@ TEST_F(SmtpDialogue, AServerThatStopsAnsweringMidDialogueIsReportedNotSilent) {
     environment.Apply();
     Peer::Script script = Then(UpToSender(), {Peer::Expect("RCPT"), Peer::Close()});
     Peer peer({script});
-    EXPECT_EQ(Send(Job(peer.Port())), 2);
+    EXPECT_EQ(Send(Job(peer.Port())), OperationResult::Failed);
     EXPECT_EQ(process.LastError(), "Mail server not responding");
 }
 
@@ -205,7 +205,7 @@ TEST_F(SmtpDialogue, CancelWhileAwaitingAReplyEndsWithin200MsAndClosesTheConnect
     environment.Apply();
     Peer peer({{Peer::Send("220 ready\r\n"), Peer::Expect("HELO"), Peer::Hang()}});
     process.CancelAfter(300);
-    EXPECT_EQ(Send(Job(peer.Port())), 1);
+    EXPECT_EQ(Send(Job(peer.Port())), OperationResult::Cancelled);
     auto late = Clock::now() - *process.cancelAt;
     EXPECT_LT(late, std::chrono::milliseconds(250));
     EXPECT_TRUE(process.errors.empty());
@@ -235,7 +235,7 @@ TEST_F(SmtpDialogue, AuthenticationLoginRepliesDecideTheWayOn) {
         job.userName = "user";
         job.password = "secret";
         RecordingProcess caseProcess;
-        EXPECT_EQ(SendViaSmtp(caseProcess, job), 2) << c.name;
+        EXPECT_EQ(SendViaSmtp(caseProcess, job), OperationResult::Failed) << c.name;
         EXPECT_EQ(caseProcess.LastError(), c.message) << c.name;
     }
 }
@@ -244,7 +244,7 @@ TEST_F(SmtpDialogue, AnEmptySenderBecomesTheProductAtTheHostTextAsConfigured) {
     Peer peer({Peer::Dialogue()});
     SmtpSendJob job = Job(peer.Port());
     job.sender.clear();
-    EXPECT_EQ(Send(job), 0);
+    EXPECT_EQ(Send(job), OperationResult::Done);
     peer.Finish();
     EXPECT_EQ(peer.lines[1], "MAIL FROM:<Stintwise@" + Loopback(peer.Port()) + ">");
 }
@@ -256,7 +256,7 @@ TEST_F(SmtpDialogue, AHostWithoutPortIsTriedOnTheSubmissionPortThenOn25) {
     environment.Apply();
     SmtpSendJob job = Job(0);
     job.host = "localhost";
-    EXPECT_EQ(Send(job), 0) << process.LastError();
+    EXPECT_EQ(Send(job), OperationResult::Done) << process.LastError();
     peer.Finish();
     EXPECT_EQ(peer.connectionsAccepted, 1);
 }
@@ -266,7 +266,7 @@ TEST_F(SmtpDialogue, AHostWithAPortIsTriedOnlyThere) {
     environment.Get().smtpPort = peer.Port();
     environment.Apply();
     SmtpSendJob job = Job(ClosedPort());
-    EXPECT_EQ(Send(job), 2);
+    EXPECT_EQ(Send(job), OperationResult::Failed);
     EXPECT_EQ(process.LastError(), "Unable to connect to mail server \"" + job.host +
                                        "\" when sending an email to \"ann@example.com\".");
     peer.Stop();
@@ -280,7 +280,7 @@ TEST_F(SmtpDialogue, DirectDeliveryMakesOneConnectionPerRecipient) {
     job.host.clear();
     job.sender.clear();
     job.recipients = "ann@" + domain + ",bob@" + domain;
-    EXPECT_EQ(Send(job), 0) << process.LastError();
+    EXPECT_EQ(Send(job), OperationResult::Done) << process.LastError();
     peer.Finish();
     ASSERT_EQ(peer.messages.size(), 2u);
     EXPECT_EQ(peer.lines[1], "MAIL FROM:<Stintwise@" + domain + ">");
@@ -295,28 +295,28 @@ TEST_F(SmtpDialogue, AnUnreachableServerFallsBackToDirectDeliveryWhenAllowed) {
     job.sender.clear();
     job.sendDirectIfDown = true;
     job.recipients = "ann@" + Loopback(peer.Port());
-    EXPECT_EQ(Send(job), 0) << process.LastError();
+    EXPECT_EQ(Send(job), OperationResult::Done) << process.LastError();
     peer.Finish();
     EXPECT_EQ(peer.lines[1], "MAIL FROM:<Stintwise@" + job.host + ">");
 
     std::string nowhere = Loopback(ClosedPort());
     job.recipients = "ann@" + nowhere;
-    EXPECT_EQ(Send(job), 2);
+    EXPECT_EQ(Send(job), OperationResult::Failed);
     EXPECT_EQ(process.LastError(), "Unable to connect to either mail server \"" + job.host +
                                        "\" or the mail server at \"" + nowhere + "\".");
     job.host.clear();
-    EXPECT_EQ(Send(job), 2);
+    EXPECT_EQ(Send(job), OperationResult::Failed);
     EXPECT_EQ(process.LastError(), "Unable to connect to mail server \"" + nowhere + "\".");
 }
 
 TEST_F(SmtpDialogue, MissingOrUnusableRecipientsAreRefusedBeforeConnecting) {
     SmtpSendJob job = Job(0);
     job.recipients.clear();
-    EXPECT_EQ(Send(job), 2);
+    EXPECT_EQ(Send(job), OperationResult::Failed);
     EXPECT_EQ(process.LastError(), "No recipients listed to receive email.");
     job.host.clear();
     job.recipients = "nobody";
-    EXPECT_EQ(Send(job), 2);
+    EXPECT_EQ(Send(job), OperationResult::Failed);
     EXPECT_EQ(process.LastError(), "Invalid email address to send to");
 }
 
@@ -327,7 +327,7 @@ TEST_F(SmtpDialogue, AServerThatRefusesStartTlsNeverGetsThePasswordWhenTheSecure
     job.userName = "user";
     job.password = "secret";
     job.useTls = true;
-    EXPECT_EQ(Send(job), 2);
+    EXPECT_EQ(Send(job), OperationResult::Failed);
     EXPECT_EQ(process.LastError(), "The mail server \"127.0.0.1\" offers no secure connection, so the password was "
                                    "not sent. Please check your Email Settings.");
     peer.Finish();
@@ -343,7 +343,7 @@ TEST_F(SmtpDialogue, DirectDeliveryAfterAFallBackGoesOnWithoutTlsAndWithoutLogin
     job.useTls = true;
     job.sendDirectIfDown = true;
     job.recipients = "ann@" + Loopback(peer.Port());
-    EXPECT_EQ(Send(job), 0) << process.LastError();
+    EXPECT_EQ(Send(job), OperationResult::Done) << process.LastError();
     peer.Finish();
     EXPECT_TRUE(peer.failures.empty()) << peer.failures.front();
 }

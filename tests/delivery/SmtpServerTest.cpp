@@ -97,7 +97,7 @@ TEST_F(SmtpServer, AMessageSentWithStartTlsAndLoginArrivesWholeWithItsAttachment
     job.useTls = true;
     job.attachments = {path};
 
-    ASSERT_EQ(SendViaSmtp(process, job), 0) << process.LastError();
+    ASSERT_EQ(SendViaSmtp(process, job), OperationResult::Done) << process.LastError();
 
     std::vector<SmtpTestServer::Message> messages = server.Messages();
     ASSERT_EQ(messages.size(), 1u);
@@ -117,7 +117,7 @@ TEST_F(SmtpServer, AWrongPasswordIsRefused) {
     job.userName = "user";
     job.password = "wrong";
     job.useTls = true;
-    EXPECT_EQ(SendViaSmtp(process, job), 2);
+    EXPECT_EQ(SendViaSmtp(process, job), OperationResult::Failed);
     EXPECT_EQ(process.LastError(), "Email authentication username or password not accepted");
     EXPECT_TRUE(server.Messages().empty());
 }
@@ -126,7 +126,7 @@ TEST_F(SmtpServer, WithoutALoginTheGreetingIsHeloAndTheMessageGoesPlain) {
     SmtpTestServer server({"localhost", "", ""});
     SmtpSendJob job = Job(server.Port());
     job.useTls = true;
-    ASSERT_EQ(SendViaSmtp(process, job), 0) << process.LastError();
+    ASSERT_EQ(SendViaSmtp(process, job), OperationResult::Done) << process.LastError();
     std::vector<SmtpTestServer::Message> messages = server.Messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].envelope.find("\"tls\": false"), std::string::npos);
@@ -152,7 +152,7 @@ TEST_F(SmtpServer, ACertificateThatCannotBeTrustedEndsTheDeliveryNamingTheReason
         job.password = "secret";
         job.useTls = true;
         RecordingProcess caseProcess;
-        EXPECT_EQ(SendViaSmtp(caseProcess, job), 2) << c.certificate;
+        EXPECT_EQ(SendViaSmtp(caseProcess, job), OperationResult::Failed) << c.certificate;
         ASSERT_EQ(caseProcess.errors.size(), 1u) << c.certificate;
         EXPECT_EQ(caseProcess.errors[0].rfind("Unable to make a secure connection to mail server \"localhost\": ", 0), 0u)
             << caseProcess.errors[0];
@@ -175,7 +175,7 @@ TEST_F(SmtpServer, DirectDeliveryReachesEachDomainsFirstMailExchanger) {
     job.sender.clear();
     job.recipients = "ann@alpha.test,bob@beta.test";
 
-    ASSERT_EQ(SendViaSmtp(process, job), 0) << process.LastError();
+    ASSERT_EQ(SendViaSmtp(process, job), OperationResult::Done) << process.LastError();
 
     std::vector<SmtpTestServer::Message> messages = server.Messages();
     ASSERT_EQ(messages.size(), 2u);
@@ -211,7 +211,7 @@ TEST_F(SmtpServer, CredentialsLongerThanOneBase64LineLogIn) {
     job.userName = user;
     job.password = password;
     job.useTls = true;
-    ASSERT_EQ(SendViaSmtp(process, job), 0) << process.LastError();
+    ASSERT_EQ(SendViaSmtp(process, job), OperationResult::Done) << process.LastError();
     std::vector<SmtpTestServer::Message> messages = server.Messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].envelope.find("\"authenticated\": true"), std::string::npos) << messages[0].envelope;
@@ -223,7 +223,7 @@ TEST_F(SmtpServer, WithTheSecureOptionOnAServerWithoutStartTlsNeverSeesTheLogin)
     job.userName = "user";
     job.password = "secret";
     job.useTls = true;
-    EXPECT_EQ(SendViaSmtp(process, job), 2);
+    EXPECT_EQ(SendViaSmtp(process, job), OperationResult::Failed);
     EXPECT_EQ(process.LastError(), "The mail server \"localhost\" offers no secure connection, so the password was "
                                    "not sent. Please check your Email Settings.");
     std::vector<std::string> lines = ClientLines(server.Transcript());
@@ -237,7 +237,7 @@ TEST_F(SmtpServer, WithTheSecureOptionOnAServerWithoutStartTlsNeverSeesTheLogin)
 
     // With the option off a server on this machine still takes the login without TLS.
     job.useTls = false;
-    ASSERT_EQ(SendViaSmtp(process, job), 0) << process.LastError();
+    ASSERT_EQ(SendViaSmtp(process, job), OperationResult::Done) << process.LastError();
     ASSERT_EQ(server.Messages().size(), 1u);
     EXPECT_NE(server.Messages()[0].envelope.find("\"authenticated\": true"), std::string::npos);
 }
@@ -260,7 +260,7 @@ TEST_F(SmtpServer, ManyRecipientsAndNonAsciiNamesArriveWholeAsTyped) {
         job.attachments.push_back(home.Path() + "/" + name);
     }
 
-    ASSERT_EQ(SendViaSmtp(process, job), 0) << process.LastError();
+    ASSERT_EQ(SendViaSmtp(process, job), OperationResult::Done) << process.LastError();
 
     std::vector<SmtpTestServer::Message> messages = server.Messages();
     ASSERT_EQ(messages.size(), 1u);
@@ -291,15 +291,15 @@ TEST_F(SmtpServer, AnAddressThatFitsACommandIsDeliveredAndALongerOneRefusedBefor
         const std::string transcriptBefore = server.Transcript();
         RecordingProcess caseProcess;
         const auto start = std::chrono::steady_clock::now();
-        const int result = SendViaSmtp(caseProcess, job);
+        const OperationResult result = SendViaSmtp(caseProcess, job);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000)) << c.length;
         if (c.sent) {
-            EXPECT_EQ(result, 0) << c.length << caseProcess.LastError();
+            EXPECT_EQ(result, OperationResult::Done) << c.length << caseProcess.LastError();
             ASSERT_EQ(server.Messages().size(), messagesBefore + 1) << c.length;
             EXPECT_NE(server.Messages().back().envelope.find("[\"" + job.recipients + "\"]"), std::string::npos);
             continue;
         }
-        EXPECT_EQ(result, 2) << c.length;
+        EXPECT_EQ(result, OperationResult::Failed) << c.length;
         EXPECT_EQ(caseProcess.LastError(), "The email address \"" + job.recipients + "\" is too long to be sent (" +
                                                std::to_string(c.length) +
                                                " bytes): it does not fit in a command to the mail server.");

@@ -51,7 +51,7 @@ TEST_F(CsvExportTest, WritesHeaderTaskLinesWithAncestorColumnsAndTotalByteForByt
     // The chosen base task does not narrow the export.
     LFTReportProcessCSV csv(data, PeriodOf("2026-03-01", "2026-03-31", "Acme", "Design"), path);
     RecordingProcess process;
-    EXPECT_EQ(csv.Run(process), 0);
+    EXPECT_EQ(csv.Run(process), OperationResult::Done);
     EXPECT_EQ(ReadFileBytes(path), Fixture("export.csv"));
     EXPECT_EQ(process.progressDepth, 0);
     EXPECT_TRUE(process.errors.empty());
@@ -65,7 +65,7 @@ TEST_F(CsvExportTest, CancelLeavesNoFileAndFailureSaysSo) {
     RecordingProcess cancelWhileTotalling(0);
     EXPECT_EQ(LFTReportProcessCSV(data, PeriodOf("2026-03-01", "2026-03-31", "All", "All"), path)
                   .Run(cancelWhileTotalling),
-              1);
+              OperationResult::Cancelled);
     EXPECT_FALSE(Exists(path));
 
     std::size_t dayFiles = 5;  // one cancel question per day file, then one per task visited
@@ -73,7 +73,7 @@ TEST_F(CsvExportTest, CancelLeavesNoFileAndFailureSaysSo) {
     ASSERT_TRUE(WriteFileBytes(path, "older export"));
     EXPECT_EQ(LFTReportProcessCSV(data, PeriodOf("2026-03-01", "2026-03-31", "All", "All"), path)
                   .Run(cancelWhileWriting),
-              1);
+              OperationResult::Cancelled);
     EXPECT_FALSE(Exists(path));
     EXPECT_EQ(cancelWhileWriting.progressDepth, 0);
 
@@ -81,7 +81,7 @@ TEST_F(CsvExportTest, CancelLeavesNoFileAndFailureSaysSo) {
     EXPECT_EQ(LFTReportProcessCSV(data, PeriodOf("2026-03-01", "2026-03-31", "All", "All"),
                                   home.Path() + "/no/folder.csv")
                   .Run(failing),
-              2);
+              OperationResult::Failed);
     EXPECT_EQ(failing.errors, (std::vector<std::string>{"Unable to open csv file for writing."}));
     EXPECT_EQ(failing.progressDepth, 0);
 }
@@ -105,7 +105,7 @@ protected:
 
     std::string Export(const ReportPeriod& period) {
         RecordingProcess process;
-        EXPECT_EQ(LFTReportProcessXML(data, period, path).Run(process), 0);
+        EXPECT_EQ(LFTReportProcessXML(data, period, path).Run(process), OperationResult::Done);
         EXPECT_EQ(process.progressDepth, 0);
         return ReadFileBytes(path);
     }
@@ -158,14 +158,14 @@ TEST_F(InvoiceExportTest, CancelDeletesTheFileAndFailureSaysSo) {
     RecordingProcess cancelWhileWriting(3 + 1);  // three day files, then the first task
     EXPECT_EQ(LFTReportProcessXML(data, PeriodOf("2026-03-01", "2026-03-31", "All", "All"), path)
                   .Run(cancelWhileWriting),
-              1);
+              OperationResult::Cancelled);
     EXPECT_FALSE(Exists(path));
 
     RecordingProcess failing;
     EXPECT_EQ(LFTReportProcessXML(data, PeriodOf("2026-03-01", "2026-03-31", "All", "All"),
                                   home.Path() + "/no/invoice.xml")
                   .Run(failing),
-              2);
+              OperationResult::Failed);
     EXPECT_EQ(failing.errors, (std::vector<std::string>{"Unable to open xml file for writing."}));
 }
 

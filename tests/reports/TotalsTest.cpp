@@ -12,7 +12,7 @@ protected:
     LFTReportProcessTotals Totals(const ReportPeriod& period) {
         LFTReportProcessTotals totals(data, period);
         RecordingProcess process;
-        EXPECT_EQ(totals.CalculateTotals(process), 0);
+        EXPECT_EQ(totals.CalculateTotals(process), OperationResult::Done);
         EXPECT_EQ(process.progressDepth, 0);
         return totals;
     }
@@ -136,7 +136,7 @@ TEST_F(TotalsTest, CancelStopsTheWalkBetweenFiles) {
     Entry("2026-03-06", "1", "09:00:00", 60);
     LFTReportProcessTotals totals(data, ReportPeriod{});
     RecordingProcess process(1);
-    EXPECT_EQ(totals.CalculateTotals(process), 1);
+    EXPECT_EQ(totals.CalculateTotals(process), OperationResult::Cancelled);
     EXPECT_EQ(process.progressDepth, 0);
     EXPECT_EQ(totals.Own("1").seconds, 60);
     EXPECT_EQ(process.statusLines, (std::vector<std::string>{"0:Calculating totals", "1:Please wait..."}));

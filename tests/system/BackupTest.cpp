@@ -30,7 +30,7 @@ protected:
 TEST_F(BackupTest, CopiesTheWholeTreeWithLinksAsLinks) {
     std::string copy = destination + "/copy";
     fs::create_directories(copy);
-    ASSERT_EQ(ProcessCopyFolderTree(process, data, copy), 0);
+    ASSERT_EQ(ProcessCopyFolderTree(process, data, copy), OperationResult::Done);
     EXPECT_EQ(SnapshotTree(copy), SnapshotTree(data));
     EXPECT_TRUE(fs::is_symlink(copy + "/current-task"));
     EXPECT_TRUE(process.errors.empty());
@@ -43,7 +43,7 @@ TEST_F(BackupTest, ASecondCopyOnTheSameDayReplacesWhatChanged) {
     std::string backup;
     ASSERT_EQ(PrepareBackupFolder(BackupChoice::kRemovableDrive, destination, kMarch5Noon, &backup), BackupCheck::kOk);
     EXPECT_EQ(backup, destination + "/Stintwise-Backup-2026-03-05");
-    ASSERT_EQ(ProcessCopyFolderTree(process, data, backup), 0);
+    ASSERT_EQ(ProcessCopyFolderTree(process, data, backup), OperationResult::Done);
 
     WriteFileBytes(data + "/Accounts/Acme.dat", "Name=Acme\nRate=12000\n");
     fs::remove(data + "/current-task");
@@ -52,14 +52,14 @@ TEST_F(BackupTest, ASecondCopyOnTheSameDayReplacesWhatChanged) {
     ASSERT_EQ(PrepareBackupFolder(BackupChoice::kRemovableDrive, destination, kMarch5Noon + 11 * 3600, &again),
               BackupCheck::kOk);
     EXPECT_EQ(again, backup);
-    ASSERT_EQ(ProcessCopyFolderTree(process, data, backup), 0);
+    ASSERT_EQ(ProcessCopyFolderTree(process, data, backup), OperationResult::Done);
     EXPECT_EQ(SnapshotTree(backup), SnapshotTree(data));
     EXPECT_EQ(SnapshotTree(destination).size(), SnapshotTree(data).size() + 1) << "one backup folder, no test file";
 }
 
 TEST_F(BackupTest, CancelStopsBeforeTheNextEntry) {
     process.cancelAfter = 3;
-    ASSERT_EQ(ProcessCopyFolderTree(process, data, destination), 1);
+    ASSERT_EQ(ProcessCopyFolderTree(process, data, destination), OperationResult::Cancelled);
     EXPECT_EQ(process.cancelQuestions, 4);
     EXPECT_LT(SnapshotTree(destination).size(), SnapshotTree(data).size());
     EXPECT_TRUE(process.errors.empty());
@@ -68,7 +68,7 @@ TEST_F(BackupTest, CancelStopsBeforeTheNextEntry) {
 TEST_F(BackupTest, AnEntryThatCannotBeCopiedFailsTheCopyButTheRestIsCopied) {
     // A folder where the backup wants to put the file private.dat.
     fs::create_directories(destination + "/private.dat/inside");
-    ASSERT_EQ(ProcessCopyFolderTree(process, data, destination), 2);
+    ASSERT_EQ(ProcessCopyFolderTree(process, data, destination), OperationResult::Failed);
     ASSERT_EQ(process.errors.size(), 1u);
     EXPECT_NE(process.errors[0].find("Could not copy 1 item."), std::string::npos) << process.errors[0];
     EXPECT_NE(process.errors[0].find("private.dat"), std::string::npos);
@@ -80,9 +80,9 @@ TEST_F(BackupTest, AnEntryThatCannotBeCopiedFailsTheCopyButTheRestIsCopied) {
 TEST_F(BackupTest, RefusesToCopyAFolderIntoItselfOrFromNowhere) {
     std::string inside = data + "/Stintwise-Backup-2026-03-05";
     fs::create_directories(inside);
-    EXPECT_EQ(ProcessCopyFolderTree(process, data, inside), 2);
-    EXPECT_EQ(ProcessCopyFolderTree(process, data, data), 2);
-    EXPECT_EQ(ProcessCopyFolderTree(process, home.Path() + "/missing", destination), 2);
+    EXPECT_EQ(ProcessCopyFolderTree(process, data, inside), OperationResult::Failed);
+    EXPECT_EQ(ProcessCopyFolderTree(process, data, data), OperationResult::Failed);
+    EXPECT_EQ(ProcessCopyFolderTree(process, home.Path() + "/missing", destination), OperationResult::Failed);
     EXPECT_EQ(process.errors.size(), 3u);
     EXPECT_TRUE(fs::is_empty(inside));
 }
@@ -180,26 +180,26 @@ TEST_F(BackUpDataTest, AReadOnlyDataFolderStillGivesAMarkedBackup) {
     ASSERT_TRUE(readOnly.MakeReadOnly());
     EXPECT_FALSE(WriteBackupMarker(data));
 
-    ASSERT_EQ(ProcessBackUpData(process, data, backup), 0);
+    ASSERT_EQ(ProcessBackUpData(process, data, backup), OperationResult::Done);
     EXPECT_TRUE(IsBackupFolder(backup));
     EXPECT_EQ(WithoutMarker(), SnapshotTree(data));
 }
 
 TEST_F(BackUpDataTest, OnlyACompleteCopyMakesABackupFolder) {
     process.cancelAfter = 3;
-    EXPECT_EQ(ProcessBackUpData(process, data, backup), 1);
+    EXPECT_EQ(ProcessBackUpData(process, data, backup), OperationResult::Cancelled);
     EXPECT_FALSE(IsBackupFolder(backup)) << "a partial first copy";
     EXPECT_FALSE(IsBackupFolder(data));
 
     process.cancelAfter = -1;
-    ASSERT_EQ(ProcessBackUpData(process, data, backup), 0);
+    ASSERT_EQ(ProcessBackUpData(process, data, backup), OperationResult::Done);
     EXPECT_TRUE(IsBackupFolder(backup));
     EXPECT_FALSE(IsBackupFolder(data));
 
     // A later backup of the same day that is cancelled keeps the earlier one usable.
     process.cancelAfter = 3;
     process.cancelQuestions = 0;
-    EXPECT_EQ(ProcessBackUpData(process, data, backup), 1);
+    EXPECT_EQ(ProcessBackUpData(process, data, backup), OperationResult::Cancelled);
     EXPECT_TRUE(IsBackupFolder(backup));
 }
 

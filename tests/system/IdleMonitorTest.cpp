@@ -54,14 +54,15 @@ protected:
     Window window;
 };
 
-TEST(IdleThreshold, AbsentIsThirtyMinutesAndBelowTenCountsAsTen) {
+// The minutes are held to what the preferences page offers, 10 to 120.
+TEST(IdleThreshold, AbsentIsThirtyMinutesAndStoredMinutesStayWithinTenToHundredTwenty) {
     struct Case {
         bool present;
         const char* text;
         int seconds;
     } cases[] = {{false, "", 1800}, {true, "5", 600},   {true, "0", 600},     {true, "", 600},
                  {true, "-3", 600}, {true, "x", 600},   {true, "10", 600},    {true, "45", 2700},
-                 {true, "99999999999", IdleThresholdSeconds(1 << 30)}};
+                 {true, "120", 7200}, {true, "121", 7200}, {true, "500", 7200}, {true, "99999999999", 7200}};
     for (const Case& c : cases)
         EXPECT_EQ(IdleThresholdSeconds(IdleMinutesFromOption(c.present, c.text)), c.seconds)
             << c.present << " '" << c.text << "'";

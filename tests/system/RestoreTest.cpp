@@ -41,7 +41,7 @@ public:
         if (!ownerAnswers.empty()) ownerAnswers.pop_front();
         return yes;
     }
-    int CopyFolderTree(const std::string& source, const std::string& destination) override {
+    OperationResult CopyFolderTree(const std::string& source, const std::string& destination) override {
         return ProcessRestoreFolderTree(process, source, destination);
     }
 };
@@ -242,7 +242,7 @@ TEST_F(RestoreTest, ARestoreKilledHalfWayIsUndoneAtTheNextStart) {
         {"copied, not committed", true,
          [&](LRestoreSafeguard& guard) {
              guard.Begin();
-             ProcessRestoreFolderTree(ui.process, backup, data);
+             static_cast<void>(ProcessRestoreFolderTree(ui.process, backup, data));
          },
          true},
         {"no data before, half copied", false,

@@ -9,20 +9,20 @@ bool ReportPdfRenderer::RenderPdf(const LReportBase& report, const std::string& 
     return RenderReportToPdf(report, path, paper);
 }
 
-int EmailReport(LWindow* parent, const LReportBase& report, PaperSize paper) {
+OperationResult EmailReport(LWindow* parent, const LReportBase& report, PaperSize paper) {
     ApplyEmailDefaultsOnce();
     LEmailPromptDlg prompt(parent);
-    if (prompt.DoModal() != IDOK) return 1;
+    if (prompt.DoModal() != IDOK) return OperationResult::Cancelled;
     const ReportEmailJob job = MakeReportEmailJob(report, paper, prompt.Addresses(), prompt.Comment());
     LEmailPrintProcess<ReportPdfRenderer> process(job);
     LProcessDialog<LEmailPrintProcess<ReportPdfRenderer>> progress(parent, "Sending", process);
     return progress.Run();
 }
 
-int FaxReport(LWindow* parent, const LReportBase& report, PaperSize paper) {
+OperationResult FaxReport(LWindow* parent, const LReportBase& report, PaperSize paper) {
     ApplyEmailDefaultsOnce();
     LFaxNumberDlg prompt(parent);
-    if (prompt.DoModal() != IDOK) return 1;
+    if (prompt.DoModal() != IDOK) return OperationResult::Cancelled;
     const ReportFaxJob job{prompt.Number(), &report, paper};
     LFaxPrintProcess<ReportPdfRenderer> process(job);
     LProcessDialog<LFaxPrintProcess<ReportPdfRenderer>> progress(parent, "Faxing", process);

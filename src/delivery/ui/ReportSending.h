@@ -17,7 +17,7 @@ struct ReportPdfRenderer {
     static bool RenderPdf(const LReportBase& report, const std::string& path, PaperSize paper);
 };
 
-// Both return the delivery result: 0 sent, 1 cancelled (at the prompt or
-// during sending), 2 failed with the message shown.
-int EmailReport(LWindow* parent, const LReportBase& report, PaperSize paper);
-int FaxReport(LWindow* parent, const LReportBase& report, PaperSize paper);
+// Both return the delivery result: Cancelled at the prompt or during
+// sending, Failed with the message shown.
+OperationResult EmailReport(LWindow* parent, const LReportBase& report, PaperSize paper);
+OperationResult FaxReport(LWindow* parent, const LReportBase& report, PaperSize paper);

@@ -4,13 +4,13 @@
 
 #include "delivery/ui/DeliverySettingsDialogs.h"
 #include "prefs/PreferenceOptions.h"
+#include "store/SettingKeys.h"
 #include "store/SettingsStore.h"
 #include "system/RunAtLogin.h"
 #include "system/ui/LKeyChangeDlg.h"
 
 namespace {
-constexpr char kSettings[] = "Settings";
-constexpr char kHotKeySetting[] = "CurrentTaskHotKey";
+constexpr const IntSettingKey& kHotKeySetting = SettingKeys::kHotKey;
 
 using K = LControlKind;
 
@@ -174,7 +174,7 @@ void LRegionalPage::OnInitDialog() {
     FillDropDown(*this, kPaper, {"A4", "Letter", "Legal"});
     SelectDropDownValue(kPaper, options.paperSize);
     CheckItem(kHotKeyInUse, options.hotKeyInUse);
-    SetItemText(kHotKeyText, HotKeyTextOf(input_, UnpackHotKey(GetIntSetting(kSettings, kHotKeySetting, 0))));
+    SetItemText(kHotKeyText, HotKeyTextOf(input_, UnpackHotKey(ReadSetting(kHotKeySetting))));
     ShowHotKeyAvailability(*this, kHotKeyUnavailable, input_);
     UpdateEnabling();
 }
@@ -211,10 +211,10 @@ void LRegionalPage::OnCommand(int id) {
 }
 
 void LRegionalPage::SetHotKey() {
-    LKeyChangeDlg dialog(this, input_, UnpackHotKey(GetIntSetting(kSettings, kHotKeySetting, 0)));
+    LKeyChangeDlg dialog(this, input_, UnpackHotKey(ReadSetting(kHotKeySetting)));
     if (dialog.DoModal() != IDOK) return;
     // Stored at once: cancelling the sheet afterwards keeps the new key.
-    SetIntSetting(kSettings, kHotKeySetting, PackHotKey(dialog.Key()));
+    SetIntSetting(kHotKeySetting.section, kHotKeySetting.name, PackHotKey(dialog.Key()));
     SetItemText(kHotKeyText, HotKeyTextOf(input_, dialog.Key()));
 }
 

@@ -146,10 +146,11 @@ void LReportViewWindow::OnCommand(int id) {
             SaveAsCsv();
             break;
         case kCmdEmail:
-            if (EmailReport(this, report_, paper) == 0) SetStatusText("The report was sent by email.");
+            if (EmailReport(this, report_, paper) == OperationResult::Done)
+                SetStatusText("The report was sent by email.");
             break;
         case kCmdFax:
-            FaxReport(this, report_, paper);
+            static_cast<void>(FaxReport(this, report_, paper));  // a failure was shown in its window
             break;
         case kCmdClose:
             Close();

@@ -20,13 +20,13 @@ namespace {
 class InvoiceHandOverProcess {
 public:
     explicit InvoiceHandOverProcess(std::string path) : path_(std::move(path)) {}
-    int Run(LProcessInterface& process) {
+    OperationResult Run(LProcessInterface& process) {
         process.SetStatusText("Starting " + std::string(kInvoicingProgram), 0);
         process.SetStatusText("Please wait...", 1);
         const InvoiceHandOverResult result = HandInvoiceToInvoicingProgram(path_);
-        if (result.started) return 0;
+        if (result.started) return OperationResult::Done;
         process.ShowError(result.message);
-        return 2;
+        return OperationResult::Failed;
     }
 
 private:
@@ -50,7 +50,7 @@ void SaveCsv(LWindow* parent, const DataStore& store) {
     const ReportData data = ReadReportData(store);
     LFTReportProcessCSV process(data, period, path);
     LProcessDialog<LFTReportProcessCSV> progress(parent, "Saving CSV", process);
-    if (progress.Run() == 0) ShowStatusIn(parent, "Saved " + path);
+    if (progress.Run() == OperationResult::Done) ShowStatusIn(parent, "Saved " + path);
 }
 
 void CreateInvoice(LWindow* parent, const DataStore& store) {
@@ -63,13 +63,13 @@ void CreateInvoice(LWindow* parent, const DataStore& store) {
     const ReportData data = ReadReportData(store);
     LFTReportProcessXML process(data, period, path);
     LProcessDialog<LFTReportProcessXML> saving(parent, "Saving XML", process);
-    if (saving.Run() != 0) {
+    if (saving.Run() != OperationResult::Done) {
         if (!path.empty()) unlink(path.c_str());  // nothing is handed over: leave no file behind
         return;
     }
     InvoiceHandOverProcess handOver(path);
     LProcessDialog<InvoiceHandOverProcess> starting(parent, "Creating Invoice", handOver);
-    starting.Run();
+    static_cast<void>(starting.Run());  // a failure was shown in its window
 }
 }  // namespace
 

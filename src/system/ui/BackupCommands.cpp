@@ -32,7 +32,7 @@ public:
         return LMessageBox(parent_, RestoreText::kTimeSheetsTitle, TimeSheetOwnerQuestion(folderName),
                            {RestoreText::kTimeSheetsYesButton, RestoreText::kTimeSheetsNoButton}, 0, 1) == 0;
     }
-    int CopyFolderTree(const std::string& source, const std::string& destination) override {
+    OperationResult CopyFolderTree(const std::string& source, const std::string& destination) override {
         LFTFolderCopyProcess process(ProcessRestoreFolderTree, source, destination);
         LProcessDialog<LFTFolderCopyProcess> progress(parent_, RestoreText::kProgressTitle, process);
         return progress.Run();

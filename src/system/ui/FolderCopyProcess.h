@@ -8,11 +8,11 @@
 
 class LFTFolderCopyProcess {
 public:
-    using Copy = int (*)(LProcessInterface&, const std::string& source, const std::string& destination);
+    using Copy = OperationResult (*)(LProcessInterface&, const std::string& source, const std::string& destination);
 
     LFTFolderCopyProcess(Copy copy, const std::string& source, const std::string& destination)
         : copy_(copy), source_(source), destination_(destination) {}
-    int Run(LProcessInterface& ui) { return copy_(ui, source_, destination_); }
+    OperationResult Run(LProcessInterface& ui) { return copy_(ui, source_, destination_); }
 
 private:
     Copy copy_;

@@ -79,7 +79,7 @@ bool LBackupFolderDialog::OnOK() {
     backupFolder_ = backupFolder;
     LFTFolderCopyProcess process(ProcessBackUpData, sourceFolder_, backupFolder_);
     LProcessDialog<LFTFolderCopyProcess> progress(this, BackupText::kProgressTitle, process);
-    return progress.Run() == 0;
+    return progress.Run() == OperationResult::Done;
 }
 
 BackupChoice LBackupFolderDialog::Choice() const {

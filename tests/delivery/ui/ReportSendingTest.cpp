@@ -97,7 +97,7 @@ protected:
 
 TEST_F(ReportSending, AnEmailCarriesTheReportAsAPdfThatIsDeletedAfterwards) {
     Prompt(prompter, "ann@example.com", "Hi Ann,\nthe March hours.");
-    ASSERT_EQ(EmailReport(nullptr, report, PaperSize::Letter), 0);
+    ASSERT_EQ(EmailReport(nullptr, report, PaperSize::Letter), OperationResult::Done);
     const std::string input = sendmail.Input();
     EXPECT_EQ(sendmail.Arguments(), "-f\nme@example.net\n-oi\n-t\n");
     EXPECT_NE(input.find("To: ann@example.com\nSubject: Stintwise Time Sheet Task Activity Report\n"), std::string::npos);
@@ -116,7 +116,7 @@ TEST_F(ReportSending, AnEmailCarriesTheReportAsAPdfThatIsDeletedAfterwards) {
 TEST_F(ReportSending, AFailedSendIsShownUnderTheProgressTitleAndThePdfIsDeleted) {
     setenv("SW_SENDMAIL_STATUS", "75", 1);
     Prompt(prompter, "ann@example.com", "");
-    EXPECT_EQ(EmailReport(nullptr, report, PaperSize::A4), 2);
+    EXPECT_EQ(EmailReport(nullptr, report, PaperSize::A4), OperationResult::Failed);
     ASSERT_EQ(prompter.Messages().size(), 1u);
     EXPECT_EQ(prompter.LastMessage().title, "Sending");
     ExpectNothingLeftInTheCache();
@@ -137,7 +137,7 @@ TEST_F(ReportSending, CancelWhileTheServerIsAwaitedEndsTheSendingAndDeletesThePd
             QCoreApplication::postEvent(&progress, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
         });
     });
-    EXPECT_EQ(EmailReport(nullptr, report, PaperSize::A4), 1);
+    EXPECT_EQ(EmailReport(nullptr, report, PaperSize::A4), OperationResult::Cancelled);
     ASSERT_EQ(pdfsWhileSending.size(), 1u);
     EXPECT_EQ(fs::path(pdfsWhileSending[0]).filename(), "SW-All-03-05-2026.pdf");
     ExpectNothingLeftInTheCache();
@@ -146,9 +146,9 @@ TEST_F(ReportSending, CancelWhileTheServerIsAwaitedEndsTheSendingAndDeletesThePd
 
 TEST_F(ReportSending, CancellingThePromptSendsNothing) {
     prompter.OnNextModal([](WindowDriver& d) { d.PressCancel(); });
-    EXPECT_EQ(EmailReport(nullptr, report, PaperSize::A4), 1);
+    EXPECT_EQ(EmailReport(nullptr, report, PaperSize::A4), OperationResult::Cancelled);
     prompter.OnNextModal([](WindowDriver& d) { d.PressCancel(); });
-    EXPECT_EQ(FaxReport(nullptr, report, PaperSize::A4), 1);
+    EXPECT_EQ(FaxReport(nullptr, report, PaperSize::A4), OperationResult::Cancelled);
     EXPECT_FALSE(sendmail.Finished());
 }
 
@@ -161,7 +161,7 @@ TEST_F(ReportSending, AFaxAsksForTheGatewayThenSendsThePdfToIt) {
         });
         EXPECT_TRUE(d.PressOK());
     });
-    ASSERT_EQ(FaxReport(nullptr, report, PaperSize::A4), 0);
+    ASSERT_EQ(FaxReport(nullptr, report, PaperSize::A4), OperationResult::Done);
     const std::string input = sendmail.Input();
     EXPECT_NE(input.find("To: 5551234@fax.example.com\nSubject: Stintwise Time Sheet AutoFax\n"), std::string::npos);
     EXPECT_EQ(sendmail.Attachment("Stintwise" + std::to_string(gettid()) + "fax.pdf").rfind("%PDF", 0), 0u);

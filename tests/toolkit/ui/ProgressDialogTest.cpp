@@ -13,16 +13,16 @@ namespace {
 
 // Counts until cancelled, the user pressing Escape after the third step.
 struct CountingProcess {
-    int Run(LProcessInterface& ui) {
+    OperationResult Run(LProcessInterface& ui) {
         for (steps = 0; steps < 1000; ++steps) {
             ui.SetStatusText("Copying file " + std::to_string(steps), 0);
             ui.SetStatusText("to the backup folder", 1);
             ui.SetProgress(steps / 1000.0);
             if (steps == 3 && escapeTo)
                 QCoreApplication::postEvent(escapeTo(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-            if (ui.IsCancelled()) return 1;
+            if (ui.IsCancelled()) return OperationResult::Cancelled;
         }
-        return 0;
+        return OperationResult::Done;
     }
     std::function<QWidget*()> escapeTo;
     int steps = 0;
@@ -38,8 +38,8 @@ TEST_F(ProgressDialogTest, EscapeCancelsTheRunningProcess) {
     CountingProcess process;
     LProcessDialog<CountingProcess> dialog(nullptr, "Back up Files", process);
     process.escapeTo = [&dialog] { return dialog.Widget(); };
-    EXPECT_EQ(dialog.Run(), 1);
-    EXPECT_EQ(dialog.Result(), 1);
+    EXPECT_EQ(dialog.Run(), OperationResult::Cancelled);
+    EXPECT_EQ(dialog.Result(), OperationResult::Cancelled);
     EXPECT_LE(process.steps, 5) << "the cancel is seen at the next IsCancelled";
     EXPECT_FALSE(dialog.IsShown());
     EXPECT_EQ(dialog.GetItemText(LProgressDialog::kStatusLine0), "Copying file " + std::to_string(process.steps));
@@ -49,37 +49,37 @@ TEST_F(ProgressDialogTest, EscapeCancelsTheRunningProcess) {
 TEST_F(ProgressDialogTest, AnUncancelledProcessKeepsItsResult) {
     CountingProcess process;
     LProcessDialog<CountingProcess> dialog(nullptr, "Restore Files", process);
-    EXPECT_EQ(dialog.Run(), 0);
+    EXPECT_EQ(dialog.Run(), OperationResult::Done);
     EXPECT_EQ(process.steps, 1000);
     EXPECT_EQ(dialog.GetItemInt(LProgressDialog::kProgressBar), 999);
 }
 
 TEST_F(ProgressDialogTest, SleepEndsEarlyOnCancel) {
     struct SleepyProcess {
-        int Run(LProcessInterface& ui) {
+        OperationResult Run(LProcessInterface& ui) {
             ui.BeginProgress();
             ui.Sleep(20000);
             ui.EndProgress();
-            return ui.IsCancelled() ? 1 : 0;
+            return ui.IsCancelled() ? OperationResult::Cancelled : OperationResult::Done;
         }
     } process;
     LProcessDialog<SleepyProcess> dialog(nullptr, "Back up Files", process);
     QTimer::singleShot(20, [&dialog] { dialog.PressCancel(); });
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(dialog.Run(), 1);
+    EXPECT_EQ(dialog.Run(), OperationResult::Cancelled);
     EXPECT_LT(clock.elapsed(), 10000);
 }
 
 TEST_F(ProgressDialogTest, ErrorsReachTheUserUnderTheDialogsTitle) {
     struct FailingProcess {
-        int Run(LProcessInterface& ui) {
+        OperationResult Run(LProcessInterface& ui) {
             ui.ShowError("Cannot write to the destination folder.");
-            return 2;
+            return OperationResult::Failed;
         }
     } process;
     LProcessDialog<FailingProcess> dialog(nullptr, "Back up Files", process);
-    EXPECT_EQ(dialog.Run(), 2);
+    EXPECT_EQ(dialog.Run(), OperationResult::Failed);
     const PromptRecord message = prompter.LastMessage();
     EXPECT_EQ(message.title, "Back up Files");
     EXPECT_EQ(message.text, "Cannot write to the destination folder.");
