@@ -106,7 +106,9 @@ void BM_CsvExportEverything(benchmark::State& state) {
     auto report = [&] {
         ReportData reportData = ReadReportData(store);
         LProcessInterfaceVoid quiet;
-        LFTReportProcessCSV(reportData, Everything(), Set().cacheFolder + "/bench-out.csv").Run(quiet);
+        if (LFTReportProcessCSV(reportData, Everything(), Set().cacheFolder + "/bench-out.csv").Run(quiet) !=
+            OperationResult::Done)
+            state.SkipWithError("the CSV export failed");
     };
     MeasureAgainstFloor(state, report, ReadEverythingOnce);
 }
@@ -116,7 +118,9 @@ void BM_InvoiceExportEverything(benchmark::State& state) {
     auto report = [&] {
         ReportData reportData = ReadReportData(store);
         LProcessInterfaceVoid quiet;
-        LFTReportProcessXML(reportData, Everything(), Set().cacheFolder + "/bench-out.xml").Run(quiet);
+        if (LFTReportProcessXML(reportData, Everything(), Set().cacheFolder + "/bench-out.xml").Run(quiet) !=
+            OperationResult::Done)
+            state.SkipWithError("the invoice export failed");
     };
     MeasureAgainstFloor(state, report, ReadEverythingOnce);
 }
@@ -151,7 +155,7 @@ void BM_CalculateTotalsOnly(benchmark::State& state) {
     for (auto _ : state) {
         LFTReportProcessTotals totals(reportData, Everything());
         LProcessInterfaceVoid quiet;
-        totals.CalculateTotals(quiet);
+        if (totals.CalculateTotals(quiet) != OperationResult::Done) state.SkipWithError("the totals failed");
     }
 }
 }  // namespace
