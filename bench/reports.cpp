@@ -11,7 +11,7 @@
 #include "reports/LReportTasks.h"
 #include "reports/LReportTimeSheet.h"
 #include "store/AtomicFile.h"
-#include "store/EntryTime.h"
+#include "tracking/EntryTime.h"
 #include "support/DataSetGenerator.h"
 
 namespace {

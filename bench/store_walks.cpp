@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "store/AtomicFile.h"
-#include "store/TaskIndex.h"
-#include "store/TaskOperations.h"
+#include "tracking/TaskIndex.h"
+#include "tracking/TaskOperations.h"
 #include "store/TimeSheetFile.h"
 #include "support/DataSetGenerator.h"
 

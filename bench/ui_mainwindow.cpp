@@ -11,7 +11,7 @@
 
 #include "app/MainCommands.h"
 #include "app/MainDialog.h"
-#include "store/EntryTime.h"
+#include "tracking/EntryTime.h"
 #include "store/LClock.h"
 #include "store/SettingsStore.h"
 #include "support/DataSetGenerator.h"

@@ -2,9 +2,9 @@
 // locale's date format give them.
 #include "FuzzInput.h"
 #include "cli/CliDates.h"
-#include "prefs/RegionalSettings.h"
-#include "store/EntryRules.h"
-#include "store/EntryTime.h"
+#include "format/RegionalSettings.h"
+#include "tracking/EntryRules.h"
+#include "tracking/EntryTime.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text = AsText(data, size);

@@ -1,7 +1,7 @@
 // Money amounts typed or stored as text, under varied regional settings
 // (digits 0 to 9; one-byte and multi-byte decimal and thousands symbols).
 #include "FuzzInput.h"
-#include "prefs/RegionalSettings.h"
+#include "format/RegionalSettings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;

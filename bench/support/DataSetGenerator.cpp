@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include "store/AtomicFile.h"
-#include "store/EntryTime.h"
-#include "store/TaskOperations.h"
+#include "tracking/EntryTime.h"
+#include "tracking/TaskOperations.h"
 #include "store/TimeSheetFile.h"
 
 namespace fs = std::filesystem;

@@ -1,6 +1,6 @@
 #include "app/FirstRunPrompt.h"
 
-#include "store/RecordRules.h"
+#include "tracking/RecordRules.h"
 
 FirstRunPrompt::FirstRunPrompt(LWindow* parent, const DataStore& store)
     : LDialog(parent, "Welcome to Stintwise Time Sheet"), store_(store) {

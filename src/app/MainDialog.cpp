@@ -17,7 +17,7 @@
 #include "app/FirstRunPrompt.h"
 #include "app/MainCommands.h"
 #include "app/MainIcons.h"
-#include "store/EntryTime.h"
+#include "tracking/EntryTime.h"
 #include "store/LClock.h"
 #include "store/SettingKeys.h"
 #include "store/SettingsStore.h"

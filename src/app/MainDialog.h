@@ -24,10 +24,10 @@
 #include <vector>
 
 #include "dialogs/AccountListWindow.h"
-#include "store/ActiveTask.h"
+#include "tracking/ActiveTask.h"
 #include "store/ChangeWatch.h"
 #include "store/DataStore.h"
-#include "store/TrackingData.h"
+#include "tracking/TrackingData.h"
 #include "system/DesktopInput.h"
 #include "system/DesktopNotifier.h"
 #include "system/IdleMonitor.h"

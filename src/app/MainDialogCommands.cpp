@@ -1,8 +1,9 @@
 // The one command table of the main window, its menu bar, and the rules that
 // enable and check the commands.
+#include "store/RegionalOptions.h"
 #include "app/MainCommands.h"
 #include "app/MainDialog.h"
-#include "prefs/RegionalSettings.h"
+#include "format/RegionalSettings.h"
 #include "prefs/ui/Preferences.h"
 #include "reports/ui/ReportCommands.h"
 #include "system/ui/BackupCommands.h"

@@ -7,14 +7,14 @@
 
 #include "app/MainCommands.h"
 #include "app/MainDialog.h"
-#include "prefs/RegionalSettings.h"
-#include "store/DayRows.h"
-#include "store/EntryRules.h"
-#include "store/EntryTime.h"
+#include "format/RegionalSettings.h"
+#include "tracking/DayRows.h"
+#include "tracking/EntryRules.h"
+#include "tracking/EntryTime.h"
 #include "store/LClock.h"
 #include "store/SettingKeys.h"
 #include "store/SettingsStore.h"
-#include "store/TaskOperations.h"
+#include "tracking/TaskOperations.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "app/MainCommands.h"
 #include "app/MainDialog.h"
-#include "store/EntryTime.h"
+#include "tracking/EntryTime.h"
 
 namespace {
 

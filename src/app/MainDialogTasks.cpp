@@ -9,9 +9,9 @@
 #include "app/MainIcons.h"
 #include "app/StatusMenu.h"
 #include "store/AtomicFile.h"
-#include "store/TaskIndex.h"
-#include "store/TaskMarks.h"
-#include "store/TaskOperations.h"
+#include "tracking/TaskIndex.h"
+#include "tracking/TaskMarks.h"
+#include "tracking/TaskOperations.h"
 #include "toolkit/LPrompter.h"
 
 namespace {

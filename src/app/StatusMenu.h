@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "store/TaskIndex.h"
+#include "tracking/TaskIndex.h"
 #include "toolkit/LMenu.h"
 
 // Whether a task belongs under the account chosen in the accounts drop-down:

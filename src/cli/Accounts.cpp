@@ -5,9 +5,9 @@
 #include "cli/CliCommand.h"
 #include "cli/JsonWriter.h"
 #include "cli/TrackerSession.h"
-#include "store/RecordRules.h"
-#include "store/TaskMarks.h"
-#include "store/TaskIndex.h"
+#include "tracking/RecordRules.h"
+#include "tracking/TaskMarks.h"
+#include "tracking/TaskIndex.h"
 
 namespace {
 int ListAccounts(const CliCommand&, const CliArgs& args) {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "store/EntryRules.h"
+#include "tracking/EntryRules.h"
 
 // A YYYY-MM-DD option value read by the one strict date reader
 // (ReadStrictDate); nullopt when it is not a real day.

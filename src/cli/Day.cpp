@@ -7,8 +7,8 @@
 #include "cli/CliDates.h"
 #include "cli/JsonWriter.h"
 #include "cli/TrackerSession.h"
-#include "store/DayRows.h"
-#include "store/EntryTime.h"
+#include "tracking/DayRows.h"
+#include "tracking/EntryTime.h"
 #include "store/LClock.h"
 
 namespace {

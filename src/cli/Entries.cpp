@@ -8,14 +8,14 @@
 #include "cli/CliDates.h"
 #include "cli/CliQuestioner.h"
 #include "cli/JsonWriter.h"
-#include "prefs/RegionalSettings.h"
+#include "format/RegionalSettings.h"
 #include "store/DataLocations.h"
-#include "store/EntrySaving.h"
-#include "store/EntryTime.h"
-#include "store/EntryValidation.h"
+#include "tracking/EntrySaving.h"
+#include "tracking/EntryTime.h"
+#include "tracking/EntryValidation.h"
 #include "store/LClock.h"
 #include "store/SettingsStore.h"
-#include "store/TrackingData.h"
+#include "tracking/TrackingData.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <set>
 
-#include "prefs/RegionalSettings.h"
-#include "store/EntryRules.h"
-#include "store/EntryTime.h"
+#include "format/RegionalSettings.h"
+#include "tracking/EntryRules.h"
+#include "tracking/EntryTime.h"
 #include "store/LClock.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #ifdef STINTWISE_HAVE_UI
 #include <QGuiApplication>
 
-#include "delivery/ui/ReportSending.h"
+#include "reports/ui/ReportSending.h"
 #include "reports/ui/ReportPages.h"
 #endif
 

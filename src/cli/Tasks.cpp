@@ -5,9 +5,9 @@
 
 #include "cli/CliCommand.h"
 #include "cli/JsonWriter.h"
-#include "store/RecordRules.h"
-#include "store/TaskIndex.h"
-#include "store/TaskOperations.h"
+#include "tracking/RecordRules.h"
+#include "tracking/TaskIndex.h"
+#include "tracking/TaskOperations.h"
 
 namespace {
 int ListTasks(const CliCommand&, const CliArgs& args) {

@@ -2,7 +2,7 @@
 
 #include "cli/CliCommand.h"
 #include "cli/CliQuestioner.h"
-#include "store/TrackingData.h"
+#include "tracking/TrackingData.h"
 
 // The program's data, the running-task tracker over it and the way this
 // command answers the tracker's questions (--yes/--no or the terminal).

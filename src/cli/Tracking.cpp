@@ -7,12 +7,12 @@
 #include "cli/JsonWriter.h"
 #include "cli/PeriodAt.h"
 #include "cli/TrackerSession.h"
-#include "prefs/RegionalSettings.h"
-#include "store/EntryTime.h"
+#include "format/RegionalSettings.h"
+#include "tracking/EntryTime.h"
 #include "store/LClock.h"
 #include "store/SettingKeys.h"
 #include "store/SettingsStore.h"
-#include "store/TaskMarks.h"
+#include "tracking/TaskMarks.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "cli/PageHelper.h"
 #include "store/DataLocations.h"
 #include "store/Startup.h"
-#include "store/AccountChangeNote.h"
+#include "tracking/AccountChangeNote.h"
 #include "system/Restore.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "dialogs/AccountDialog.h"
 
 #include "dialogs/RecordRefusal.h"
-#include "prefs/RegionalSettings.h"
-#include "store/RecordRules.h"
+#include "format/RegionalSettings.h"
+#include "tracking/RecordRules.h"
 
 namespace {
 const RecordFieldControls kFieldControls = {{RecordField::Name, LFTAccountDialog::kName},

@@ -1,9 +1,9 @@
 #include "dialogs/AccountListWindow.h"
 
 #include "dialogs/AccountDialog.h"
-#include "prefs/RegionalSettings.h"
-#include "store/RecordRules.h"
-#include "store/TaskIndex.h"
+#include "format/RegionalSettings.h"
+#include "tracking/RecordRules.h"
+#include "tracking/TaskIndex.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "dialogs/EntryDialog.h"
 
-#include "store/EntrySaving.h"
+#include "tracking/EntrySaving.h"
 #include "store/LClock.h"
-#include "store/TaskIndex.h"
+#include "tracking/TaskIndex.h"
 #include "toolkit/LWindowQuestioner.h"
 
 bool RunEntryDialog(LWindow* parent, const DataStore& store, const LActiveTask& tracker, TimeSheetEntry& entry,

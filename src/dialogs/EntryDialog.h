@@ -7,10 +7,10 @@
 // is storing (store/EntrySaving.h); the dialog reads its controls into a form,
 // shows what the checks say and, for an overlap, moves the offending start or
 // end time.
-#include "store/ActiveTask.h"
+#include "tracking/ActiveTask.h"
 #include "store/DataStore.h"
-#include "store/EntryValidation.h"
-#include "store/TrackingData.h"
+#include "tracking/EntryValidation.h"
+#include "tracking/TrackingData.h"
 #include "toolkit/LDialog.h"
 
 // Runs the entry dialog modally over `parent` (may be null). newMode: true

@@ -2,7 +2,7 @@
 
 // Shows a refusal of the account and task rules (store/RecordRules.h) as a
 // balloon at the control the refused value came from.
-#include "store/RecordRules.h"
+#include "tracking/RecordRules.h"
 #include "toolkit/LWindow.h"
 
 #include <map>

@@ -2,9 +2,9 @@
 
 #include "dialogs/AccountListWindow.h"
 #include "dialogs/RecordRefusal.h"
-#include "prefs/RegionalSettings.h"
-#include "store/RecordRules.h"
-#include "store/TaskIndex.h"
+#include "format/RegionalSettings.h"
+#include "tracking/RecordRules.h"
+#include "tracking/TaskIndex.h"
 
 #include <strings.h>
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "store/EntryTime.h"
-#include "store/RecordRules.h"
+#include "tracking/EntryTime.h"
+#include "tracking/RecordRules.h"
 #include "store/SettingKeys.h"
 #include "store/SettingsStore.h"
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "store/DataStore.h"
-#include "store/Money.h"
+#include "format/Money.h"
 #include "store/SettingKeys.h"
 
 // The values the two preference pages edit, read from and written to the

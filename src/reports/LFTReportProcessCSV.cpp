@@ -2,7 +2,7 @@
 
 #include "reports/CsvWriter.h"
 #include "reports/ExportProcess.h"
-#include "store/EntryTime.h"
+#include "tracking/EntryTime.h"
 
 namespace {
 constexpr std::size_t kAncestorColumns = 5;

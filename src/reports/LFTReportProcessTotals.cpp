@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "store/EntryTime.h"
+#include "tracking/EntryTime.h"
 
 namespace {
 // "YYYY-MM-DD" naming a real day from 1900 on. Such names order as text like

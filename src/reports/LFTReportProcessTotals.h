@@ -9,7 +9,7 @@
 #include "reports/ReportData.h"
 #include "reports/ReportPeriod.h"
 #include "store/LProcessInterface.h"
-#include "store/Money.h"
+#include "format/Money.h"
 
 // Seconds x hourly rate: a cost before the division by 3600. Held in 128 bits
 // so that large rates times long times cannot overflow.

@@ -1,7 +1,7 @@
 #include "reports/LReportTimeSheet.h"
 
-#include "prefs/RegionalSettings.h"
-#include "store/EntryTime.h"
+#include "format/RegionalSettings.h"
+#include "tracking/EntryTime.h"
 
 namespace {
 bool NotAfter(const CalendarDay& a, const CalendarDay& b) {

@@ -2,7 +2,7 @@
 
 #include "store/LRecordStore.h"
 #include "store/SettingKeys.h"
-#include "store/TaskIndex.h"
+#include "tracking/TaskIndex.h"
 
 std::vector<std::string> PeriodAccountChoices(const DataStore& store) {
     std::vector<std::string> names = {kAllChoice};

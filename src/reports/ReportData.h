@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "prefs/RegionalSettings.h"
+#include "format/RegionalSettings.h"
 #include "store/DataStore.h"
-#include "store/TaskIndex.h"
+#include "tracking/TaskIndex.h"
 #include "store/TimeSheetFile.h"
 
 // Everything a report or export reads besides its period: the user's day

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "store/EntryTime.h"
+#include "tracking/EntryTime.h"
 
 namespace {
 RememberedPeriodDates& Remembered() {

@@ -1,5 +1,6 @@
 #include "store/DataStore.h"
 
+#include "store/RegionalOptions.h"
 #include "store/DataLocations.h"
 #include "store/TimeSheetFile.h"
 

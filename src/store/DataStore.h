@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "prefs/RegionalSettings.h"
+#include "format/RegionalSettings.h"
 #include "store/LRecordStore.h"
 #include "store/TimeSheetFile.h"
 

@@ -4,6 +4,8 @@
 #include <climits>
 #include <string>
 
+#include "format/RegionalSettings.h"
+
 class LDataStoreRecord;
 
 // The preferences read in more than one place, each declared once: where it
@@ -48,7 +50,7 @@ inline constexpr FlagSettingKey kStopIfIdle{kOptionsSection, "StopIfIdle", true}
 inline constexpr FlagSettingKey kResumeIfActive{kOptionsSection, "ResumeIfActive", true};
 inline constexpr IntSettingKey kIdleMinutes{kOptionsSection, "IdleMins", 30, 10, 120};
 // Options record: money and paper (0 A4, 1 Letter, 2 Legal).
-inline constexpr IntSettingKey kCurrencyDigits{kOptionsSection, "CurrencyDigits", 2, 0, 18};
+inline constexpr IntSettingKey kCurrencyDigits{kOptionsSection, "CurrencyDigits", 2, 0, kMaxCurrencyDigits};
 inline constexpr IntSettingKey kPaperSize{kOptionsSection, "PaperSize", 0, 0, 2, IntSettingKey::Outside::Default};
 // Options record: regional formatting of money and numbers.
 inline constexpr TextSettingKey kCurrencySymbol{kOptionsSection, "CurrencySymbol", "$"};

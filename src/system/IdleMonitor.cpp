@@ -1,6 +1,6 @@
 #include "system/IdleMonitor.h"
 
-#include "store/EntryTime.h"
+#include "tracking/EntryTime.h"
 #include "store/LClock.h"
 #include "store/SettingKeys.h"
 #include "store/SettingsStore.h"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "store/ActiveTask.h"
+#include "tracking/ActiveTask.h"
 #include "store/DataStore.h"
 #include "system/DesktopInput.h"
 

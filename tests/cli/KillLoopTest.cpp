@@ -16,7 +16,7 @@
 
 #include "StintRun.h"
 #include "store/DataStore.h"
-#include "store/TaskIndex.h"
+#include "tracking/TaskIndex.h"
 #include "support/TempHome.h"
 
 extern char** environ;

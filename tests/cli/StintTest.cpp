@@ -6,7 +6,7 @@
 #include <set>
 
 #include "StintRun.h"
-#include "store/EntryTime.h"
+#include "tracking/EntryTime.h"
 #include "store/SettingsStore.h"
 #include "store/TimeSheetFile.h"
 #include "support/TempHome.h"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+#include "store/RegionalOptions.h"
 #include "prefs/PreferenceOptions.h"
 #include "store/SettingsStore.h"
 #include "support/TestDataStore.h"

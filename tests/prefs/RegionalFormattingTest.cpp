@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-#include "prefs/RegionalSettings.h"
+#include "format/RegionalSettings.h"
 
 namespace {
 RegionalSettings Dollars(int digits = 2, int order = 0) {

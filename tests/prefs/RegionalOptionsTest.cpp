@@ -1,7 +1,8 @@
 #include <clocale>
 #include <gtest/gtest.h>
 
-#include "prefs/RegionalSettings.h"
+#include "store/RegionalOptions.h"
+#include "format/RegionalSettings.h"
 #include "store/LRecordStore.h"
 #include "support/TempHome.h"
 

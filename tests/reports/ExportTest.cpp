@@ -8,7 +8,7 @@
 #include "reports/InvoiceHandOver.h"
 #include "reports/LFTReportProcessCSV.h"
 #include "reports/LFTReportProcessXML.h"
-#include "store/EntryTime.h"
+#include "tracking/EntryTime.h"
 #include "support/RecordingProcess.h"
 
 namespace {

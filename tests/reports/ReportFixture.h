@@ -6,7 +6,7 @@
 #include "reports/LReportTable.h"
 #include "reports/ReportData.h"
 #include "reports/ReportPeriod.h"
-#include "store/EntryTime.h"
+#include "tracking/EntryTime.h"
 #include "support/TempHome.h"
 
 // From 00:00:00 of the first day to 23:59:59 of the last.

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "reports/ReportPeriod.h"
-#include "store/EntryTime.h"
+#include "tracking/EntryTime.h"
 #include "store/LClock.h"
 
 namespace {

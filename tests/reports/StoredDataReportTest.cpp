@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "reports/LReportTasks.h"
-#include "store/EntryTime.h"
+#include "tracking/EntryTime.h"
 #include "support/TestDataStore.h"
 
 // The report over records and day files as the program stores them: task

@@ -2,7 +2,7 @@
 
 #include "ReportFixture.h"
 #include "reports/LReportTasks.h"
-#include "store/EntryTime.h"
+#include "tracking/EntryTime.h"
 
 namespace {
 class TaskActivityReportTest : public ::testing::Test, public ReportFixture {};

@@ -3,7 +3,7 @@
 
 #include "ReportFixture.h"
 #include "reports/LReportTimeSheet.h"
-#include "store/EntryTime.h"
+#include "tracking/EntryTime.h"
 
 namespace {
 class TimeSheetReportTest : public ::testing::Test, public ReportFixture {

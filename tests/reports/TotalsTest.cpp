@@ -3,7 +3,7 @@
 
 #include "ReportFixture.h"
 #include "reports/LFTReportProcessTotals.h"
-#include "store/EntryTime.h"
+#include "tracking/EntryTime.h"
 #include "support/RecordingProcess.h"
 
 namespace {

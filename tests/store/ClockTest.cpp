@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
-#include "store/EntryRules.h"
+#include "tracking/EntryRules.h"
 
 TEST(Clock, FixedTimeAdvancesOnlyWhenTold) {
     LClock::SetForTesting(1'700'000'000);

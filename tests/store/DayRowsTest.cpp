@@ -3,9 +3,9 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
-#include "store/DayRows.h"
+#include "tracking/DayRows.h"
 #include "store/TimeSheetFile.h"
-#include "store/TaskOperations.h"
+#include "tracking/TaskOperations.h"
 #include "support/TestDataStore.h"
 
 namespace {

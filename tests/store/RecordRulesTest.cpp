@@ -1,10 +1,10 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-#include "store/AccountChangeNote.h"
-#include "store/RecordRules.h"
-#include "store/TaskOperations.h"
-#include "store/TaskIndex.h"
+#include "tracking/AccountChangeNote.h"
+#include "tracking/RecordRules.h"
+#include "tracking/TaskOperations.h"
+#include "tracking/TaskIndex.h"
 #include "support/TestDataStore.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-#include "store/EntryTime.h"
+#include "tracking/EntryTime.h"
 #include "store/SettingsStore.h"
-#include "store/TaskIndex.h"
-#include "store/TaskOperations.h"
+#include "tracking/TaskIndex.h"
+#include "tracking/TaskOperations.h"
 #include "support/TestDataStore.h"
 
 namespace fs = std::filesystem;

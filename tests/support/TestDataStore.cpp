@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "store/TaskOperations.h"
+#include "tracking/TaskOperations.h"
 
 TestDataStore::TestDataStore() {
     std::filesystem::create_directories(CacheFolder());

@@ -1,11 +1,11 @@
-#include "store/ActiveTask.h"
+#include "tracking/ActiveTask.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 
 #include "TimeZone.h"
-#include "store/EntryRules.h"
+#include "tracking/EntryRules.h"
 #include "store/LClock.h"
 #include "store/SettingsStore.h"
 #include "store/TimeSheetFile.h"

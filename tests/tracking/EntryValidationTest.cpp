@@ -1,4 +1,4 @@
-#include "store/EntryValidation.h"
+#include "tracking/EntryValidation.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -7,13 +7,13 @@
 #include <sys/wait.h>
 #include <thread>
 
-#include "store/ActiveTask.h"
+#include "tracking/ActiveTask.h"
 #include "store/DataLocations.h"
-#include "store/EntryRules.h"
-#include "store/EntryTime.h"
+#include "tracking/EntryRules.h"
+#include "tracking/EntryTime.h"
 #include "store/LRecordStore.h"
 #include "store/SettingsStore.h"
-#include "store/TrackingData.h"
+#include "tracking/TrackingData.h"
 #include "support/TempHome.h"
 
 extern char** environ;

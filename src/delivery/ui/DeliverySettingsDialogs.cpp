@@ -1,7 +1,7 @@
 #include "delivery/ui/DeliverySettingsDialogs.h"
 
 #include "delivery/DeliverySettings.h"
-#include "delivery/ui/HelpPages.h"
+#include "toolkit/HelpPages.h"
 #include "store/AtomicFile.h"
 #include "toolkit/LQtText.h"
 

@@ -3,7 +3,7 @@
 #include "delivery/DeliverySettings.h"
 #include "delivery/EmailAddress.h"
 #include "delivery/ui/DeliverySettingsDialogs.h"
-#include "delivery/ui/HelpPages.h"
+#include "toolkit/HelpPages.h"
 #include "toolkit/LQtText.h"
 
 LEmailPromptDlg::LEmailPromptDlg(LWindow* parent) : LDialog(parent, "Email Address") {

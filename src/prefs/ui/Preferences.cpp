@@ -1,6 +1,6 @@
 #include "prefs/ui/Preferences.h"
 
-#include "delivery/ui/HelpPages.h"
+#include "toolkit/HelpPages.h"
 #include "prefs/ui/PreferencePages.h"
 
 namespace {

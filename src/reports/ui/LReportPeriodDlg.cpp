@@ -1,6 +1,6 @@
 #include "reports/ui/LReportPeriodDlg.h"
 
-#include "delivery/ui/HelpPages.h"
+#include "toolkit/HelpPages.h"
 #include "reports/PeriodChoices.h"
 #include "store/LClock.h"
 

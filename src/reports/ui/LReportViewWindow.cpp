@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <algorithm>
 
-#include "delivery/ui/ReportSending.h"
+#include "reports/ui/ReportSending.h"
 #include "reports/CsvWriter.h"
 #include "reports/PeriodChoices.h"
 #include "reports/ReportText.h"

@@ -5,7 +5,7 @@
 #include "app/MainCommands.h"
 #include "store/LClock.h"
 #include "store/SettingsStore.h"
-#include "store/TaskOperations.h"
+#include "tracking/TaskOperations.h"
 #include "toolkit/LListView.h"
 #include "tracking/TimeZone.h"
 

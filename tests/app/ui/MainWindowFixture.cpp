@@ -4,10 +4,10 @@
 #include <QThread>
 
 #include "app/MainCommands.h"
-#include "store/EntryRules.h"
+#include "tracking/EntryRules.h"
 #include "store/LClock.h"
 #include "store/SettingsStore.h"
-#include "store/TaskOperations.h"
+#include "tracking/TaskOperations.h"
 #include "store/TimeSheetFile.h"
 #include "toolkit/LListView.h"
 #include "toolkit/LTreeView.h"

@@ -4,11 +4,11 @@
 #include "app/FirstRunPrompt.h"
 #include "app/MainCommands.h"
 #include "dialogs/TaskDialog.h"
-#include "store/EntryRules.h"
+#include "tracking/EntryRules.h"
 #include "store/LClock.h"
-#include "store/RecordRules.h"
+#include "tracking/RecordRules.h"
 #include "store/SettingsStore.h"
-#include "store/TaskIndex.h"
+#include "tracking/TaskIndex.h"
 #include "toolkit/LListView.h"
 
 namespace {

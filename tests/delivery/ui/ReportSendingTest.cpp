@@ -1,7 +1,7 @@
 // The report window's Email and Fax commands end to end: the prompt, the
 // progress dialog, a real PDF of the report, the stand-in sendmail, and the
 // temporary PDF gone afterwards.
-#include "delivery/ui/ReportSending.h"
+#include "reports/ui/ReportSending.h"
 #include "delivery/ui/DeliverySettingsDialogs.h"
 #include "delivery/ui/SendPrompts.h"
 #include "store/LClock.h"

@@ -2,7 +2,7 @@
 #include "dialogs/AccountListWindow.h"
 
 #include "DialogFixture.h"
-#include "store/TaskIndex.h"
+#include "tracking/TaskIndex.h"
 #include "store/TimeSheetFile.h"
 #include "support/TmpfsMount.h"
 

@@ -3,9 +3,9 @@
 // What every dialog test needs: a data store in a temporary home (login name
 // "tester"), the scripted prompter, a fixed clock in a fixed time zone, and
 // the running-task state over the same store.
-#include "store/ActiveTask.h"
+#include "tracking/ActiveTask.h"
 #include "store/LClock.h"
-#include "store/TrackingData.h"
+#include "tracking/TrackingData.h"
 #include "support/TestDataStore.h"
 #include "support/ui/ScriptedPrompter.h"
 #include "tracking/TimeZone.h"

@@ -2,7 +2,7 @@
 #include "dialogs/TaskDialog.h"
 
 #include "DialogFixture.h"
-#include "store/TaskIndex.h"
+#include "tracking/TaskIndex.h"
 #include "support/ui/AccountListScript.h"
 
 namespace {

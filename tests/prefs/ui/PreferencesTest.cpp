@@ -1,6 +1,7 @@
 // The preferences sheet on real widgets offscreen, driven through the scripted
 // prompter, with real records and settings in a temporary home and a fake
 // desktop for idle stop and the hot key.
+#include "store/RegionalOptions.h"
 #include "prefs/PreferenceOptions.h"
 #include "prefs/ui/PreferencePages.h"
 #include "prefs/ui/Preferences.h"

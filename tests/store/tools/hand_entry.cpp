@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "store/EntrySaving.h"
+#include "tracking/EntrySaving.h"
 #include "store/LClock.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "store/ActiveTask.h"
+#include "tracking/ActiveTask.h"
 #include "store/AtomicFile.h"
 #include "store/LClock.h"
-#include "store/TrackingData.h"
+#include "tracking/TrackingData.h"
 
 namespace {
 struct NoQuestions : LQuestioner {

@@ -1,4 +1,4 @@
-#include "store/TaskOperations.h"
+#include "tracking/TaskOperations.h"
 
 #include <filesystem>
 #include <unordered_map>
@@ -6,7 +6,7 @@
 
 #include "store/SettingKeys.h"
 #include "store/SettingsStore.h"
-#include "store/TaskIndex.h"
+#include "tracking/TaskIndex.h"
 
 namespace {
 constexpr std::size_t kMaxFullNameBytes = 259;

@@ -1,8 +1,10 @@
+#include "store/RegionalOptions.h"
+
 #include <algorithm>
 #include <clocale>
 #include <climits>
 
-#include "prefs/RegionalSettings.h"
+#include "format/RegionalSettings.h"
 #include "store/DataStore.h"
 #include "store/SettingKeys.h"
 #include "store/LRecordStore.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "store/ActiveTask.h"
-#include "store/EntryRules.h"
+#include "tracking/ActiveTask.h"
+#include "tracking/EntryRules.h"
 #include "store/LQuestioner.h"
-#include "store/TaskIndex.h"
+#include "tracking/TaskIndex.h"
 #include "store/TimeSheetEntry.h"
 
 // The checks of the time sheet entry dialog, in their fixed order, over plain

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "store/Heartbeat.h"
+#include "tracking/Heartbeat.h"
 #include "store/LQuestioner.h"
 #include "store/TimeSheetEntry.h"
 

@@ -4,8 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/Money.h"
-#include "store/SettingKeys.h"
+#include "format/Money.h"
 
 // The user's money format, from the "Options" record, and the date order of
 // the locale. Every amount the program shows or reads goes through these.
@@ -22,18 +21,7 @@ struct RegionalSettings {
 
 // The most currency digits an amount is read or written with (a larger stored
 // value is held here: 10^19 no longer fits in Money).
-constexpr int kMaxCurrencyDigits = SettingKeys::kCurrencyDigits.most;
-
-// Fills the settings from the "Options" record in settings.optionsLocation.
-// On the first start ("Init" absent or 0) it first seeds the record from the C
-// library locale: decimal, thousands and currency symbols, currency digits,
-// "PaperSize" (Legal in the US and Canada, else A4) and "Init" = "1", and sets
-// settings.firstStart.
-void LoadRegionalSettings(RegionalSettings& settings);
-// The first-start regional values of the "Options" record, from the C library
-// locale (the seeding LoadRegionalSettings does; "Init" is left to the caller).
-class LDataStoreRecord;
-void SeedRegionalDefaults(LDataStoreRecord& options);
+constexpr int kMaxCurrencyDigits = 18;
 
 // Money as text: sign, symbol (order 0), whole part with at most two thousands
 // symbols, decimal symbol and `currencyDigits` fraction digits, symbol

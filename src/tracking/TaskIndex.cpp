@@ -1,4 +1,4 @@
-#include "store/TaskIndex.h"
+#include "tracking/TaskIndex.h"
 
 #include <functional>
 #include <unordered_set>

@@ -1,4 +1,4 @@
-#include "delivery/ui/HelpPages.h"
+#include "toolkit/HelpPages.h"
 
 #include "toolkit/LQtText.h"
 

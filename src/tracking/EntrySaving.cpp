@@ -1,8 +1,8 @@
-#include "store/EntrySaving.h"
+#include "tracking/EntrySaving.h"
 
 #include <map>
 
-#include "prefs/RegionalSettings.h"
+#include "format/RegionalSettings.h"
 
 namespace {
 

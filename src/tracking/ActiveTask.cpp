@@ -1,12 +1,12 @@
-#include "store/ActiveTask.h"
+#include "tracking/ActiveTask.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <utility>
 
-#include "prefs/RegionalSettings.h"
-#include "store/EntryTime.h"
+#include "format/RegionalSettings.h"
+#include "tracking/EntryTime.h"
 #include "store/LClock.h"
 #include "store/SettingKeys.h"
 #include "store/SettingsStore.h"

@@ -1,4 +1,4 @@
-#include "store/Heartbeat.h"
+#include "tracking/Heartbeat.h"
 
 #include <cerrno>
 #include <charconv>

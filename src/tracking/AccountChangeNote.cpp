@@ -1,4 +1,4 @@
-#include "store/AccountChangeNote.h"
+#include "tracking/AccountChangeNote.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -6,7 +6,7 @@
 
 #include "store/AtomicFile.h"
 #include "store/DataLocations.h"
-#include "store/TaskOperations.h"
+#include "tracking/TaskOperations.h"
 
 // The note is a record-format line ("Change=rename&From=...&To=...") in a
 // hidden file of the data folder, replaced whole.

@@ -1,4 +1,4 @@
-#include "store/EntryRules.h"
+#include "tracking/EntryRules.h"
 
 #include <cstdio>
 

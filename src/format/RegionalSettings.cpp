@@ -1,4 +1,4 @@
-#include "prefs/RegionalSettings.h"
+#include "format/RegionalSettings.h"
 
 #include <algorithm>
 #include <cstdio>

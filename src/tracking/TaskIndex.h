@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "store/DataStore.h"
-#include "store/Money.h"
+#include "format/Money.h"
 
 // One task record as read from its file, with the defaults of absent fields.
 struct TaskInfo {

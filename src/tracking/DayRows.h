@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "store/ActiveTask.h"
+#include "tracking/ActiveTask.h"
 #include "store/DataStore.h"
-#include "store/Money.h"
+#include "format/Money.h"
 #include "store/TimeSheetEntry.h"
 
 // One row of a day's time sheet as the day list shows it.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/EntryValidation.h"
+#include "tracking/EntryValidation.h"
 #include "store/TimeSheetFile.h"
 
 // Storing a hand entry (the entry dialog and `stint entry add|edit`). The

@@ -1,6 +1,6 @@
-#include "store/TrackingData.h"
+#include "tracking/TrackingData.h"
 
-#include "store/TaskIndex.h"
+#include "tracking/TaskIndex.h"
 
 LTrackedTask LDataStoreTracking::ReadTask(const std::string& taskId) {
     LTrackedTask tracked;

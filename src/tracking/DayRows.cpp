@@ -1,12 +1,12 @@
-#include "store/DayRows.h"
+#include "tracking/DayRows.h"
 
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
-#include "store/EntryTime.h"
-#include "store/TaskIndex.h"
-#include "store/TaskOperations.h"
+#include "tracking/EntryTime.h"
+#include "tracking/TaskIndex.h"
+#include "tracking/TaskOperations.h"
 
 namespace {
 // The tasks a day names and the accounts their rates come from, each read

@@ -1,10 +1,10 @@
-#include "store/TaskMarks.h"
+#include "tracking/TaskMarks.h"
 
 #include <unordered_set>
 
-#include "prefs/RegionalSettings.h"
-#include "store/TaskIndex.h"
-#include "store/TaskOperations.h"
+#include "format/RegionalSettings.h"
+#include "tracking/TaskIndex.h"
+#include "tracking/TaskOperations.h"
 
 const char* const kTaskStoppedTitle = "Task Stopped";
 

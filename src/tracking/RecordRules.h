@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "store/DataStore.h"
-#include "store/Money.h"
+#include "format/Money.h"
 
 // The rules and messages of editing accounts and tasks, shared by the account
 // and task dialogs and the command line. Each check returns the refusal (the

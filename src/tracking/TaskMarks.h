@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "store/ActiveTask.h"
+#include "tracking/ActiveTask.h"
 #include "store/DataStore.h"
-#include "store/RecordRules.h"
+#include "tracking/RecordRules.h"
 
 // The task commands that touch the running task: marking a subtree complete
 // or closed, and deleting a task with its subtree and entries. The current

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "store/DataStore.h"
-#include "store/Money.h"
+#include "format/Money.h"
 
 // The operations that keep accounts, tasks and entries consistent. Each reads
 // the task folder once (TaskIndex) and then changes the records in the order a

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "store/ActiveTask.h"
+#include "tracking/ActiveTask.h"
 #include "store/DataStore.h"
-#include "store/EntryValidation.h"
+#include "tracking/EntryValidation.h"
 
 // The tracker's and the entry checks' view of a DataStore: its "Tasks"
 // records and the day files of its time sheet folder.

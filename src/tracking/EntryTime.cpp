@@ -1,10 +1,10 @@
-#include "store/EntryTime.h"
+#include "tracking/EntryTime.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 
-#include "prefs/RegionalSettings.h"
+#include "format/RegionalSettings.h"
 
 namespace {
 // Reads up to `count` decimal numbers separated by `separator` the way

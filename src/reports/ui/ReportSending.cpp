@@ -1,4 +1,4 @@
-#include "delivery/ui/ReportSending.h"
+#include "reports/ui/ReportSending.h"
 
 #include "delivery/EmailSender.h"
 #include "delivery/ui/SendPrompts.h"

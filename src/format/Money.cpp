@@ -1,4 +1,4 @@
-#include "store/Money.h"
+#include "format/Money.h"
 
 #include <limits>
 

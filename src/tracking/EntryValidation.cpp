@@ -1,12 +1,12 @@
-#include "store/EntryValidation.h"
+#include "tracking/EntryValidation.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <strings.h>
 
-#include "prefs/RegionalSettings.h"
-#include "store/EntryTime.h"
+#include "format/RegionalSettings.h"
+#include "tracking/EntryTime.h"
 #include "store/LClock.h"
 
 LEntryOpening OpenEntryForm(const TimeSheetEntry& entry, bool newMode, std::time_t now) {

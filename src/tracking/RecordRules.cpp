@@ -1,11 +1,11 @@
-#include "store/RecordRules.h"
+#include "tracking/RecordRules.h"
 
 #include <strings.h>
 
-#include "store/AccountChangeNote.h"
+#include "tracking/AccountChangeNote.h"
 #include "store/AtomicFile.h"
-#include "store/TaskIndex.h"
-#include "store/TaskOperations.h"
+#include "tracking/TaskIndex.h"
+#include "tracking/TaskOperations.h"
 
 namespace {
 Refusal At(RecordField field, std::string message, std::string title = {}) {
