@@ -3,7 +3,7 @@
 // message was written. Reports the peak RSS before and after each run.
 #include "delivery/EmailMessage.h"
 #include "delivery/SmtpConnection.h"
-#include "store/LProcessInterface.h"
+#include "store/ProgressReporter.h"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -60,7 +60,7 @@ void ReportPeak(benchmark::State& state, double before) {
 
 void PipeMessageWith200MbAttachment(benchmark::State& state) {
     EmailMessage message = MessageWith(MakeAttachment());
-    LProcessInterfaceVoid process;
+    SilentProgress process;
     double before = PeakRssMegabytes();
     for (auto _ : state) {
         int sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -73,7 +73,7 @@ void PipeMessageWith200MbAttachment(benchmark::State& state) {
 
 void WireMessageWith200MbAttachment(benchmark::State& state) {
     EmailMessage message = MessageWith(MakeAttachment());
-    LProcessInterfaceVoid process;
+    SilentProgress process;
     double before = PeakRssMegabytes();
     for (auto _ : state) {
         int ends[2];

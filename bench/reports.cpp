@@ -6,10 +6,10 @@
 
 #include <chrono>
 
-#include "reports/LFTReportProcessCSV.h"
-#include "reports/LFTReportProcessXML.h"
-#include "reports/LReportTasks.h"
-#include "reports/LReportTimeSheet.h"
+#include "reports/CsvExport.h"
+#include "reports/InvoiceExport.h"
+#include "reports/TaskActivityReport.h"
+#include "reports/TimeSheetReport.h"
 #include "store/AtomicFile.h"
 #include "tracking/EntryTime.h"
 #include "support/DataSetGenerator.h"
@@ -94,7 +94,7 @@ void BM_TaskActivityReportEverything(benchmark::State& state) {
     const DataStore store = Set().Store();
     auto report = [&] {
         ReportData reportData = ReadReportData(store);
-        LReportTasks table(reportData, Everything());
+        TaskActivityReport table(reportData, Everything());
         table.Build();
         benchmark::DoNotOptimize(table.Rows().size());
     };
@@ -105,8 +105,8 @@ void BM_CsvExportEverything(benchmark::State& state) {
     const DataStore store = Set().Store();
     auto report = [&] {
         ReportData reportData = ReadReportData(store);
-        LProcessInterfaceVoid quiet;
-        if (LFTReportProcessCSV(reportData, Everything(), Set().cacheFolder + "/bench-out.csv").Run(quiet) !=
+        SilentProgress quiet;
+        if (CsvExport(reportData, Everything(), Set().cacheFolder + "/bench-out.csv").Run(quiet) !=
             OperationResult::Done)
             state.SkipWithError("the CSV export failed");
     };
@@ -117,8 +117,8 @@ void BM_InvoiceExportEverything(benchmark::State& state) {
     const DataStore store = Set().Store();
     auto report = [&] {
         ReportData reportData = ReadReportData(store);
-        LProcessInterfaceVoid quiet;
-        if (LFTReportProcessXML(reportData, Everything(), Set().cacheFolder + "/bench-out.xml").Run(quiet) !=
+        SilentProgress quiet;
+        if (InvoiceExport(reportData, Everything(), Set().cacheFolder + "/bench-out.xml").Run(quiet) !=
             OperationResult::Done)
             state.SkipWithError("the invoice export failed");
     };
@@ -129,7 +129,7 @@ void BM_TimeSheetReportOneYear(benchmark::State& state) {
     const DataStore store = Set().Store();
     auto report = [&] {
         ReportData reportData = ReadReportData(store);
-        LReportTimeSheet table(reportData, OneYear());
+        TimeSheetReport table(reportData, OneYear());
         table.Build();
         benchmark::DoNotOptimize(table.Rows().size());
     };
@@ -153,8 +153,8 @@ void BM_ReadReportDataOnly(benchmark::State& state) {
 void BM_CalculateTotalsOnly(benchmark::State& state) {
     const ReportData reportData = ReadReportData(Set().Store());
     for (auto _ : state) {
-        LFTReportProcessTotals totals(reportData, Everything());
-        LProcessInterfaceVoid quiet;
+        ReportTotals totals(reportData, Everything());
+        SilentProgress quiet;
         if (totals.CalculateTotals(quiet) != OperationResult::Done) state.SkipWithError("the totals failed");
     }
 }

@@ -37,11 +37,11 @@ void FullNameUpdateOfBigTree(benchmark::State& state) {
     const DataStore store = Set().Store();
     int round = 0;
     for (auto _ : state) {
-        LDataStoreRecord task;
+        Record task;
         task.Open(store.tasks, Set().bigTreeBaseId);
         SetTaskName(store, task, round++ % 2 ? "Task 1" : "Big tree");
     }
-    LDataStoreRecord task;
+    Record task;
     task.Open(store.tasks, Set().bigTreeBaseId);
     SetTaskName(store, task, "Task 1");
     state.counters["records_written"] = Set().shape.bigTreeDescendants + 1;
@@ -71,7 +71,7 @@ void ReadEveryDayEntry(benchmark::State& state) {
     const DataStore store = Set().Store();
     for (auto _ : state) {
         std::size_t entries = 0;
-        LFTTimeSheetIterator days(store.timeSheets, store.user);
+        TimeSheetWalk days(store.timeSheets, store.user);
         for (std::string day; days.NextDay(day);) entries += ReadDayEntries(store.timeSheets, store.user, day).size();
         benchmark::DoNotOptimize(entries);
     }

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "app/MainCommands.h"
-#include "app/MainDialog.h"
+#include "app/MainWindow.h"
 #include "tracking/EntryTime.h"
-#include "store/LClock.h"
+#include "store/Clock.h"
 #include "store/SettingsStore.h"
 #include "support/DataSetGenerator.h"
 #include "system/ui/X11DesktopInput.h"
@@ -53,10 +53,10 @@ public:
 // A shown day in the middle of the set, with its day file.
 std::string MiddleDay() { return Set().days[Set().days.size() / 2]; }
 
-std::unique_ptr<MainDialog> OpenWindow(const GeneratedDataSet& set = Set()) {
+std::unique_ptr<MainWindow> OpenWindow(const GeneratedDataSet& set = Set()) {
     // The desktop input of the program (off without an X server), made once as the program does.
-    static LX11DesktopInput desktopInput;
-    auto window = std::make_unique<MainDialog>(set.Store(), false, desktopInput);
+    static X11DesktopInput desktopInput;
+    auto window = std::make_unique<MainWindow>(set.Store(), false, desktopInput);
     window->Show();
     while (!window->IsFilled()) QApplication::processEvents();
     return window;
@@ -64,7 +64,7 @@ std::unique_ptr<MainDialog> OpenWindow(const GeneratedDataSet& set = Set()) {
 
 void OpenMainWindow(benchmark::State& state) {
     for (auto _ : state) {
-        std::unique_ptr<MainDialog> window = OpenWindow();
+        std::unique_ptr<MainWindow> window = OpenWindow();
         benchmark::DoNotOptimize(window.get());
         state.PauseTiming();
         window->ShutDown();
@@ -76,7 +76,7 @@ void OpenMainWindow(benchmark::State& state) {
 BENCHMARK(OpenMainWindow)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 void RefreshTaskTree(benchmark::State& state) {
-    std::unique_ptr<MainDialog> window = OpenWindow();
+    std::unique_ptr<MainWindow> window = OpenWindow();
     for (auto _ : state) window->RefreshTaskTree();
     state.counters["items"] = window->GetTreeView(kTaskTree)->GetItemCount();
     window->ShutDown();
@@ -84,7 +84,7 @@ void RefreshTaskTree(benchmark::State& state) {
 BENCHMARK(RefreshTaskTree)->Unit(benchmark::kMillisecond);
 
 void ChangeDay(benchmark::State& state) {
-    std::unique_ptr<MainDialog> window = OpenWindow();
+    std::unique_ptr<MainWindow> window = OpenWindow();
     window->ShowDay(MiddleDay());
     int step = 0;
     for (auto _ : state) window->OnCommand(step++ % 2 ? kPreviousDayButton : kNextDayButton);
@@ -94,7 +94,7 @@ BENCHMARK(ChangeDay)->Unit(benchmark::kMillisecond);
 
 void ChangeDayAmong20000Tasks(benchmark::State& state) {
     const GeneratedDataSet& set = LargeTaskSet();
-    std::unique_ptr<MainDialog> window = OpenWindow(set);
+    std::unique_ptr<MainWindow> window = OpenWindow(set);
     window->ShowDay(set.days[set.days.size() / 2]);
     int step = 0;
     for (auto _ : state) window->OnCommand(step++ % 2 ? kPreviousDayButton : kNextDayButton);
@@ -106,10 +106,10 @@ BENCHMARK(ChangeDayAmong20000Tasks)->Unit(benchmark::kMillisecond);
 // state, the elapsed time and the command states. The running state is set
 // in the (temporary) settings, not through the data set.
 void RunningDisplayTick(benchmark::State& state) {
-    std::unique_ptr<MainDialog> window = OpenWindow();
+    std::unique_ptr<MainWindow> window = OpenWindow();
     SetSetting("Settings", "CurrentTask", Set().taskIds[1]);
     SetSetting("Settings", "TaskActive", "1");
-    SetIntSetting("Settings", "TaskStart", static_cast<int>(LClock::Now() - 3600));
+    SetIntSetting("Settings", "TaskStart", static_cast<int>(Clock::Now() - 3600));
     window->OnTimer(3);
     for (auto _ : state) window->OnTimer(3);
     SetSetting("Settings", "TaskActive", "0");
@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
     for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) unsetenv(variable);
     Set();  // generated (or found) before anything is timed
     LargeTaskSet();
-    LClock::SetForTesting(EntryStartTime(MiddleDay(), "17:00:00"));
+    Clock::SetForTesting(EntryStartTime(MiddleDay(), "17:00:00"));
     SetSetting("Settings", "CurrentAccount", Set().accounts[0]);  // the account of the 500-task tree
 
     QApplication application(argc, argv);

@@ -47,7 +47,7 @@ private:
     void MakeAccounts(const DataStore& store) {
         for (int i = 0; i < set_.shape.accounts; ++i) {
             std::string name = i == 0 ? std::string(kDefaultAccount) : "Client " + std::to_string(i);
-            LDataStoreRecord account;
+            Record account;
             account.CreateNamed(store.accounts, name);
             account.SetInt64(kFieldHourlyRate, Uniform(0, 200) * 500);
             account.Commit();
@@ -58,7 +58,7 @@ private:
     // Saves a new task record with every field the task dialog writes.
     TreeNode AddTask(const DataStore& store, const std::string& account, const TreeNode* parent) {
         const std::string name = "Task " + std::to_string(set_.taskIds.size() + 1);
-        LDataStoreRecord task;
+        Record task;
         task.CreateNew(store.tasks);
         task.SetText(kFieldAccount, account);
         if (parent) task.SetText(kFieldParentTask, parent->id);

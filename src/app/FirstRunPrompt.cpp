@@ -27,7 +27,7 @@ bool FirstRunPrompt::OnOK() {
         return false;
     }
     // The same rate is what new accounts propose, so nothing is billed at 0 by surprise.
-    LDataStoreRecord unallocated;
+    Record unallocated;
     unallocated.Open(store_.accounts, kDefaultAccount);
     SetDefaultHourlyRate(store_, unallocated.GetInt64(kFieldHourlyRate, 0));
     return true;

@@ -1,5 +1,5 @@
 // Building, opening and shutting down the main window.
-#include "app/MainDialog.h"
+#include "app/MainWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,7 +18,7 @@
 #include "app/MainCommands.h"
 #include "app/MainIcons.h"
 #include "tracking/EntryTime.h"
-#include "store/LClock.h"
+#include "store/Clock.h"
 #include "store/SettingKeys.h"
 #include "store/SettingsStore.h"
 #include "toolkit/LQtText.h"
@@ -34,7 +34,7 @@ constexpr int kIdleTimer = 2;
 constexpr int kTickTimer = 3;
 
 bool OptionFlag(const DataStore& store, const char* field, bool defaultValue) {
-    LDataStoreRecord options;
+    Record options;
     if (!options.Open(store.options, kOptionsRecord)) return defaultValue;
     return options.GetBool(field, defaultValue);
 }
@@ -65,7 +65,7 @@ const HelpText kHelpTexts[] = {
 
 }  // namespace
 
-MainDialog::MainDialog(DataStore store, bool firstRun, LDesktopInput& desktopInput)
+MainWindow::MainWindow(DataStore store, bool firstRun, DesktopInput& desktopInput)
     : LMainWindow(kWindowTitle, "MainWindow"),
       store_(std::move(store)),
       desktopInput_(desktopInput),
@@ -76,7 +76,7 @@ MainDialog::MainDialog(DataStore store, bool firstRun, LDesktopInput& desktopInp
       firstRun_(firstRun) {
     resumeAtStart_ = OptionFlag(store_, "StartupResumeTask", false);
     tracker_.OnCreate(resumeAtStart_);
-    displayedDay_ = DateText(LClock::Now());
+    displayedDay_ = DateText(Clock::Now());
     DeclareControls();
     SetMenuBar(MainMenu());
     SetToolbar({
@@ -93,9 +93,9 @@ MainDialog::MainDialog(DataStore store, bool firstRun, LDesktopInput& desktopInp
     UpdateCommandStates();
 }
 
-MainDialog::~MainDialog() { ShutDown(); }
+MainWindow::~MainWindow() { ShutDown(); }
 
-void MainDialog::DeclareControls() {
+void MainWindow::DeclareControls() {
     AddControls({
         {kRunningGroup, LControlKind::Group, "", 0, 0, 1, 2},
         {kStatusText, LControlKind::Label, "", 0, 0, 1, 1, kRunningGroup},
@@ -127,7 +127,7 @@ void MainDialog::DeclareControls() {
     DeclareIdleReturnBar();
 }
 
-void MainDialog::SetUpViews() {
+void MainWindow::SetUpViews() {
     // The running strip: status text on the left, the elapsed time large, then the buttons.
     Grid(kRunningGroup)->setColumnStretch(0, 1);
     auto* elapsed = static_cast<QLabel*>(GetItem(kElapsedDisplay));
@@ -187,7 +187,7 @@ void MainDialog::SetUpViews() {
     GetItem(kTasksGroup)->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
 }
 
-void MainDialog::SetUpTray() {
+void MainWindow::SetUpTray() {
     tray_ = std::make_unique<QSystemTrayIcon>();
     trayMenu_ = std::make_unique<QMenu>();
     QObject::connect(trayMenu_.get(), &QMenu::aboutToShow, [this] { RefillTrayMenu(); });
@@ -210,11 +210,11 @@ void MainDialog::SetUpTray() {
                      [this] { ShowTrayWhenAvailable(); });
 }
 
-void MainDialog::ShowTrayWhenAvailable() {
+void MainWindow::ShowTrayWhenAvailable() {
     if (!shutDown_ && QSystemTrayIcon::isSystemTrayAvailable()) tray_->show();
 }
 
-void MainDialog::ShowRunningInTitle() {
+void MainWindow::ShowRunningInTitle() {
     std::string title = kWindowTitle;
     if (tracker_.IsRunning()) {
         // Whole minutes, so the title changes once a minute, not every second.
@@ -227,27 +227,27 @@ void MainDialog::ShowRunningInTitle() {
     tray_->setToolTip(ToQtDisplay(title));
 }
 
-void MainDialog::OnInitDialog() {
+void MainWindow::OnInitDialog() {
     // The panes take the height below the running strip.
     for (int row = 0; row < Grid()->rowCount(); ++row) Grid()->setRowStretch(row, row == 1 ? 1 : 0);
     // Opening of the window, after its controls are made: a period that an
     // earlier run left running is recorded up to its heartbeat or dropped, as
     // the user answers; the current task may start again by the option.
-    std::optional<LStopResult> leftPeriod;
+    std::optional<StopResult> leftPeriod;
     const bool resumed = tracker_.OnOpen(resumeAtStart_, &leftPeriod);
     ShowTrackerState();
     if (leftPeriod) ShowStopResult(*leftPeriod);
     if (resumed) PostStatusNotification();
     UpdateDateControls();
     ApplyIdleOptions();
-    if (desktopInput_.InstallActivityMonitor(*this)) SetTimer(kIdleTimer, LIdleMonitor::kFirstCheckMilliseconds);
+    if (desktopInput_.InstallActivityMonitor(*this)) SetTimer(kIdleTimer, IdleMonitor::kFirstCheckMilliseconds);
     RegisterHotKey();
     SetTimer(kTickTimer, 100);
     // Filled once the window is drawn.
     SetTimer(kFillTimer, 0);
 }
 
-void MainDialog::ShowAtStartup() {
+void MainWindow::ShowAtStartup() {
     // Starting in the tray needs a tray to come back through; a first run needs the window.
     if (!GetFlagSetting(kSettings, "MainWindowShownAtStartup", true) && tray_->isVisible() && !firstRun_) {
         PrepareToShow();
@@ -256,7 +256,7 @@ void MainDialog::ShowAtStartup() {
     Show();
 }
 
-void MainDialog::FinishOpening() {
+void MainWindow::FinishOpening() {
     // The prompt also comes back when its first showing ended without the
     // default account being made (the program was ended meanwhile).
     if (firstRun_ || !store_.accounts.Exists(kDefaultAccount)) {
@@ -272,12 +272,12 @@ void MainDialog::FinishOpening() {
     filled_ = true;
 }
 
-void MainDialog::RunFirstRunPrompt() {
+void MainWindow::RunFirstRunPrompt() {
     FirstRunPrompt prompt(this, store_);
     prompt.DoModal();
 }
 
-void MainDialog::OnTimer(int id) {
+void MainWindow::OnTimer(int id) {
     if (id == kFillTimer) {
         KillTimer(kFillTimer);
         FinishOpening();
@@ -293,14 +293,14 @@ void MainDialog::OnTimer(int id) {
     }
 }
 
-bool MainDialog::OnClose() {
+bool MainWindow::OnClose() {
     // Closing keeps the program running: hidden with a status item to come
     // back through, else minimised where the user can always find it.
     CloseToTrayCommand();
     return false;
 }
 
-void MainDialog::ShutDown() {
+void MainWindow::ShutDown() {
     if (shutDown_) return;
     shutDown_ = true;
     KillTimer(kFillTimer);
@@ -318,33 +318,33 @@ void MainDialog::ShutDown() {
     if (tray_) tray_->hide();
 }
 
-void MainDialog::ApplyIdleOptions() { idleMonitor_.SetOptions(::LoadIdleOptions(store_)); }
+void MainWindow::ApplyIdleOptions() { idleMonitor_.SetOptions(::LoadIdleOptions(store_)); }
 
-void MainDialog::RegisterHotKey() {
+void MainWindow::RegisterHotKey() {
     desktopInput_.UnregisterHotKey(0);
     if (!ReadSetting(SettingKeys::kHotKeyInUse)) return;
     const int packed = ReadSetting(SettingKeys::kHotKey);
     if (packed != 0) desktopInput_.RegisterHotKey(0, UnpackHotKey(packed), *this);
 }
 
-void MainDialog::RunIdleCheck() {
+void MainWindow::RunIdleCheck() {
     idleMonitor_.OnIdleCheck();
-    SetTimer(kIdleTimer, LIdleMonitor::kCheckIntervalMilliseconds);
+    SetTimer(kIdleTimer, IdleMonitor::kCheckIntervalMilliseconds);
 }
 
-void MainDialog::QuitCommand() { QCoreApplication::exit(0); }
+void MainWindow::QuitCommand() { QCoreApplication::exit(0); }
 
-void MainDialog::CloseToTrayCommand() {
+void MainWindow::CloseToTrayCommand() {
     if (tray_ && tray_->isVisible()) Hide();
     else Widget()->showMinimized();
 }
 
-void MainDialog::OpenMainWindowCommand() {
+void MainWindow::OpenMainWindowCommand() {
     Show();
     Widget()->setWindowState(Widget()->windowState() & ~Qt::WindowMinimized);
 }
 
-void MainDialog::BringToFront() {
+void MainWindow::BringToFront() {
     if (!IsShown() || Widget()->isMinimized()) OpenMainWindowCommand();
     Widget()->raise();
     Widget()->activateWindow();

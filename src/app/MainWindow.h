@@ -1,19 +1,19 @@
 #pragma once
 
-// MainDialog: the window people live in all day. The running task with its
+// MainWindow: the window people live in all day. The running task with its
 // start and stop buttons and elapsed time, the task tree of one account, the
 // time sheet of one day, menus, toolbar and the status menu of the tray icon.
 // Every user action arrives as a command identifier (MainCommands.h) and is
-// routed through one table (MainDialogCommands.cpp); commands without a
+// routed through one table (MainWindowCommands.cpp); commands without a
 // handler yet are shown disabled.
 //
-// The running state lives in the settings (LActiveTask); the window reads it
+// The running state lives in the settings (RunningTask); the window reads it
 // afresh for every operation and polls it once a second, so a `stint` run or
 // a second copy of the program that starts or stops a task shows here within
 // two seconds.
 //
 // The idle monitor and the hot key come from the desktop's global input
-// (LDesktopInput: X11 in the program, a fake in tests). Where the desktop
+// (DesktopInput: X11 in the program, a fake in tests). Where the desktop
 // offers none, neither is installed: no idle check runs, so nothing stops a
 // period for want of activity the window cannot see.
 #include <QPointer>
@@ -24,10 +24,10 @@
 #include <vector>
 
 #include "dialogs/AccountListWindow.h"
-#include "tracking/ActiveTask.h"
+#include "tracking/RunningTask.h"
 #include "store/ChangeWatch.h"
 #include "store/DataStore.h"
-#include "tracking/TrackingData.h"
+#include "tracking/StoredTracking.h"
 #include "system/DesktopInput.h"
 #include "system/DesktopNotifier.h"
 #include "system/IdleMonitor.h"
@@ -42,20 +42,20 @@ class QSystemTrayIcon;
 class QDBusServiceWatcher;
 struct StatusMenu;
 
-class MainDialog : public LMainWindow,
+class MainWindow : public LMainWindow,
                    public LTimerHandler,
                    public LListViewSorterMoneyAndTime,
                    public LTreeViewLabelEditHandler,
-                   public LFHSActivityMonitor,
-                   public LHotKeyHandler,
-                   private LIdleActions {
+                   public ActivityMonitor,
+                   public HotKeyHandler,
+                   private IdleActions {
 public:
     // Construction of the main window at start-up: the store of the user
     // who runs the program; firstRun when the "Options" record was just
     // given its first-run values (the first-run prompt follows the opening);
     // the desktop's global input, which must outlive the window.
-    MainDialog(DataStore store, bool firstRun, LDesktopInput& desktopInput);
-    ~MainDialog() override;
+    MainWindow(DataStore store, bool firstRun, DesktopInput& desktopInput);
+    ~MainWindow() override;
 
     // ---- the running task
     void StartCurrentTask() override;
@@ -84,13 +84,13 @@ public:
     // Hot key 0 pressed: stop the running task, else start as the start button does.
     void OnHotKeyPressed(int hotKeyId) override;
     void OnHotKeyReleased(int) override {}
-    const LIdleMonitor& IdleMonitor() const { return idleMonitor_; }
+    const IdleMonitor& IdleRules() const { return idleMonitor_; }
     // Where the desktop's sleep and screen-lock events go.
-    LSessionEvents& SessionEvents() { return idleMonitor_; }
+    SessionEventHandler& SessionEvents() { return idleMonitor_; }
     // Status notifications go to the desktop's notifications when it shows
     // them (after an idle stop with the choices "keep" and "resume"), else to
     // the tray icon. The notifier must outlive the window.
-    void SetNotifier(LDesktopNotifier* notifier) { notifier_ = notifier; }
+    void SetNotifier(DesktopNotifier* notifier) { notifier_ = notifier; }
     // An answer to the notification or the window's bar after an idle stop:
     // "keep" records the idle time as worked, "resume" starts the stopped
     // task; anything else ("drop") leaves the idle time unrecorded. Keep and
@@ -106,7 +106,7 @@ public:
 
     // ---- for the dialogs and the tests
     const DataStore& Store() const { return store_; }
-    LActiveTask& Tracker() { return tracker_; }
+    RunningTask& Tracker() { return tracker_; }
     // The status menu as it opens now (rebuilt each time; numbers from 8001 stand for its tasks).
     std::vector<LMenuItem> StatusMenuItems();
     // The text of the last status notification posted through the tray.
@@ -124,12 +124,12 @@ public:
     bool OnEndLabelEdit(LTreeView& tree, LTreeItem item, const std::string& newText) override;
 
 private:
-    using Handler = void (MainDialog::*)();
+    using Handler = void (MainWindow::*)();
     struct CommandRoute {
         int command;
         Handler handler;  // nullptr: the operation is not built yet; the command shows disabled
     };
-    // The one command table (MainDialogCommands.cpp).
+    // The one command table (MainWindowCommands.cpp).
     static const std::vector<CommandRoute>& CommandTable();
     static const std::vector<LMenuItem>& MainMenu();
 
@@ -141,7 +141,7 @@ private:
         bool closed = false;
     };
 
-    // Building the window (MainDialog.cpp).
+    // Building the window (MainWindow.cpp).
     void DeclareControls();
     void SetUpViews();
     void SetUpTray();
@@ -152,17 +152,17 @@ private:
     void FinishOpening();
     void RunFirstRunPrompt();
 
-    // The running display (MainDialogTracking.cpp).
+    // The running display (MainWindowTracking.cpp).
     void ShowTrackerState();
     // The idle options and the hot key as stored now (at opening and after the preferences).
     void ApplyIdleOptions();
     void RegisterHotKey();
     void RunIdleCheck();
-    void ShowStopResult(const LStopResult& result);
+    void ShowStopResult(const StopResult& result);
     void TickRunningDisplay();
     void PollOutsideChange();
     void PostStatusNotification() override;
-    bool IsTaskRunning() const override { return tracker_.RunningPeriod().has_value(); }
+    bool IsTaskRunning() const override { return tracker_.CurrentPeriod().has_value(); }
     void SetTrayImage(bool active);
     void BringToFront();
     void RefillTrayMenu();
@@ -174,7 +174,7 @@ private:
     void CloseToTrayCommand();
     void QuitCommand();
 
-    // The window's bar with the choices after an idle stop (MainDialogIdleReturn.cpp).
+    // The window's bar with the choices after an idle stop (MainWindowIdleReturn.cpp).
     void DeclareIdleReturnBar();
     // Shows the offered spell's choices, or hides the bar when nothing is
     // offered or the offer went stale (another idle stop, another current task).
@@ -183,7 +183,7 @@ private:
     void ResumeAfterIdleCommand();
     void DropIdleTimeCommand();
 
-    // The task tree and task commands (MainDialogTasks.cpp).
+    // The task tree and task commands (MainWindowTasks.cpp).
     void FillAccountDropDowns(const std::string& chosenAccount, const std::string& chosenDayAccount);
     std::string ChosenAccount() const { return GetItemText(162); }
     const TreeTask* SelectedTask() const;
@@ -196,7 +196,7 @@ private:
     void AccountOrFilterChanged();
     void NewBaseTask();
     // Tells the user why the task's last save failed.
-    void ShowNotSaved(const LDataStoreRecord& task);
+    void ShowNotSaved(const Record& task);
     void NewSubTask();
     void NewTaskPopup();
     void MarkComplete();
@@ -214,14 +214,14 @@ private:
     // still exist), the running display, the tree and the day list.
     void ReloadAccountsAndLists();
 
-    // Changes made by `stint` or another copy (MainDialogRefresh.cpp): on the
+    // Changes made by `stint` or another copy (MainWindowRefresh.cpp): on the
     // one-second tick the folders' stamps are compared, and what changed is
     // read again (accounts or tasks: drop-downs, tree and day list; entries:
     // the day list).
     void WatchData();
     void PollDataChange();
 
-    // The day list and entry commands (MainDialogDay.cpp).
+    // The day list and entry commands (MainWindowDay.cpp).
     void UpdateDateControls();
     // The line under the day list: the shown entries' time and cost.
     void ShowDayTotal(int64_t seconds, Money cost);
@@ -241,7 +241,7 @@ private:
     void DeleteEntries();
     void EntryContextMenu();
 
-    // Reports, exports, preferences, backup and restore (MainDialogCommands.cpp).
+    // Reports, exports, preferences, backup and restore (MainWindowCommands.cpp).
     void ReportViewCommand();
     void ReportCsvCommand();
     void CreateInvoiceCommand();
@@ -250,11 +250,11 @@ private:
     void BackupCommand();
     void RestoreCommand();
 
-    // Command routing and enabling (MainDialogCommands.cpp).
+    // Command routing and enabling (MainWindowCommands.cpp).
     void UpdateCommandStates();
     void SelectionChanged();
 
-    // The record dialogs (MainDialogRecords.cpp). Each runs its dialog
+    // The record dialogs (MainWindowRecords.cpp). Each runs its dialog
     // modally and tells whether it was confirmed.
     bool RunTaskDialog(const std::string& taskId, const std::string& proposedAccount);
     bool RunEntryDialog(TimeSheetEntry& entry, bool newMode);
@@ -262,9 +262,9 @@ private:
     AccountListResult RunAccountList();
 
     // Asks the tracker's questions through a message box, with the window in front.
-    class Questioner : public LWindowQuestioner {
+    class TrackingQuestioner : public LWindowQuestioner {
     public:
-        explicit Questioner(MainDialog& window) : LWindowQuestioner(window), window_(window) {}
+        explicit TrackingQuestioner(MainWindow& window) : LWindowQuestioner(window), window_(window) {}
         std::size_t Ask(const std::string& title, const std::string& text,
                         const std::vector<std::string>& buttons) override {
             window_.BringToFront();
@@ -272,15 +272,15 @@ private:
         }
 
     private:
-        MainDialog& window_;
+        MainWindow& window_;
     };
 
     DataStore store_;
-    LDesktopInput& desktopInput_;
-    LIdleMonitor idleMonitor_;
-    LDataStoreTracking trackingData_;
-    Questioner questioner_;
-    LActiveTask tracker_;
+    DesktopInput& desktopInput_;
+    IdleMonitor idleMonitor_;
+    StoredTracking trackingData_;
+    TrackingQuestioner questioner_;
+    RunningTask tracker_;
     bool firstRun_;
     bool resumeAtStart_ = false;
     bool shutDown_ = false;
@@ -303,9 +303,9 @@ private:
     std::map<int, std::string> statusMenuTasks_;  // 8001... -> task ID, until the menu is rebuilt
     bool trayActiveImage_ = false;
     std::string lastNotification_;
-    LDesktopNotifier* notifier_ = nullptr;
+    DesktopNotifier* notifier_ = nullptr;
     // The idle spell the last status notification (and the window's bar)
     // offered to keep, and its task.
-    std::optional<LIdleSpell> offeredSpell_;
+    std::optional<IdleSpell> offeredSpell_;
     std::string offeredSpellTask_;
 };

@@ -2,7 +2,7 @@
 // enable and check the commands.
 #include "store/RegionalOptions.h"
 #include "app/MainCommands.h"
-#include "app/MainDialog.h"
+#include "app/MainWindow.h"
 #include "format/RegionalSettings.h"
 #include "prefs/ui/Preferences.h"
 #include "reports/ui/ReportCommands.h"
@@ -10,61 +10,61 @@
 
 // Each command identifier and the operation it runs. A command whose
 // operation is not built yet has no handler: it is shown, disabled.
-const std::vector<MainDialog::CommandRoute>& MainDialog::CommandTable() {
+const std::vector<MainWindow::CommandRoute>& MainWindow::CommandTable() {
     static const std::vector<CommandRoute> table = {
         // Task tree filters (the check boxes and the accounts drop-down).
-        {kShowCompletedCheck, &MainDialog::AccountOrFilterChanged},
-        {kShowClosedCheck, &MainDialog::AccountOrFilterChanged},
-        {kCmdAccountChanged, &MainDialog::AccountOrFilterChanged},
+        {kShowCompletedCheck, &MainWindow::AccountOrFilterChanged},
+        {kShowClosedCheck, &MainWindow::AccountOrFilterChanged},
+        {kCmdAccountChanged, &MainWindow::AccountOrFilterChanged},
         // The running task.
-        {kStopButton, &MainDialog::StopCommand},
-        {kCmdStopTask, &MainDialog::StopCommand},
-        {kStartButton, &MainDialog::StartCommand},
-        {kKeepIdleTimeButton, &MainDialog::KeepIdleTimeCommand},
-        {kResumeAfterIdleButton, &MainDialog::ResumeAfterIdleCommand},
-        {kDropIdleTimeButton, &MainDialog::DropIdleTimeCommand},
-        {kCmdStartSelected, &MainDialog::StartCommand},
-        {kCmdStartCurrent, &MainDialog::StartFromStatusMenu},
+        {kStopButton, &MainWindow::StopCommand},
+        {kCmdStopTask, &MainWindow::StopCommand},
+        {kStartButton, &MainWindow::StartCommand},
+        {kKeepIdleTimeButton, &MainWindow::KeepIdleTimeCommand},
+        {kResumeAfterIdleButton, &MainWindow::ResumeAfterIdleCommand},
+        {kDropIdleTimeButton, &MainWindow::DropIdleTimeCommand},
+        {kCmdStartSelected, &MainWindow::StartCommand},
+        {kCmdStartCurrent, &MainWindow::StartFromStatusMenu},
         // Reports, exports, data folder and preferences.
-        {kCmdReportView, &MainDialog::ReportViewCommand},
-        {kCmdReportCsv, &MainDialog::ReportCsvCommand},
-        {kCmdCreateInvoice, &MainDialog::CreateInvoiceCommand},
-        {kCmdBackup, &MainDialog::BackupCommand},
-        {kCmdRestore, &MainDialog::RestoreCommand},
-        {kCmdPrintTimeSheet, &MainDialog::PrintTimeSheetCommand},
-        {kCmdPreferences, &MainDialog::PreferencesCommand},
+        {kCmdReportView, &MainWindow::ReportViewCommand},
+        {kCmdReportCsv, &MainWindow::ReportCsvCommand},
+        {kCmdCreateInvoice, &MainWindow::CreateInvoiceCommand},
+        {kCmdBackup, &MainWindow::BackupCommand},
+        {kCmdRestore, &MainWindow::RestoreCommand},
+        {kCmdPrintTimeSheet, &MainWindow::PrintTimeSheetCommand},
+        {kCmdPreferences, &MainWindow::PreferencesCommand},
         // Tasks.
-        {kCmdNewBaseTask, &MainDialog::NewBaseTask},
-        {kCmdNewSubTask, &MainDialog::NewSubTask},
-        {kCmdNewTaskPopup, &MainDialog::NewTaskPopup},
-        {kCmdMarkComplete, &MainDialog::MarkComplete},
-        {kCmdMarkClosed, &MainDialog::MarkClosed},
-        {kCmdDeleteTask, &MainDialog::DeleteTaskCommand},
-        {kCmdEditTask, &MainDialog::EditTask},
-        {kCmdTaskContextMenu, &MainDialog::TaskContextMenu},
-        {kCmdTaskSelectionChanged, &MainDialog::SelectionChanged},
+        {kCmdNewBaseTask, &MainWindow::NewBaseTask},
+        {kCmdNewSubTask, &MainWindow::NewSubTask},
+        {kCmdNewTaskPopup, &MainWindow::NewTaskPopup},
+        {kCmdMarkComplete, &MainWindow::MarkComplete},
+        {kCmdMarkClosed, &MainWindow::MarkClosed},
+        {kCmdDeleteTask, &MainWindow::DeleteTaskCommand},
+        {kCmdEditTask, &MainWindow::EditTask},
+        {kCmdTaskContextMenu, &MainWindow::TaskContextMenu},
+        {kCmdTaskSelectionChanged, &MainWindow::SelectionChanged},
         // The day list.
-        {kPreviousDayButton, &MainDialog::PreviousDay},
-        {kNextDayButton, &MainDialog::NextDay},
-        {kCmdDayDateChanged, &MainDialog::DateChanged},
-        {kCmdDayAccountChanged, &MainDialog::DayAccountChanged},
-        {kCmdNewEntry, &MainDialog::NewEntry},
-        {kCmdEditEntry, &MainDialog::EditEntry},
-        {kCmdDeleteEntry, &MainDialog::DeleteEntries},
-        {kCmdEntryContextMenu, &MainDialog::EntryContextMenu},
-        {kCmdEntrySelectionChanged, &MainDialog::SelectionChanged},
+        {kPreviousDayButton, &MainWindow::PreviousDay},
+        {kNextDayButton, &MainWindow::NextDay},
+        {kCmdDayDateChanged, &MainWindow::DateChanged},
+        {kCmdDayAccountChanged, &MainWindow::DayAccountChanged},
+        {kCmdNewEntry, &MainWindow::NewEntry},
+        {kCmdEditEntry, &MainWindow::EditEntry},
+        {kCmdDeleteEntry, &MainWindow::DeleteEntries},
+        {kCmdEntryContextMenu, &MainWindow::EntryContextMenu},
+        {kCmdEntrySelectionChanged, &MainWindow::SelectionChanged},
         // Accounts.
-        {kCmdNewAccount, &MainDialog::NewAccount},
-        {kCmdListAccounts, &MainDialog::ListAccounts},
+        {kCmdNewAccount, &MainWindow::NewAccount},
+        {kCmdListAccounts, &MainWindow::ListAccounts},
         // The window and the program.
-        {kCmdOpenMainWindow, &MainDialog::OpenMainWindowCommand},
-        {kCmdCloseToTray, &MainDialog::CloseToTrayCommand},
-        {kCmdQuit, &MainDialog::QuitCommand},
+        {kCmdOpenMainWindow, &MainWindow::OpenMainWindowCommand},
+        {kCmdCloseToTray, &MainWindow::CloseToTrayCommand},
+        {kCmdQuit, &MainWindow::QuitCommand},
     };
     return table;
 }
 
-const std::vector<LMenuItem>& MainDialog::MainMenu() {
+const std::vector<LMenuItem>& MainWindow::MainMenu() {
     static const std::vector<LMenuItem> menu = {
         LMenuBegin("&File"),
         {kCmdReportView, "&Report View...", "Ctrl+R"},
@@ -106,7 +106,7 @@ const std::vector<LMenuItem>& MainDialog::MainMenu() {
     return menu;
 }
 
-void MainDialog::OnCommand(int id) {
+void MainWindow::OnCommand(int id) {
     if (id >= kFirstStatusMenuTask && id <= kLastStatusMenuTask) {
         RunStatusMenuTask(id);
         return;
@@ -119,7 +119,7 @@ void MainDialog::OnCommand(int id) {
     LMainWindow::OnCommand(id);
 }
 
-void MainDialog::OnControlChanged(int id) {
+void MainWindow::OnControlChanged(int id) {
     switch (id) {
         case kAccountsDropDown: OnCommand(kCmdAccountChanged); break;
         case kDayAccountDropDown: OnCommand(kCmdDayAccountChanged); break;
@@ -130,7 +130,7 @@ void MainDialog::OnControlChanged(int id) {
     }
 }
 
-void MainDialog::PreferencesCommand() {
+void MainWindow::PreferencesCommand() {
     // A cancelled sheet may also have changed the hot key and the stored
     // amounts, so everything is taken up again whatever the answer.
     RunPreferences(this, store_, desktopInput_);
@@ -140,14 +140,14 @@ void MainDialog::PreferencesCommand() {
     RegisterHotKey();
 }
 
-void MainDialog::ReportViewCommand() { RunReportCommand(this, store_, ReportCommand::TaskActivityReport); }
-void MainDialog::ReportCsvCommand() { RunReportCommand(this, store_, ReportCommand::SaveCsv); }
-void MainDialog::CreateInvoiceCommand() { RunReportCommand(this, store_, ReportCommand::Invoice); }
-void MainDialog::PrintTimeSheetCommand() { RunReportCommand(this, store_, ReportCommand::TimeSheetReport); }
+void MainWindow::ReportViewCommand() { RunReportCommand(this, store_, ReportCommand::TaskActivityReport); }
+void MainWindow::ReportCsvCommand() { RunReportCommand(this, store_, ReportCommand::SaveCsv); }
+void MainWindow::CreateInvoiceCommand() { RunReportCommand(this, store_, ReportCommand::Invoice); }
+void MainWindow::PrintTimeSheetCommand() { RunReportCommand(this, store_, ReportCommand::TimeSheetReport); }
 
-void MainDialog::BackupCommand() { RunBackupCommand(this); }
+void MainWindow::BackupCommand() { RunBackupCommand(this); }
 
-void MainDialog::RestoreCommand() {
+void MainWindow::RestoreCommand() {
     // Whatever the result the data may differ from what is shown: nothing
     // from before is kept, and a running period of the replaced data was
     // already dropped by the restore.
@@ -162,9 +162,9 @@ void MainDialog::RestoreCommand() {
     RefreshDayList();
 }
 
-void MainDialog::SelectionChanged() { UpdateCommandStates(); }
+void MainWindow::SelectionChanged() { UpdateCommandStates(); }
 
-void MainDialog::UpdateCommandStates() {
+void MainWindow::UpdateCommandStates() {
     for (const CommandRoute& route : CommandTable())
         if (!route.handler) EnableCommand(route.command, false);
     const TreeTask* selected = SelectedTask();

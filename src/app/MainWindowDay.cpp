@@ -6,12 +6,12 @@
 #include <limits>
 
 #include "app/MainCommands.h"
-#include "app/MainDialog.h"
+#include "app/MainWindow.h"
 #include "format/RegionalSettings.h"
 #include "tracking/DayRows.h"
 #include "tracking/EntryRules.h"
 #include "tracking/EntryTime.h"
-#include "store/LClock.h"
+#include "store/Clock.h"
 #include "store/SettingKeys.h"
 #include "store/SettingsStore.h"
 #include "tracking/TaskOperations.h"
@@ -23,8 +23,8 @@ constexpr int kStartColumn = 1;
 constexpr int kEndColumn = 2;
 constexpr int64_t kRunningRowData = -1;
 
-LCalendarDate ParseDate(const std::string& text) {
-    LCalendarDate date;
+CalendarDate ParseDate(const std::string& text) {
+    CalendarDate date;
     std::sscanf(text.c_str(), "%d-%d-%d", &date.year, &date.month, &date.day);
     return date;
 }
@@ -33,12 +33,12 @@ std::time_t NoonOf(const std::string& date) { return LocalInstant(ParseDate(date
 
 }  // namespace
 
-void MainDialog::ShowDay(const std::string& date) {
+void MainWindow::ShowDay(const std::string& date) {
     displayedDay_ = date;
     UpdateDateControls();
 }
 
-void MainDialog::UpdateDateControls() {
+void MainWindow::UpdateDateControls() {
     const std::time_t noon = NoonOf(displayedDay_);
     std::tm local{};
     localtime_r(&noon, &local);
@@ -46,7 +46,7 @@ void MainDialog::UpdateDateControls() {
     SetItemDate(kDayDate, {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday});
 }
 
-void MainDialog::RefreshDayList(const TimeSheetEntry* entryToSelect) {
+void MainWindow::RefreshDayList(const TimeSheetEntry* entryToSelect) {
     LListView* list = GetListView(kDayList);
     const std::string filter = GetItemText(kDayAccountDropDown);
     const TimeSheetEntry selectAsStored = entryToSelect ? EntryAsStored(*entryToSelect) : TimeSheetEntry();
@@ -73,7 +73,7 @@ void MainDialog::RefreshDayList(const TimeSheetEntry* entryToSelect) {
         dayEntries_.push_back(std::move(row.entry));
     }
     // The same running row as `stint day` shows.
-    if (std::optional<LRunningRow> running = tracker_.RunningRow(displayedDay_, filter))
+    if (std::optional<RunningRow> running = tracker_.CurrentDayRow(displayedDay_, filter))
         addRow(RunningDayRow(store_, displayedDay_, *running), kRunningRowData);
     list->Sort();
     if (const int runningRow = list->FindRowByData(kRunningRowData); runningRow >= 0)
@@ -87,11 +87,11 @@ void MainDialog::RefreshDayList(const TimeSheetEntry* entryToSelect) {
     UpdateCommandStates();
 }
 
-void MainDialog::ShowDayTotal(int64_t seconds, Money cost) {
+void MainWindow::ShowDayTotal(int64_t seconds, Money cost) {
     SetItemText(kDayTotalLabel, "Total: " + FormatDuration(seconds) + "    Cost: " + FormatMoney(store_.regional, cost));
 }
 
-void MainDialog::RefreshDayListKeepingSelection() {
+void MainWindow::RefreshDayListKeepingSelection() {
     LListView* list = GetListView(kDayList);
     const int row = list->GetFirstSelectedRow();
     if (row < 0 || IsRunningRow(row)) {
@@ -102,7 +102,7 @@ void MainDialog::RefreshDayListKeepingSelection() {
     RefreshDayList(&selected);
 }
 
-void MainDialog::FitDayColumns() {
+void MainWindow::FitDayColumns() {
     dayColumnsFitted_ = true;
     if (GetIntSetting("TimeSheetList", "ColumnWidth0", -1) >= 0) return;  // the user's own widths
     LListView* list = GetListView(kDayList);
@@ -120,39 +120,39 @@ void MainDialog::FitDayColumns() {
     }
 }
 
-bool MainDialog::IsRunningRow(int row) const {
+bool MainWindow::IsRunningRow(int row) const {
     return GetListView(kDayList)->GetCellText(row, kEndColumn) == kRunningRowEnd;
 }
 
-TimeSheetEntry MainDialog::EntryOfRow(int row) const {
+TimeSheetEntry MainWindow::EntryOfRow(int row) const {
     const int64_t index = GetListView(kDayList)->GetRowData(row);
     return index >= 0 && index < static_cast<int64_t>(dayEntries_.size()) ? dayEntries_[index] : TimeSheetEntry();
 }
 
 // ---- moving between days
 
-void MainDialog::PreviousDay() { StepDay(-1); }
+void MainWindow::PreviousDay() { StepDay(-1); }
 
-void MainDialog::NextDay() { StepDay(1); }
+void MainWindow::NextDay() { StepDay(1); }
 
-void MainDialog::StepDay(int days) {
+void MainWindow::StepDay(int days) {
     // From noon, one step of 86400 seconds is one calendar day also across a
     // daylight-saving change.
     ShowDay(DateText(NoonOf(displayedDay_) + days * 86400));
     RefreshDayList();
 }
 
-void MainDialog::DateChanged() {
-    const LDate date = GetItemDate(kDayDate);
-    ShowDay(DateText(LCalendarDate{date.year, date.month, date.day}));
+void MainWindow::DateChanged() {
+    const Date date = GetItemDate(kDayDate);
+    ShowDay(DateText(CalendarDate{date.year, date.month, date.day}));
     RefreshDayList();
 }
 
-void MainDialog::DayAccountChanged() { RefreshDayList(); }
+void MainWindow::DayAccountChanged() { RefreshDayList(); }
 
 // ---- entry commands
 
-void MainDialog::NewEntry() {
+void MainWindow::NewEntry() {
     const std::string taskId = SelectedTaskId();
     if (taskId.empty()) return;
     TimeSheetEntry entry;
@@ -170,11 +170,11 @@ void MainDialog::NewEntry() {
     if (!RunEntryDialog(entry, true)) return;  // the dialog stores the entry
     SetIntSetting(kSettings, "LastEntryDuration", entry.duration);
     SetSetting(kSettings, "LastEntryTime", entry.start);
-    if (entry.date == DateText(LClock::Now())) ShowDay(entry.date);
+    if (entry.date == DateText(Clock::Now())) ShowDay(entry.date);
     RefreshDayList(&entry);
 }
 
-void MainDialog::EditEntry() {
+void MainWindow::EditEntry() {
     LListView* list = GetListView(kDayList);
     const int row = list->GetFirstSelectedRow();
     if (row < 0 || IsRunningRow(row)) return;
@@ -185,7 +185,7 @@ void MainDialog::EditEntry() {
     RefreshDayList(&edited);
 }
 
-void MainDialog::DeleteEntries() {
+void MainWindow::DeleteEntries() {
     LListView* list = GetListView(kDayList);
     const std::vector<int> rows = list->GetSelectedRows();
     const std::size_t count = rows.size();
@@ -208,7 +208,7 @@ void MainDialog::DeleteEntries() {
                                                   : "The active entry may not be deleted. The remaining entries have been deleted.");
 }
 
-void MainDialog::EntryContextMenu() {
+void MainWindow::EntryContextMenu() {
     PopupMenu({{kCmdNewEntry, "New Entry...", "Ctrl+E"},
                {kCmdEditEntry, "Edit Entry...", ""},
                {kCmdDeleteEntry, "Delete Entry", "Ctrl+D"}});

@@ -6,7 +6,7 @@
 #include <QGridLayout>
 
 #include "app/MainCommands.h"
-#include "app/MainDialog.h"
+#include "app/MainWindow.h"
 #include "tracking/EntryTime.h"
 
 namespace {
@@ -16,7 +16,7 @@ std::string HoursAndMinutes(std::time_t time) {
     return TimeOfDayText(time).substr(0, 5);
 }
 
-std::string IdleReturnText(const LIdleSpell& spell) {
+std::string IdleReturnText(const IdleSpell& spell) {
     const long minutes = static_cast<long>((spell.to - spell.from) / 60);
     return "Idle from " + HoursAndMinutes(spell.from) + " to " + HoursAndMinutes(spell.to) + " (" +
            std::to_string(minutes) + " min) is not recorded.";
@@ -24,7 +24,7 @@ std::string IdleReturnText(const LIdleSpell& spell) {
 
 }  // namespace
 
-void MainDialog::DeclareIdleReturnBar() {
+void MainWindow::DeclareIdleReturnBar() {
     AddControls({
         {kIdleReturnGroup, LControlKind::Group, "", 1, 0, 1, 4, kRunningGroup},
         {kIdleReturnText, LControlKind::Label, "", 0, 0, 1, 1, kIdleReturnGroup},
@@ -39,8 +39,8 @@ void MainDialog::DeclareIdleReturnBar() {
     ShowItem(kIdleReturnGroup, false);
 }
 
-void MainDialog::ShowIdleReturnBar() {
-    const std::optional<LIdleSpell>& returned = idleMonitor_.ReturnedFrom();
+void MainWindow::ShowIdleReturnBar() {
+    const std::optional<IdleSpell>& returned = idleMonitor_.ReturnedFrom();
     const bool stale = !returned || offeredSpellTask_ != tracker_.CurrentTask();
     if (offeredSpell_ && stale) offeredSpell_.reset();
     ShowItem(kIdleReturnGroup, offeredSpell_.has_value());
@@ -49,12 +49,12 @@ void MainDialog::ShowIdleReturnBar() {
     ShowItem(kResumeAfterIdleButton, !tracker_.IsRunning());
 }
 
-void MainDialog::KeepIdleTimeCommand() {
+void MainWindow::KeepIdleTimeCommand() {
     AnswerIdleChoice("keep");
 }
-void MainDialog::ResumeAfterIdleCommand() {
+void MainWindow::ResumeAfterIdleCommand() {
     AnswerIdleChoice("resume");
 }
-void MainDialog::DropIdleTimeCommand() {
+void MainWindow::DropIdleTimeCommand() {
     AnswerIdleChoice("drop");
 }

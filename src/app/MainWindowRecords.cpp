@@ -1,11 +1,11 @@
 // The record dialogs that the task, entry and account commands run.
-#include "app/MainDialog.h"
+#include "app/MainWindow.h"
 #include "dialogs/AccountDialog.h"
 #include "dialogs/AccountListWindow.h"
 #include "dialogs/EntryDialog.h"
 #include "dialogs/TaskDialog.h"
 
-bool MainDialog::RunTaskDialog(const std::string& taskId, const std::string& proposedAccount) {
+bool MainWindow::RunTaskDialog(const std::string& taskId, const std::string& proposedAccount) {
     // The dialog's accounts button opens the account list, where accounts may
     // go with their tasks (the running one among them).
     bool deletedRunningTask = false;
@@ -17,13 +17,13 @@ bool MainDialog::RunTaskDialog(const std::string& taskId, const std::string& pro
     return confirmed;
 }
 
-bool MainDialog::RunEntryDialog(TimeSheetEntry& entry, bool newMode) {
+bool MainWindow::RunEntryDialog(TimeSheetEntry& entry, bool newMode) {
     return ::RunEntryDialog(this, store_, tracker_, entry, newMode);
 }
 
-bool MainDialog::RunNewAccountDialog() {
+bool MainWindow::RunNewAccountDialog() {
     std::string name;
     return RunAccountDialog(this, store_, name);
 }
 
-AccountListResult MainDialog::RunAccountList() { return RunAccountListWindow(this, store_, false); }
+AccountListResult MainWindow::RunAccountList() { return RunAccountListWindow(this, store_, false); }

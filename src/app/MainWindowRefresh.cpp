@@ -2,10 +2,10 @@
 // one-second tick compares the stamps of the data folders and re-reads only
 // what changed.
 #include "app/MainCommands.h"
-#include "app/MainDialog.h"
+#include "app/MainWindow.h"
 #include "store/TimeSheetFile.h"
 
-void MainDialog::WatchData() {
+void MainWindow::WatchData() {
     recordsWatch_.Watch({store_.accounts.Folder(), store_.tasks.Folder()});
     const std::string dayFile = DayFilePath(store_.timeSheets, store_.user, displayedDay_);
     const std::string userFolder = dayFile.substr(0, dayFile.rfind('/') + 1);
@@ -13,7 +13,7 @@ void MainDialog::WatchData() {
     watchedDay_ = displayedDay_;
 }
 
-void MainDialog::PollDataChange() {
+void MainWindow::PollDataChange() {
     // Not while the user answers a question, edits a task's name or has a menu open.
     if (!filled_ || IsBlockedByAnotherWindow() || GetTreeView(kTaskTree)->IsEditingLabel()) return;
     if (watchedDay_ != displayedDay_) WatchData();  // another day is shown: its own file counts

@@ -5,7 +5,7 @@
 #include <strings.h>
 
 #include "app/MainCommands.h"
-#include "app/MainDialog.h"
+#include "app/MainWindow.h"
 #include "app/MainIcons.h"
 #include "app/StatusMenu.h"
 #include "store/AtomicFile.h"
@@ -28,7 +28,7 @@ std::string Trimmed(const std::string& text) {
 
 // ---- account drop-downs
 
-void MainDialog::FillAccountDropDowns(const std::string& chosenAccount, const std::string& chosenDayAccount) {
+void MainWindow::FillAccountDropDowns(const std::string& chosenAccount, const std::string& chosenDayAccount) {
     std::vector<AccountInfo> accounts = ReadAccounts(store_);
     std::sort(accounts.begin(), accounts.end(), [](const AccountInfo& a, const AccountInfo& b) {
         return strcasecmp(a.name.c_str(), b.name.c_str()) < 0;
@@ -48,16 +48,16 @@ void MainDialog::FillAccountDropDowns(const std::string& chosenAccount, const st
 
 // ---- the tree
 
-int MainDialog::IconOfTask(const TreeTask& task, const std::string& runningTaskId) {
+int MainWindow::IconOfTask(const TreeTask& task, const std::string& runningTaskId) {
     if (!runningTaskId.empty() && task.id == runningTaskId) return kTaskIconActive;
     if (task.closed) return kTaskIconClosed;
     if (task.complete) return kTaskIconComplete;
     return kTaskIconNormal;
 }
 
-std::string MainDialog::RunningTaskId() const { return tracker_.RunningPeriod() ? tracker_.CurrentTask() : ""; }
+std::string MainWindow::RunningTaskId() const { return tracker_.CurrentPeriod() ? tracker_.CurrentTask() : ""; }
 
-void MainDialog::RefreshTaskTree(std::optional<std::string> taskToSelect) {
+void MainWindow::RefreshTaskTree(std::optional<std::string> taskToSelect) {
     LTreeView* tree = GetTreeView(kTaskTree);
     const std::string selectId = taskToSelect ? *taskToSelect : SelectedTaskId();
     // Sub trees the user folded stay folded.
@@ -104,7 +104,7 @@ void MainDialog::RefreshTaskTree(std::optional<std::string> taskToSelect) {
     UpdateCommandStates();
 }
 
-const MainDialog::TreeTask* MainDialog::SelectedTask() const {
+const MainWindow::TreeTask* MainWindow::SelectedTask() const {
     LTreeView* tree = GetTreeView(kTaskTree);
     LTreeItem item = tree->GetSelectedItem();
     if (!item) return nullptr;
@@ -112,14 +112,14 @@ const MainDialog::TreeTask* MainDialog::SelectedTask() const {
     return found == treeTasks_.end() ? nullptr : &found->second;
 }
 
-std::string MainDialog::SelectedTaskId() const {
+std::string MainWindow::SelectedTaskId() const {
     const TreeTask* task = SelectedTask();
     return task ? task->id : std::string();
 }
 
-void MainDialog::AccountOrFilterChanged() { RefreshTaskTree(); }
+void MainWindow::AccountOrFilterChanged() { RefreshTaskTree(); }
 
-void MainDialog::ReleaseWithNotice(const std::string& taskId, bool withSubtree) {
+void MainWindow::ReleaseWithNotice(const std::string& taskId, bool withSubtree) {
     const std::string current = tracker_.CurrentTask();
     if (current.empty()) return;
     bool inSubtree = current == taskId;
@@ -129,7 +129,7 @@ void MainDialog::ReleaseWithNotice(const std::string& taskId, bool withSubtree) 
     }
     if (!inSubtree) return;
     const std::string fullName = trackingData_.ReadTask(current).fullName;
-    const std::optional<LStopResult> stopped = tracker_.ReleaseCurrentTask(current);
+    const std::optional<StopResult> stopped = tracker_.ReleaseCurrentTask(current);
     if (!stopped) return;
     ShowStopResult(*stopped);
     if (const std::optional<std::string> notice = TaskStoppedText(fullName, *stopped))
@@ -138,13 +138,13 @@ void MainDialog::ReleaseWithNotice(const std::string& taskId, bool withSubtree) 
 
 // ---- task commands
 
-void MainDialog::ShowNotSaved(const LDataStoreRecord& task) {
+void MainWindow::ShowNotSaved(const Record& task) {
     MessageBox("Not saved", NotSavedMessage("task", task.SaveError()));
 }
 
-void MainDialog::NewBaseTask() {
+void MainWindow::NewBaseTask() {
     const std::string account = ChosenAccount();
-    LDataStoreRecord task;
+    Record task;
     task.CreateNew(store_.tasks);
     task.SetText(kFieldAccount, account);
     if (!task.Commit()) {
@@ -156,7 +156,7 @@ void MainDialog::NewBaseTask() {
 
     std::string shownAccount;
     if (RunTaskDialog(taskId, account)) {
-        LDataStoreRecord saved;
+        Record saved;
         if (saved.Open(store_.tasks, taskId)) shownAccount = saved.GetText(kFieldAccount, "");
     } else {
         store_.tasks.Delete(taskId);
@@ -166,11 +166,11 @@ void MainDialog::NewBaseTask() {
     RefreshTaskTree(taskId);
 }
 
-void MainDialog::NewSubTask() {
+void MainWindow::NewSubTask() {
     const TreeTask* selected = SelectedTask();
     if (!selected) return;
     const std::string parentId = selected->id;
-    LDataStoreRecord parent;
+    Record parent;
     if (!parent.Open(store_.tasks, parentId)) return;
     if (parent.GetBool(kFieldClosed, false) || parent.GetBool(kFieldComplete, false)) {
         if (MessageBox("Confirm Create Sub-Task", "WARNING: You are creating a sub-task under a completed/closed task!",
@@ -182,7 +182,7 @@ void MainDialog::NewSubTask() {
     }
     parent.Reset();
 
-    LDataStoreRecord task;
+    Record task;
     task.CreateNew(store_.tasks);
     SetTaskParent(store_, task, parentId);
     if (task.SaveError() != 0) {
@@ -195,17 +195,17 @@ void MainDialog::NewSubTask() {
     RefreshTaskTree(taskId);
 }
 
-void MainDialog::NewTaskPopup() {
+void MainWindow::NewTaskPopup() {
     PopupMenu({{kCmdNewBaseTask, "New Base Task", ""}, {kCmdNewSubTask, "New Sub Task", ""}});
 }
 
-void MainDialog::MarkComplete() { ToggleMark(kFieldComplete); }
+void MainWindow::MarkComplete() { ToggleMark(kFieldComplete); }
 
-void MainDialog::MarkClosed() { ToggleMark(kFieldClosed); }
+void MainWindow::MarkClosed() { ToggleMark(kFieldClosed); }
 
-void MainDialog::ToggleMark(const char* mark) {
+void MainWindow::ToggleMark(const char* mark) {
     const std::string taskId = SelectedTaskId();
-    LDataStoreRecord task;
+    Record task;
     if (taskId.empty() || !task.Open(store_.tasks, taskId)) return;
     const bool value = !task.GetBool(mark, false);
     task.Reset();
@@ -216,9 +216,9 @@ void MainDialog::ToggleMark(const char* mark) {
     RefreshTaskTree(keepSelection ? std::optional<std::string>() : std::optional<std::string>(""));
 }
 
-void MainDialog::DeleteTaskCommand() {
+void MainWindow::DeleteTaskCommand() {
     const std::string taskId = SelectedTaskId();
-    LDataStoreRecord task;
+    Record task;
     if (taskId.empty() || !task.Open(store_.tasks, taskId)) return;
     const std::string fullName = task.GetText(kFieldFullName, kUntitledTask);
     const bool closed = task.GetBool(kFieldClosed, false);
@@ -245,11 +245,11 @@ void MainDialog::DeleteTaskCommand() {
     RefreshDayList();
 }
 
-void MainDialog::EditTask() {
+void MainWindow::EditTask() {
     const std::string taskId = SelectedTaskId();
     if (taskId.empty()) return;
     if (RunTaskDialog(taskId, "")) {
-        LDataStoreRecord task;
+        Record task;
         if (task.Open(store_.tasks, taskId)) {
             const bool closed = task.GetBool(kFieldClosed, false);
             const bool complete = task.GetBool(kFieldComplete, false);
@@ -268,13 +268,13 @@ void MainDialog::EditTask() {
     RefreshDayList();
 }
 
-bool MainDialog::OnEndLabelEdit(LTreeView&, LTreeItem item, const std::string& newText) {
+bool MainWindow::OnEndLabelEdit(LTreeView&, LTreeItem item, const std::string& newText) {
     // A running period is kept: it is stored by task number, and a new name loses nothing.
     auto found = treeTasks_.find(GetTreeView(kTaskTree)->GetItemData(item));
     if (found == treeTasks_.end()) return false;
     const std::string taskId = found->second.id;
     const std::string name = Trimmed(newText);
-    LDataStoreRecord task;
+    Record task;
     bool renamed = false;
     if (!name.empty() && task.Open(store_.tasks, taskId) && name != task.GetText(kFieldName, kUntitledTask)) {
         SetTaskName(store_, task, name);
@@ -290,7 +290,7 @@ bool MainDialog::OnEndLabelEdit(LTreeView&, LTreeItem item, const std::string& n
     return renamed;
 }
 
-void MainDialog::TaskContextMenu() {
+void MainWindow::TaskContextMenu() {
     const TreeTask* selected = SelectedTask();
     const bool any = selected != nullptr;
     const bool active = IsActiveTask();
@@ -318,14 +318,14 @@ void MainDialog::TaskContextMenu() {
     if (chosen) OnCommand(chosen);
 }
 
-void MainDialog::NewAccount() {
+void MainWindow::NewAccount() {
     const std::string chosen = ChosenAccount();
     RunNewAccountDialog();
     FillAccountDropDowns(chosen, GetItemText(kDayAccountDropDown));
     UpdateCommandStates();
 }
 
-void MainDialog::ListAccounts() {
+void MainWindow::ListAccounts() {
     const std::string chosen = ChosenAccount();
     const std::string chosenDay = GetItemText(kDayAccountDropDown);
     const AccountListResult result = RunAccountList();
@@ -337,18 +337,18 @@ void MainDialog::ListAccounts() {
     RefreshDayList();
 }
 
-void MainDialog::ForgetDeletedRunningTask() {
+void MainWindow::ForgetDeletedRunningTask() {
     const std::string current = tracker_.CurrentTask();
     ReleaseCurrentTask(current);
     std::vector<TimeSheetEntry> left;
-    LFTTimeSheetIterator days(store_.timeSheets, store_.user);
+    TimeSheetWalk days(store_.timeSheets, store_.user);
     for (std::string day; days.NextDay(day);)
         for (TimeSheetEntry& entry : ReadDayEntries(store_.timeSheets, store_.user, day))
             if (entry.task == current) left.push_back(std::move(entry));
     for (const TimeSheetEntry& entry : left) DeleteEntry(store_.timeSheets, entry);
 }
 
-void MainDialog::ReloadAccountsAndLists() {
+void MainWindow::ReloadAccountsAndLists() {
     FillAccountDropDowns(ChosenAccount(), GetItemText(kDayAccountDropDown));
     ShowTrackerState();
     RefreshTaskTree();

@@ -5,48 +5,48 @@
 #include <QSystemTrayIcon>
 
 #include "app/MainCommands.h"
-#include "app/MainDialog.h"
+#include "app/MainWindow.h"
 #include "app/MainIcons.h"
 #include "app/StatusMenu.h"
 #include "toolkit/LMenuBuilder.h"
 #include "toolkit/LQtText.h"
 
-void MainDialog::StartCurrentTask() {
+void MainWindow::StartCurrentTask() {
     switch (tracker_.StartCurrentTask()) {
-        case LStartOutcome::NoCurrentTask: ShowBalloon(kTaskTree, kNoCurrentTaskBalloon); return;
-        case LStartOutcome::AlreadyRunning:
-        case LStartOutcome::ClosedOrComplete: return;
-        case LStartOutcome::Started: break;
+        case StartOutcome::NoCurrentTask: ShowBalloon(kTaskTree, kNoCurrentTaskBalloon); return;
+        case StartOutcome::AlreadyRunning:
+        case StartOutcome::ClosedOrComplete: return;
+        case StartOutcome::Started: break;
     }
     SetTimer(3, 100);
     ShowTrackerState();
     RefreshDayList();
 }
 
-void MainDialog::StopActiveTask(int idleSeconds) { ShowStopResult(tracker_.StopActiveTask(idleSeconds)); }
+void MainWindow::StopActiveTask(int idleSeconds) { ShowStopResult(tracker_.StopActiveTask(idleSeconds)); }
 
-void MainDialog::MakeCurrentTask(const std::string& taskId) {
-    LStopResult stopped;
+void MainWindow::MakeCurrentTask(const std::string& taskId) {
+    StopResult stopped;
     tracker_.MakeCurrentTask(taskId, &stopped);
     ShowStopResult(stopped);
 }
 
-void MainDialog::ReleaseCurrentTask(const std::string& taskId) {
-    if (std::optional<LStopResult> stopped = tracker_.ReleaseCurrentTask(taskId)) ShowStopResult(*stopped);
+void MainWindow::ReleaseCurrentTask(const std::string& taskId) {
+    if (std::optional<StopResult> stopped = tracker_.ReleaseCurrentTask(taskId)) ShowStopResult(*stopped);
 }
 
-void MainDialog::ShowStopResult(const LStopResult& result) {
+void MainWindow::ShowStopResult(const StopResult& result) {
     // A stop by the user arms the idle stop again.
     if (result.activitySeen) idleMonitor_.OnActiveTaskStopped(0);
     ShowTrackerState();
     switch (result.outcome) {
-        case LStopOutcome::NotRunning: return;
-        case LStopOutcome::Recorded:
+        case StopOutcome::NotRunning: return;
+        case StopOutcome::Recorded:
             // The entry belongs to the day its period started, which the list now shows.
             ShowDay(result.entry.date);
             RefreshDayList(&result.entry);
             return;
-        case LStopOutcome::WriteFailed:
+        case StopOutcome::WriteFailed:
             ErrorBox("Entry Not Recorded", RecordFailedText(result.entry));
             break;
         default: break;
@@ -54,7 +54,7 @@ void MainDialog::ShowStopResult(const LStopResult& result) {
     RefreshDayList();
 }
 
-void MainDialog::ShowTrackerState() {
+void MainWindow::ShowTrackerState() {
     const bool running = tracker_.IsRunning();
     SetItemText(kStatusText, tracker_.StatusText());
     SetItemText(kElapsedDisplay, tracker_.ElapsedDisplay());
@@ -79,7 +79,7 @@ void MainDialog::ShowTrackerState() {
     UpdateCommandStates();
 }
 
-void MainDialog::TickRunningDisplay() {
+void MainWindow::TickRunningDisplay() {
     if (!tracker_.IsRunning()) return;
     SetItemText(kElapsedDisplay, tracker_.ElapsedDisplay());
     SetTrayImage(true);
@@ -87,20 +87,20 @@ void MainDialog::TickRunningDisplay() {
     UpdateCommandStates();
 }
 
-void MainDialog::PollOutsideChange() {
+void MainWindow::PollOutsideChange() {
     if (!tracker_.PollOutsideChange()) return;
     ShowTrackerState();
     RefreshDayList();
 }
 
-void MainDialog::SetTrayImage(bool active) {
+void MainWindow::SetTrayImage(bool active) {
     if (trayActiveImage_ == active && !tray_->icon().isNull()) return;
     trayActiveImage_ = active;
     tray_->setIcon(TrayIconImage(active));
     Widget()->setWindowIcon(tray_->icon());
 }
 
-void MainDialog::PostStatusNotification() {
+void MainWindow::PostStatusNotification() {
     const std::string currentTask = tracker_.CurrentTask();
     std::optional<std::string> fullName;
     if (!currentTask.empty()) fullName = trackingData_.ReadTask(currentTask).fullName;
@@ -120,7 +120,7 @@ void MainDialog::PostStatusNotification() {
     const std::size_t lineEnd = lastNotification_.find("\r\n");
     const std::string summary = lastNotification_.substr(0, lineEnd);
     const std::string body = lineEnd == std::string::npos ? "" : lastNotification_.substr(lineEnd + 2);
-    std::vector<LNotificationAction> actions;
+    std::vector<NotificationAction> actions;
     if (offeredSpell_) {
         actions.push_back({"keep", "Keep Idle Time"});
         if (!tracker_.IsRunning()) actions.push_back({"resume", "Resume"});
@@ -129,7 +129,7 @@ void MainDialog::PostStatusNotification() {
     notifier_->Notify(summary, body, actions, [this](const std::string& key) { AnswerIdleChoice(key); });
 }
 
-void MainDialog::AnswerIdleChoice(const std::string& key) {
+void MainWindow::AnswerIdleChoice(const std::string& key) {
     if (!offeredSpell_ || offeredSpellTask_ != tracker_.CurrentTask()) return;
     if (key == "keep") {
         if (!KeepIdleTime(tracker_, trackingData_, offeredSpellTask_, *offeredSpell_))
@@ -146,37 +146,37 @@ void MainDialog::AnswerIdleChoice(const std::string& key) {
     ShowIdleReturnBar();
 }
 
-std::vector<LMenuItem> MainDialog::StatusMenuItems() {
+std::vector<LMenuItem> MainWindow::StatusMenuItems() {
     const std::string currentTask = tracker_.CurrentTask();
     StatusMenuState state;
     state.chosenAccount = ChosenAccount();
     state.currentTaskId = currentTask;
     if (!currentTask.empty()) state.currentFullName = trackingData_.ReadTask(currentTask).fullName;
-    state.taskActive = tracker_.RunningPeriod().has_value();
+    state.taskActive = tracker_.CurrentPeriod().has_value();
     StatusMenu menu = BuildStatusMenu(TaskIndex::Read(store_), state);
     statusMenuTasks_ = std::move(menu.taskOfCommand);
     return menu.items;
 }
 
-void MainDialog::RefillTrayMenu() {
+void MainWindow::RefillTrayMenu() {
     for (QMenu* submenu : trayMenu_->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) submenu->deleteLater();
     trayMenu_->clear();
     LMenuActions actions;
     AddMenuItems(*trayMenu_, StatusMenuItems(), *this, &actions);
 }
 
-void MainDialog::RunStatusMenuTask(int command) {
+void MainWindow::RunStatusMenuTask(int command) {
     auto found = statusMenuTasks_.find(command);
     if (found == statusMenuTasks_.end()) return;
     const std::string taskId = found->second;
-    LStopResult stopped;
+    StopResult stopped;
     if (!tracker_.MakeCurrentTask(taskId, &stopped)) return;  // complete or closed meanwhile
     ShowStopResult(stopped);
     StartCurrentTask();
     RefreshTaskTree();
 }
 
-void MainDialog::StartCommand() {
+void MainWindow::StartCommand() {
     const TreeTask* selected = SelectedTask();
     if (!selected) {
         StartCurrentTask();
@@ -184,7 +184,7 @@ void MainDialog::StartCommand() {
         return;
     }
     const std::string taskId = selected->id;
-    LStopResult stopped;
+    StopResult stopped;
     if (selected->closed || selected->complete || !tracker_.MakeCurrentTask(taskId, &stopped)) {
         ShowBalloon(kTaskTree, kClosedOrCompleteBalloon);
         return;
@@ -194,24 +194,24 @@ void MainDialog::StartCommand() {
     RefreshTaskTree(taskId);
 }
 
-void MainDialog::StartFromStatusMenu() {
+void MainWindow::StartFromStatusMenu() {
     StartCurrentTask();
     if (!SelectedTask()) RefreshTaskTree();
 }
 
-void MainDialog::StopCommand() {
+void MainWindow::StopCommand() {
     if (!IsItemEnabled(kStopButton)) return;
     StopActiveTask(0);
     RefreshTaskTree();
 }
 
-void MainDialog::OnHotKeyPressed(int hotKeyId) {
+void MainWindow::OnHotKeyPressed(int hotKeyId) {
     if (hotKeyId != 0) return;
-    if (tracker_.RunningPeriod()) StopCommand();
+    if (tracker_.CurrentPeriod()) StopCommand();
     else StartCommand();
 }
 
-bool MainDialog::IsActiveTask() const {
+bool MainWindow::IsActiveTask() const {
     const TreeTask* selected = SelectedTask();
     return tracker_.IsActiveTask(selected ? std::optional(selected->fullName) : std::nullopt);
 }

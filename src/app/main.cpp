@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "app/MainCommands.h"
-#include "app/MainDialog.h"
+#include "app/MainWindow.h"
 #include "app/MainIcons.h"
 #include "app/ProgramHelp.h"
 #include "app/TerminationSignals.h"
@@ -68,8 +68,8 @@ int main(int argc, char** argv) {
     QuitEventLoopOnTermination();
 
     // One copy per data folder: a second start shows the first copy's window.
-    MainDialog* runningWindow = nullptr;
-    LSingleInstance instance(ApplicationDataFolder());
+    MainWindow* runningWindow = nullptr;
+    SingleInstance instance(ApplicationDataFolder());
     if (!instance.BecomeTheInstance([&runningWindow] {
             if (runningWindow) runningWindow->OnCommand(kCmdOpenMainWindow);
         }))
@@ -80,11 +80,11 @@ int main(int argc, char** argv) {
     const bool firstRun = InitializeOptionsRecord(SeedRegionalDefaults);
     {
         // Idle stop and the hot key from what the session offers.
-        LSessionDesktopInput desktopInput;
-        MainDialog window(OpenProgramDataStore(), firstRun, desktopInput);
+        SessionDesktopInput desktopInput;
+        MainWindow window(OpenProgramDataStore(), firstRun, desktopInput);
         runningWindow = &window;
-        LSessionMonitor session(window.SessionEvents());
-        LDBusNotifier notifier;
+        SessionMonitor session(window.SessionEvents());
+        DBusNotifier notifier;
         window.SetNotifier(&notifier);
         window.ShowAtStartup();
         application.exec();

@@ -11,7 +11,7 @@
 #include "cli/CliQuestioner.h"
 #include "cli/JsonWriter.h"
 #include "store/DataLocations.h"
-#include "store/LClock.h"
+#include "store/Clock.h"
 #include "system/Backup.h"
 #include "system/Restore.h"
 
@@ -25,20 +25,20 @@ void NoteInterrupt(int) { interrupted = 1; }
 // A copy on the terminal: errors go to stderr, and Ctrl-C (or a termination
 // signal) cancels it at the next entry, as the progress dialog's Cancel does,
 // so that an interrupted restore puts the previous data back.
-class LTerminalProcess : public LProcessInterfaceVoid {
+class TerminalProgress : public SilentProgress {
 public:
-    LTerminalProcess() {
+    TerminalProgress() {
         struct sigaction action {};
         action.sa_handler = NoteInterrupt;
         action.sa_flags = SA_RESTART;
         sigemptyset(&action.sa_mask);
         for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &action, &previous_[i]);
     }
-    ~LTerminalProcess() override {
+    ~TerminalProgress() override {
         for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &previous_[i], nullptr);
     }
-    LTerminalProcess(const LTerminalProcess&) = delete;
-    LTerminalProcess& operator=(const LTerminalProcess&) = delete;
+    TerminalProgress(const TerminalProgress&) = delete;
+    TerminalProgress& operator=(const TerminalProgress&) = delete;
 
     bool IsCancelled() override { return interrupted != 0; }
     void ShowError(const std::string& message) override { std::fprintf(stderr, "%s\n", message.c_str()); }
@@ -56,10 +56,10 @@ std::string AbsolutePath(const std::string& path) {
 int BackUp(const CliCommand&, const CliArgs& args) {
     const std::string destination = AbsolutePath(args.positional[0]);
     std::string backupFolder;
-    BackupCheck check = PrepareBackupFolder(BackupChoice::kNetworkFolder, destination, LClock::Now(), &backupFolder);
+    BackupCheck check = PrepareBackupFolder(BackupChoice::kNetworkFolder, destination, Clock::Now(), &backupFolder);
     OperationResult result = OperationResult::Failed;
     if (check == BackupCheck::kOk) {
-        LTerminalProcess process;
+        TerminalProgress process;
         result = ProcessBackUpData(process, ApplicationDataFolder(), backupFolder);
     }
     RecordLastBackup();
@@ -78,9 +78,9 @@ int BackUp(const CliCommand&, const CliArgs& args) {
 // --yes/--no. The time sheet questions are answered by --adopt NAME (yes for
 // NAME only); without it they are asked on the terminal in an interactive
 // run, and a run answered by --yes/--no adopts nobody's time sheets.
-class LTerminalRestore : public LRestoreInterface {
+class TerminalRestoreQuestions : public RestoreQuestions {
 public:
-    LTerminalRestore(const CliArgs& args, std::string folder)
+    TerminalRestoreQuestions(const CliArgs& args, std::string folder)
         : questioner_(args),
           askOwners_(!args.Has("yes") && !args.Has("no") && isatty(STDIN_FILENO)),
           folder_(std::move(folder)) {
@@ -124,9 +124,9 @@ public:
     }
 
 private:
-    LCommandQuestioner questioner_;
+    TerminalQuestioner questioner_;
     bool askOwners_;
-    LTerminalProcess process_;
+    TerminalProgress process_;
     std::string folder_;
     std::optional<std::string> adopt_;
     std::string adopted_;
@@ -135,7 +135,7 @@ private:
 
 int Restore(const CliCommand&, const CliArgs& args) {
     const std::string folder = AbsolutePath(args.positional[0]);
-    LTerminalRestore ui(args, folder);
+    TerminalRestoreQuestions ui(args, folder);
     // A name that the backup holds no time sheets of is refused before the data is touched.
     if (ui.Adopt() && IsBackupFolder(folder) && !fs::is_directory(folder + "/TimeSheets/" + *ui.Adopt()))
         return Refuse("The backup holds no time sheets of \"" + *ui.Adopt() + "\".");

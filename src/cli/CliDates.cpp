@@ -1,3 +1,3 @@
 #include "cli/CliDates.h"
 
-std::optional<LCalendarDate> ParseDateOption(const std::string& text) { return ReadStrictDate(text); }
+std::optional<CalendarDate> ParseDateOption(const std::string& text) { return ReadStrictDate(text); }

@@ -7,4 +7,4 @@
 
 // A YYYY-MM-DD option value read by the one strict date reader
 // (ReadStrictDate); nullopt when it is not a real day.
-std::optional<LCalendarDate> ParseDateOption(const std::string& text);
+std::optional<CalendarDate> ParseDateOption(const std::string& text);

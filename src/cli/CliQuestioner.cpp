@@ -4,12 +4,12 @@
 #include <strings.h>
 #include <unistd.h>
 
-LCommandQuestioner::LCommandQuestioner(const CliArgs& args) {
+TerminalQuestioner::TerminalQuestioner(const CliArgs& args) {
     if (args.Has("yes")) preset_ = 0;
     if (args.Has("no")) preset_ = 1;
 }
 
-std::size_t LCommandQuestioner::Ask(const std::string& title, const std::string& text,
+std::size_t TerminalQuestioner::Ask(const std::string& title, const std::string& text,
                                     const std::vector<std::string>& buttons) {
     const std::size_t refuse = buttons.empty() ? 0 : buttons.size() - 1;
     if (preset_ == 0) return 0;

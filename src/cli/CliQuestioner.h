@@ -1,14 +1,14 @@
 #pragma once
 
 #include "cli/CliCommand.h"
-#include "store/LQuestioner.h"
+#include "store/Questioner.h"
 
 // Answers the program's questions for a command: from --yes (the first
 // button) or --no (the last), else on the terminal when stdin is one;
 // otherwise the question is printed with a hint and counts as the refusing answer.
-class LCommandQuestioner : public LQuestioner {
+class TerminalQuestioner : public Questioner {
 public:
-    explicit LCommandQuestioner(const CliArgs& args);
+    explicit TerminalQuestioner(const CliArgs& args);
     std::size_t Ask(const std::string& title, const std::string& text,
                     const std::vector<std::string>& buttons) override;
 

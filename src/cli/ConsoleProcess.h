@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/LProcessInterface.h"
+#include "store/ProgressReporter.h"
 
 #include <csignal>
 #include <string>
@@ -8,7 +8,7 @@
 // Runs a process (sending, exports) on the terminal: each new status line is
 // printed on stdout as it is set, errors go to stderr, and Ctrl+C (SIGINT)
 // is the Cancel button while the object lives.
-class ConsoleProcess : public LProcessInterface {
+class ConsoleProcess : public ProgressReporter {
 public:
     ConsoleProcess();
     ~ConsoleProcess() override;

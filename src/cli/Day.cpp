@@ -9,20 +9,20 @@
 #include "cli/TrackerSession.h"
 #include "tracking/DayRows.h"
 #include "tracking/EntryTime.h"
-#include "store/LClock.h"
+#include "store/Clock.h"
 
 namespace {
 // An account filter that lets every account pass (as the day list's "--- All Accounts ---").
 const char* const kEveryAccount = " ";
 
 int ShowDay(const CliCommand& command, const CliArgs& args) {
-    const std::optional<LCalendarDate> day =
-        args.positional.empty() ? LocalDateOf(LClock::Now()) : ParseDateOption(args.positional[0]);
+    const std::optional<CalendarDate> day =
+        args.positional.empty() ? LocalDateOf(Clock::Now()) : ParseDateOption(args.positional[0]);
     if (!day) return UsageError(command, "the date must be written YYYY-MM-DD");
     const std::string date = DateText(*day);
     TrackerSession session(args);
     std::vector<DayRow> rows = BuildDayRows(session.store, date, "");
-    const std::optional<LRunningRow> running = session.tracker.RunningRow(date, kEveryAccount);
+    const std::optional<RunningRow> running = session.tracker.CurrentDayRow(date, kEveryAccount);
     if (running) rows.push_back(RunningDayRow(session.store, date, *running));
     JsonWriter json;
     json.BeginArray();

@@ -13,9 +13,9 @@
 #include "tracking/EntrySaving.h"
 #include "tracking/EntryTime.h"
 #include "tracking/EntryValidation.h"
-#include "store/LClock.h"
+#include "store/Clock.h"
 #include "store/SettingsStore.h"
-#include "tracking/TrackingData.h"
+#include "tracking/StoredTracking.h"
 
 namespace {
 
@@ -34,10 +34,10 @@ bool IsTaskId(const std::string& text) {
 
 // The task as the entry dialog's list offers it: closed tasks only when they
 // are the entry's own, complete tasks not in new mode.
-std::optional<unsigned> OfferedTask(LDataStoreTracking& data, const std::string& taskId, const std::string& ownTask,
+std::optional<unsigned> OfferedTask(StoredTracking& data, const std::string& taskId, const std::string& ownTask,
                                     bool newMode) {
     if (!IsTaskId(taskId)) return std::nullopt;
-    const LTrackedTask task = data.ReadTask(taskId);
+    const TrackedTask task = data.ReadTask(taskId);
     if (!task.exists) return std::nullopt;
     const bool own = taskId == ownTask;
     if (task.closed && !own) return std::nullopt;
@@ -68,19 +68,19 @@ int PrintEntry(const TimeSheetEntry& entry, const char* verb, bool json) {
 // Runs the checks and stores the entry as the entry dialog does (`original`:
 // the entry an edit replaces); prints what refuses it or why it could not be
 // written. True when accepted.
-bool StoreForm(const LEntryForm& form, const TimeSheetEntry& opened, const TimeSheetEntry* original,
-               LDataStoreTracking& data, LCommandQuestioner& questioner, LEntryVerdict& verdict) {
-    LActiveTask tracker(data, questioner, data.Store().user);
-    LDataStoreEntryCheck checkData(data, tracker);
+bool StoreForm(const EntryForm& form, const TimeSheetEntry& opened, const TimeSheetEntry* original,
+               StoredTracking& data, TerminalQuestioner& questioner, EntryVerdict& verdict) {
+    RunningTask tracker(data, questioner, data.Store().user);
+    StoredEntryCheck checkData(data, tracker);
     verdict = StoreEntryForm(form, opened, original, data.Store().timeSheets, checkData, questioner);
     if (verdict.Accepted()) return true;
-    if (verdict.kind != LEntryVerdictKind::Question) RefuseMessage(verdict.title, verdict.text);
+    if (verdict.kind != EntryVerdictKind::Question) RefuseMessage(verdict.title, verdict.text);
     return false;
 }
 
 // The six values naming a stored entry.
 std::optional<TimeSheetEntry> NamedEntry(const CliArgs& args, std::string& problem) {
-    const std::optional<LCalendarDate> date = ParseDateOption(args.Value("date"));
+    const std::optional<CalendarDate> date = ParseDateOption(args.Value("date"));
     if (!date) return problem = "--date YYYY-MM-DD is needed", std::nullopt;
     if (!IsTaskId(args.Value("task"))) return problem = "--task ID is needed", std::nullopt;
     if (!args.Has("duration")) return problem = "--duration is needed", std::nullopt;
@@ -95,7 +95,7 @@ std::optional<TimeSheetEntry> NamedEntry(const CliArgs& args, std::string& probl
     return entry;
 }
 
-bool IsStored(LDataStoreTracking& data, const TimeSheetEntry& entry) {
+bool IsStored(StoredTracking& data, const TimeSheetEntry& entry) {
     for (const TimeSheetEntry& stored : ReadDayEntries(data.Store().timeSheets, entry.user, entry.date))
         if (stored == entry) return true;
     return false;
@@ -103,7 +103,7 @@ bool IsStored(LDataStoreTracking& data, const TimeSheetEntry& entry) {
 
 // Fills the period or duration of a form from `prefix`start/end/duration
 // options; a start or end not given keeps the form's.
-bool ApplyPeriodOptions(const CliArgs& args, const std::string& prefix, LEntryForm& form, std::string& problem) {
+bool ApplyPeriodOptions(const CliArgs& args, const std::string& prefix, EntryForm& form, std::string& problem) {
     const bool period = args.Has(prefix + "start") || args.Has(prefix + "end");
     if (period && args.Has(prefix + "duration"))
         return problem = "give --" + prefix + "start and --" + prefix + "end, or --" + prefix + "duration", false;
@@ -124,23 +124,23 @@ bool ApplyPeriodOptions(const CliArgs& args, const std::string& prefix, LEntryFo
 int NoSuchEntry() { return Refuse("There is no such entry."); }
 
 int AddEntry(const CliCommand& command, const CliArgs& args) {
-    const std::optional<LCalendarDate> date = ParseDateOption(args.Value("date"));
+    const std::optional<CalendarDate> date = ParseDateOption(args.Value("date"));
     if (!date) return UsageError(command, "--date YYYY-MM-DD is needed");
     if (!args.Has("task")) return UsageError(command, "--task ID is needed");
     if (!args.Has("duration") && !(args.Has("start") && args.Has("end")))
         return UsageError(command, "give --start and --end, or --duration");
-    LEntryForm form;
+    EntryForm form;
     form.date = *date;
     std::string problem;
     if (!ApplyPeriodOptions(args, "", form, problem)) return UsageError(command, problem);
     form.notes = args.Value("notes");
 
     const DataStore store = OpenProgramDataStore();
-    LDataStoreTracking data(store);
+    StoredTracking data(store);
     form.taskId = OfferedTask(data, args.Value("task"), "", true);
     const TimeSheetEntry opened{DateText(*date), store.user, args.Value("task"), "", 0, ""};
-    LCommandQuestioner questioner(args);
-    LEntryVerdict verdict;
+    TerminalQuestioner questioner(args);
+    EntryVerdict verdict;
     if (!StoreForm(form, opened, nullptr, data, questioner, verdict)) return kCliRefused;
     // As "New Entry" does: the next entry is proposed after this one.
     SetIntSetting("Settings", "LastEntryDuration", verdict.entry.duration);
@@ -153,7 +153,7 @@ int DeleteEntryCommand(const CliCommand& command, const CliArgs& args) {
     const std::optional<TimeSheetEntry> entry = NamedEntry(args, problem);
     if (!entry) return UsageError(command, problem);
     const DataStore store = OpenProgramDataStore();
-    LDataStoreTracking data(store);
+    StoredTracking data(store);
     if (!IsStored(data, *entry) || !DeleteEntry(store.timeSheets, *entry)) return NoSuchEntry();
     return PrintEntry(*entry, "Deleted", args.json);
 }
@@ -162,10 +162,10 @@ int EditEntry(const CliCommand& command, const CliArgs& args) {
     std::string problem;
     const std::optional<TimeSheetEntry> old = NamedEntry(args, problem);
     if (!old) return UsageError(command, problem);
-    LEntryOpening opening = OpenEntryForm(*old, false, LClock::Now());
-    LEntryForm& form = opening.form;
+    EntryOpening opening = OpenEntryForm(*old, false, Clock::Now());
+    EntryForm& form = opening.form;
     if (args.Has("set-date")) {
-        const std::optional<LCalendarDate> date = ParseDateOption(args.Value("set-date"));
+        const std::optional<CalendarDate> date = ParseDateOption(args.Value("set-date"));
         if (!date) return UsageError(command, "--set-date needs YYYY-MM-DD");
         form.date = *date;
     }
@@ -173,11 +173,11 @@ int EditEntry(const CliCommand& command, const CliArgs& args) {
     if (args.Has("set-notes")) form.notes = args.Value("set-notes");
 
     const DataStore store = OpenProgramDataStore();
-    LDataStoreTracking data(store);
+    StoredTracking data(store);
     if (!IsStored(data, *old)) return NoSuchEntry();
     form.taskId = OfferedTask(data, args.Value("set-task", old->task), old->task, false);
-    LCommandQuestioner questioner(args);
-    LEntryVerdict verdict;
+    TerminalQuestioner questioner(args);
+    EntryVerdict verdict;
     if (!StoreForm(form, opening.opened, &*old, data, questioner, verdict)) return kCliRefused;
     return PrintEntry(verdict.entry, "Saved", args.json);
 }

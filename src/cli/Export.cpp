@@ -7,12 +7,12 @@
 #include "cli/ConsoleProcess.h"
 #include "cli/JsonWriter.h"
 #include "cli/ReportPeriodOptions.h"
-#include "reports/LFTReportProcessCSV.h"
-#include "reports/LFTReportProcessXML.h"
+#include "reports/CsvExport.h"
+#include "reports/InvoiceExport.h"
 
 namespace {
 // With --json the status lines stay off stdout; errors still reach stderr.
-class QuietProcess : public LProcessInterfaceVoid {
+class QuietProcess : public SilentProgress {
 public:
     void ShowError(const std::string& message) override { std::fprintf(stderr, "%s\n", message.c_str()); }
 };
@@ -38,8 +38,8 @@ int ExportCommand(const CliCommand& command, const CliArgs& args) {
 
     const ReportData data = ReadReportData(store);
     const bool csv = command.words[1] == "csv";
-    const OperationResult result = csv ? RunExport<LFTReportProcessCSV>(args, data, period, path)
-                                       : RunExport<LFTReportProcessXML>(args, data, period, path);
+    const OperationResult result = csv ? RunExport<CsvExport>(args, data, period, path)
+                                       : RunExport<InvoiceExport>(args, data, period, path);
     if (result == OperationResult::Cancelled) return Refuse("Cancelled; no file was written.");
     if (result != OperationResult::Done) return kCliRefused;  // the process has said why
     if (args.json)

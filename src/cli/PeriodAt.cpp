@@ -6,7 +6,7 @@
 #include "format/RegionalSettings.h"
 #include "tracking/EntryRules.h"
 #include "tracking/EntryTime.h"
-#include "store/LClock.h"
+#include "store/Clock.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ namespace {
 std::string OverlapRefusal(TrackerSession& session, std::time_t from, std::time_t to) {
     constexpr std::time_t kDay = 24 * 3600;
     const std::set<std::string> days{DateText(from - kDay), DateText(from), DateText(to)};
-    LDataStoreEntryCheck entries(session.data, session.tracker);
+    StoredEntryCheck entries(session.data, session.tracker);
     for (const std::string& day : days) {
         for (const TimeSheetEntry& stored : entries.ReadDay(session.store.user, day)) {
             if (stored.start.empty()) continue;
@@ -30,7 +30,7 @@ std::string OverlapRefusal(TrackerSession& session, std::time_t from, std::time_
 }
 
 std::string FutureRefusal(std::time_t at) {
-    return at > LClock::Now() ? "The time " + TimeOfDayText(at) + " is in the future." : "";
+    return at > Clock::Now() ? "The time " + TimeOfDayText(at) + " is in the future." : "";
 }
 
 }  // namespace
@@ -41,17 +41,17 @@ std::optional<std::time_t> ParseAtOption(const std::string& text) {
     const int read = std::sscanf(text.c_str(), "%2d:%2d:%2d%c", &hours, &minutes, &seconds, &end);
     if ((read != 2 && read != 3) || (read == 2 && text.size() > 5)) return std::nullopt;
     if (hours > 23 || minutes > 59 || seconds > 59 || hours < 0 || minutes < 0 || seconds < 0) return std::nullopt;
-    return EntryStartTime(DateText(LClock::Now()), FormatClockTime(hours * 3600 + minutes * 60 + seconds));
+    return EntryStartTime(DateText(Clock::Now()), FormatClockTime(hours * 3600 + minutes * 60 + seconds));
 }
 
 std::string CheckStartAt(TrackerSession& session, std::time_t at) {
     if (std::string refusal = FutureRefusal(at); !refusal.empty()) return refusal;
-    return OverlapRefusal(session, at, LClock::Now());
+    return OverlapRefusal(session, at, Clock::Now());
 }
 
 std::string CheckStopAt(TrackerSession& session, std::time_t at) {
     if (std::string refusal = FutureRefusal(at); !refusal.empty()) return refusal;
-    const std::optional<LRunningPeriod> running = session.tracker.RunningPeriod();
+    const std::optional<RunningPeriod> running = session.tracker.CurrentPeriod();
     if (running && at < running->start)
         return "The running period began at " + TimeOfDayText(running->start) + ", after " + TimeOfDayText(at) + ".";
     return "";

@@ -8,7 +8,7 @@
 
 namespace {
 std::optional<CalendarDay> DayOption(const CliArgs& args, const std::string& option) {
-    const std::optional<LCalendarDate> date = ParseDateOption(args.Value(option));
+    const std::optional<CalendarDate> date = ParseDateOption(args.Value(option));
     if (!date || date->day > DaysInMonth(date->year, date->month)) return std::nullopt;
     return CalendarDay{date->year, date->month, date->day};
 }

@@ -15,8 +15,8 @@
 #include "delivery/EmailAddress.h"
 #include "delivery/EmailSender.h"
 #include "reports/CsvWriter.h"
-#include "reports/LReportTasks.h"
-#include "reports/LReportTimeSheet.h"
+#include "reports/TaskActivityReport.h"
+#include "reports/TimeSheetReport.h"
 #include "reports/PeriodChoices.h"
 #include "reports/ReportText.h"
 
@@ -50,18 +50,18 @@ void PrintLine(std::string line) {
 
 // One line of the table: each column's text (or a rule of dashes), two spaces apart.
 template <class CellText>
-void PrintTableLine(const LReportBase& report, const std::vector<std::size_t>& widths, CellText cellText) {
+void PrintTableLine(const Report& report, const std::vector<std::size_t>& widths, CellText cellText) {
     std::string line;
     for (std::size_t i = 0; i < widths.size(); ++i)
         line += (i ? "  " : "") + Aligned(cellText(i), widths[i], report.Columns()[i].alignment);
     PrintLine(line);
 }
 
-void PrintReportText(const LReportBase& report) {
+void PrintReportText(const Report& report) {
     std::printf("%s\n%s\nAccount: %s\n", report.Title().c_str(), report.Subtitle().c_str(),
                 report.AccountLine().c_str());
     if (!report.TaskLine().empty()) std::printf("Task: %s\n", report.TaskLine().c_str());
-    for (std::size_t i = 0; i < LReportBase::kSummaryPairs; ++i)
+    for (std::size_t i = 0; i < Report::kSummaryPairs; ++i)
         if (!report.SummaryLabel(i).empty())
             std::printf("%s %s\n", report.SummaryLabel(i).c_str(), report.SummaryValue(i).c_str());
     std::printf("\n");
@@ -95,7 +95,7 @@ const char* AlignmentName(int alignment) {
     return "left";
 }
 
-void PrintReportJson(const LReportBase& report) {
+void PrintReportJson(const Report& report) {
     JsonWriter json;
     json.BeginObject()
         .Field("title", report.Title())
@@ -118,7 +118,7 @@ void PrintReportJson(const LReportBase& report) {
         json.EndArray().EndObject();
     }
     json.EndArray().Key("summary").BeginArray();
-    for (std::size_t i = 0; i < LReportBase::kSummaryPairs; ++i)
+    for (std::size_t i = 0; i < Report::kSummaryPairs; ++i)
         if (!report.SummaryLabel(i).empty())
             json.BeginObject()
                 .Field("label", report.SummaryLabel(i))
@@ -170,7 +170,7 @@ int WithPageDrawing(Draw draw) {
     return draw();
 }
 
-int WritePdf(const LReportBase& report, const std::string& path, PaperSize paper) {
+int WritePdf(const Report& report, const std::string& path, PaperSize paper) {
     switch (SaveReportPdf(report, path, paper)) {
         case PdfSaveResult::Written:
             return kCliDone;
@@ -199,16 +199,16 @@ int Deliver(const Job& job) {
     return DeliveryExit(process.Run(console));
 }
 
-int SendReport(const LReportBase& report, const CliArgs& args, PaperSize paper) {
+int SendReport(const Report& report, const CliArgs& args, PaperSize paper) {
     if (args.Has("email"))
-        return Deliver<LEmailPrintProcess<ReportPdfRenderer>>(
+        return Deliver<EmailReportProcess<ReportPdfRenderer>>(
             MakeReportEmailJob(report, paper, args.Value("email"), args.Value("comment")));
-    return Deliver<LFaxPrintProcess<ReportPdfRenderer>>(ReportFaxJob{args.Value("fax"), &report, paper});
+    return Deliver<FaxReportProcess<ReportPdfRenderer>>(ReportFaxJob{args.Value("fax"), &report, paper});
 }
 #endif
 
 // --pdf, --email and --fax: the outputs that draw the report's pages.
-int DrawnOutputs(const LReportBase& report, const CliArgs& args, PaperSize paper) {
+int DrawnOutputs(const Report& report, const CliArgs& args, PaperSize paper) {
 #ifdef STINTWISE_HAVE_UI
     return WithPageDrawing([&] {
         if (args.Has("pdf"))
@@ -247,11 +247,11 @@ int RunReport(const CliCommand& command, const CliArgs& args) {
     if (int status = CheckSendingOptions(command, args); status != kCliDone) return status;
 
     const ReportData data = ReadReportData(store);
-    std::unique_ptr<LReportBase> report;
+    std::unique_ptr<Report> report;
     if (command.words[1] == "tasks")
-        report = std::make_unique<LReportTasks>(data, period);
+        report = std::make_unique<TaskActivityReport>(data, period);
     else
-        report = std::make_unique<LReportTimeSheet>(data, period);
+        report = std::make_unique<TimeSheetReport>(data, period);
     report->Build();
     if (!report->SkippedFiles().empty())
         std::fprintf(stderr, "%s\n", TerminalText(SkippedDayFilesText(report->SkippedFiles())).c_str());

@@ -42,7 +42,7 @@ int ListTasks(const CliCommand&, const CliArgs& args) {
 // What the task dialog would hold for a new sub task: the parent's account,
 // rate choice and rate.
 bool SubTaskProperties(const DataStore& store, const std::string& parentId, TaskProperties& properties) {
-    LDataStoreRecord parent;
+    Record parent;
     if (!parent.Open(store.tasks, parentId)) return false;
     properties.account = parent.GetText(kFieldAccount, "");
     properties.useAccountRate = parent.GetBool(kFieldUseAccountHourlyRate, true);
@@ -93,7 +93,7 @@ int RenameTask(const CliCommand&, const CliArgs& args) {
     const DataStore store = OpenProgramDataStore();
     const std::string& id = args.positional[0];
     const std::string& name = args.positional[1];
-    LDataStoreRecord task;
+    Record task;
     if (!task.Open(store.tasks, id)) return Refuse("There is no task with the ID \"" + id + "\".");
     if (RuleResult refused = CheckTaskName(name)) return Refuse(refused->message);
     if (RuleResult refused = CheckTaskNameIsFree(store, id, name, task.GetText(kFieldAccount, "")))

@@ -9,7 +9,7 @@
 #include "cli/TrackerSession.h"
 #include "format/RegionalSettings.h"
 #include "tracking/EntryTime.h"
-#include "store/LClock.h"
+#include "store/Clock.h"
 #include "store/SettingKeys.h"
 #include "store/SettingsStore.h"
 #include "tracking/TaskMarks.h"
@@ -22,13 +22,13 @@ int NoSuchTask(const std::string& taskId) { return Refuse("There is no task " + 
 // window left running (it ended without stopping it).
 int PrintStatus(TrackerSession& session, bool json) {
     const std::string taskId = session.tracker.CurrentTask();
-    const std::optional<LRunningPeriod> running = session.tracker.RunningPeriod();
-    const std::optional<LLeftPeriod> left = running ? LActiveTask::LeftRunningPeriod() : std::nullopt;
+    const std::optional<RunningPeriod> running = session.tracker.CurrentPeriod();
+    const std::optional<LeftPeriod> left = running ? RunningTask::LeftRunningPeriod() : std::nullopt;
     const std::string fullName = taskId.empty() ? std::string() : session.data.ReadTask(taskId).fullName;
     std::string start, elapsed, lastSeen;
     if (running) {
         start = DateText(running->start) + " " + TimeOfDayText(running->start);
-        elapsed = FormatDuration((left ? left->lastAlive : LClock::Now()) - running->start);
+        elapsed = FormatDuration((left ? left->lastAlive : Clock::Now()) - running->start);
     }
     if (left) lastSeen = DateText(left->lastAlive) + " " + TimeOfDayText(left->lastAlive);
     if (json) {
@@ -74,7 +74,7 @@ int Start(const CliCommand& command, const CliArgs& args) {
     TrackerSession session(args);
     if (at) {
         // Stopping another task now and starting earlier would overlap.
-        if (session.tracker.RunningPeriod()) return Refuse("A period is running: stop it first.");
+        if (session.tracker.CurrentPeriod()) return Refuse("A period is running: stop it first.");
         if (std::string refusal = CheckStartAt(session, *at); !refusal.empty()) return Refuse(refusal);
     }
     if (!args.positional.empty()) {
@@ -83,15 +83,15 @@ int Start(const CliCommand& command, const CliArgs& args) {
         if (!session.tracker.MakeCurrentTask(taskId)) return Refuse(kClosedOrCompleteBalloon);
     }
     switch (session.tracker.StartCurrentTask(/*fromCommandLine=*/true)) {
-        case LStartOutcome::NoCurrentTask: return Refuse(kNoCurrentTaskBalloon);
-        case LStartOutcome::ClosedOrComplete: return Refuse(kClosedOrCompleteBalloon);
-        case LStartOutcome::Started:
+        case StartOutcome::NoCurrentTask: return Refuse(kNoCurrentTaskBalloon);
+        case StartOutcome::ClosedOrComplete: return Refuse(kClosedOrCompleteBalloon);
+        case StartOutcome::Started:
             if (at) {
                 SetIntSetting(SettingKeys::kTaskStart.section, SettingKeys::kTaskStart.name, static_cast<int>(*at));
                 session.tracker.Reread();
             }
             break;
-        case LStartOutcome::AlreadyRunning: break;
+        case StartOutcome::AlreadyRunning: break;
     }
     return PrintStatus(session, args.json);
 }
@@ -103,8 +103,8 @@ int Stop(const CliCommand& command, const CliArgs& args) {
     if (at) {
         if (std::string refusal = CheckStopAt(session, *at); !refusal.empty()) return Refuse(refusal);
     }
-    const LStopResult stop = session.tracker.StopActiveTask(at ? LClock::Now() - *at : 0);
-    if (stop.outcome == LStopOutcome::WriteFailed) return Refuse(TerminalText(RecordFailedText(stop.entry)));
+    const StopResult stop = session.tracker.StopActiveTask(at ? Clock::Now() - *at : 0);
+    if (stop.outcome == StopOutcome::WriteFailed) return Refuse(TerminalText(RecordFailedText(stop.entry)));
     if (args.json) {
         JsonWriter out;
         out.BeginObject().Field("recorded", stop.Recorded());
@@ -118,18 +118,18 @@ int Stop(const CliCommand& command, const CliArgs& args) {
     } else if (stop.Recorded()) {
         std::printf("Recorded %s %s %s on task %s.\n", stop.entry.date.c_str(), stop.entry.start.c_str(),
                     FormatDuration(stop.entry.duration).c_str(), stop.entry.task.c_str());
-    } else if (stop.outcome == LStopOutcome::Declined) {
+    } else if (stop.outcome == StopOutcome::Declined) {
         // Declining is what the user asked for: the task is stopped, and not recording it is no failure.
         std::printf("Stopped; the period of more than a day was not recorded.\n");
     } else {
-        std::printf(stop.outcome == LStopOutcome::NotRunning ? "No task is running.\n" : "Stopped; nothing to record.\n");
+        std::printf(stop.outcome == StopOutcome::NotRunning ? "No task is running.\n" : "Stopped; nothing to record.\n");
     }
     return kCliDone;
 }
 
 // As the hot key: stop the running period, else start the current task.
 int Toggle(const CliCommand& command, const CliArgs& args) {
-    const bool running = TrackerSession(args).tracker.RunningPeriod().has_value();
+    const bool running = TrackerSession(args).tracker.CurrentPeriod().has_value();
     return running ? Stop(command, args) : Start(command, args);
 }
 
@@ -147,14 +147,14 @@ int MarkTask(const CliCommand& command, const CliArgs& args) {
     TrackerSession session(args);
     const std::string current = session.tracker.CurrentTask();
     const std::string currentName = current.empty() ? std::string() : session.data.ReadTask(current).fullName;
-    std::optional<LStopResult> stopped;
+    std::optional<StopResult> stopped;
     if (!SetMarkOnSubtree(session.store, session.tracker, mark == "complete" ? kFieldComplete : kFieldClosed, taskId,
                           value == "on", &stopped))
         return NoSuchTask(taskId);
     if (stopped) {
         if (const std::optional<std::string> notice = TaskStoppedText(currentName, *stopped))
             std::fprintf(stderr, "%s\n", TerminalText(*notice).c_str());
-        if (stopped->outcome == LStopOutcome::WriteFailed) return Refuse(TerminalText(RecordFailedText(stopped->entry)));
+        if (stopped->outcome == StopOutcome::WriteFailed) return Refuse(TerminalText(RecordFailedText(stopped->entry)));
     }
     return PrintStatus(session, args.json);
 }
@@ -162,7 +162,7 @@ int MarkTask(const CliCommand& command, const CliArgs& args) {
 int DeleteTaskCommand(const CliCommand&, const CliArgs& args) {
     const std::string& taskId = args.positional[0];
     TrackerSession session(args);
-    const LTrackedTask task = session.data.ReadTask(taskId);
+    const TrackedTask task = session.data.ReadTask(taskId);
     if (!task.exists) return NoSuchTask(taskId);
     const TaskDeletion deletion = SummarizeTaskDeletion(session.store, session.tracker, taskId);
     if (session.questioner.Ask("Confirm Delete", DeleteTaskQuestion(session.store, task.fullName, deletion, false),

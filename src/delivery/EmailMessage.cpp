@@ -6,8 +6,8 @@
 #include "delivery/SmtpConnection.h"
 #include "delivery/SmtpEnvironment.h"
 #include "store/Base64.h"
-#include "store/LClock.h"
-#include "store/LProcessInterface.h"
+#include "store/Clock.h"
+#include "store/ProgressReporter.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -211,7 +211,7 @@ std::unique_ptr<FILE, FileCloser> OpenForReading(const std::string& path, long l
 
 }  // namespace
 
-FileDescriptorSink::FileDescriptorSink(LProcessInterface& process, int fd) : process_(process), fd_(fd) {
+FileDescriptorSink::FileDescriptorSink(ProgressReporter& process, int fd) : process_(process), fd_(fd) {
     int flags = fcntl(fd_, F_GETFL, 0);
     if (flags >= 0) fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
 }
@@ -304,7 +304,7 @@ std::string FormatDateHeader(std::time_t moment) {
     return text;
 }
 
-OperationResult WriteBodyText(LProcessInterface&, MailSink& sink, const std::string& body) {
+OperationResult WriteBodyText(ProgressReporter&, MailSink& sink, const std::string& body) {
     size_t position = 0;
     while (position < body.size()) {
         size_t lineFeed = body.find('\n', position);
@@ -324,7 +324,7 @@ OperationResult WriteBodyText(LProcessInterface&, MailSink& sink, const std::str
     return OperationResult::Done;
 }
 
-OperationResult WriteBase64File(LProcessInterface& process, MailSink& sink, const std::string& path,
+OperationResult WriteBase64File(ProgressReporter& process, MailSink& sink, const std::string& path,
                                 double progressBase, double progressSpan) {
     long long size = 0;
     auto file = OpenForReading(path, &size);
@@ -346,7 +346,7 @@ OperationResult WriteBase64File(LProcessInterface& process, MailSink& sink, cons
     return OperationResult::Done;
 }
 
-OperationResult WriteMailToPipe(LProcessInterface& process, const EmailMessage& message, int fd) {
+OperationResult WriteMailToPipe(ProgressReporter& process, const EmailMessage& message, int fd) {
     FileDescriptorSink sink(process, fd);
     const int limit = CommandLimit();
     const bool multipart = !message.attachments.empty();
@@ -373,7 +373,7 @@ OperationResult WriteMailToPipe(LProcessInterface& process, const EmailMessage& 
     return sink.Failed() ? OperationResult::Failed : OperationResult::Done;
 }
 
-OperationResult WriteMimeMessage(LProcessInterface& process, const EmailMessage& message, SmtpConnection& connection,
+OperationResult WriteMimeMessage(ProgressReporter& process, const EmailMessage& message, SmtpConnection& connection,
                                  const std::string& fromAddress) {
     ConnectionSink sink(process, connection);
     const int limit = CommandLimit();
@@ -381,7 +381,7 @@ OperationResult WriteMimeMessage(LProcessInterface& process, const EmailMessage&
     process.SetStatusText("Sending Message Text", 1);
     std::string header = "MIME-Version: 1.0\r\n" + FromHeader(fromAddress, "\r\n") +
                          ToHeader(message.recipients, "\r\n") + SubjectHeader(message.subject, "\r\n") +
-                         "Date: " + FormatDateHeader(LClock::Now()) + "\r\nX-Mailer: " + kMailer + "\r\n";
+                         "Date: " + FormatDateHeader(Clock::Now()) + "\r\nX-Mailer: " + kMailer + "\r\n";
     if (auto result = sink.Write(header, limit); result != OperationResult::Done) return result;
     const size_t count = message.attachments.size();
     const std::string boundary = count ? ChooseBoundary(message.body) : "";

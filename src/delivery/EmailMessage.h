@@ -7,7 +7,7 @@
 
 #include "store/OperationResult.h"
 
-class LProcessInterface;
+class ProgressReporter;
 struct SmtpConnection;
 
 // One email: UTF-8 texts owned by the message.
@@ -36,13 +36,13 @@ public:
 // instead of raising SIGPIPE.
 class FileDescriptorSink : public MailSink {
 public:
-    FileDescriptorSink(LProcessInterface& process, int fd);
+    FileDescriptorSink(ProgressReporter& process, int fd);
     using MailSink::Write;
     OperationResult Write(const char* bytes, size_t length, int timeLimitMs) override;
     bool Failed() const { return failed_; }
 
 private:
-    LProcessInterface& process_;
+    ProgressReporter& process_;
     int fd_;
     bool failed_ = false;
 };
@@ -50,13 +50,13 @@ private:
 // Writes through an SMTP connection with its timed send.
 class ConnectionSink : public MailSink {
 public:
-    ConnectionSink(LProcessInterface& process, SmtpConnection& connection)
+    ConnectionSink(ProgressReporter& process, SmtpConnection& connection)
         : process_(process), connection_(connection) {}
     using MailSink::Write;
     OperationResult Write(const char* bytes, size_t length, int timeLimitMs) override;
 
 private:
-    LProcessInterface& process_;
+    ProgressReporter& process_;
     SmtpConnection& connection_;
 };
 
@@ -64,12 +64,12 @@ private:
 // lone dot is text); without a sender there is no From line (the tool writes
 // the user's own). Cancelled during an attachment, Failed when the pipe
 // could not take the message (no message shown).
-OperationResult WriteMailToPipe(LProcessInterface& process, const EmailMessage& message, int fd);
+OperationResult WriteMailToPipe(ProgressReporter& process, const EmailMessage& message, int fd);
 
 // The message with CR LF line ends after the server accepted DATA, without
 // the terminating dot line. fromAddress is the envelope sender in use.
 // Failed when a send failed (no message shown).
-OperationResult WriteMimeMessage(LProcessInterface& process, const EmailMessage& message, SmtpConnection& connection,
+OperationResult WriteMimeMessage(ProgressReporter& process, const EmailMessage& message, SmtpConnection& connection,
                                  const std::string& fromAddress);
 
 // The subject as it goes into the header, before folding: unchanged when it
@@ -83,11 +83,11 @@ std::string FormatDateHeader(std::time_t moment);
 // The first "gc0p4Jq0M2Yt08jU534c<n>" (n from 0 to 99) not found in the body.
 std::string ChooseBoundary(const std::string& body);
 // The body in lines of at most 700 bytes with CR LF ends and dot transparency.
-OperationResult WriteBodyText(LProcessInterface& process, MailSink& sink, const std::string& body);
+OperationResult WriteBodyText(ProgressReporter& process, MailSink& sink, const std::string& body);
 // The file in base64 lines of 76 characters with CR LF, read in 57-byte
 // chunks; progress runs from progressBase over progressSpan. A file that
 // cannot be read gives no lines (reported through the process) and Done.
-OperationResult WriteBase64File(LProcessInterface& process, MailSink& sink, const std::string& path,
+OperationResult WriteBase64File(ProgressReporter& process, MailSink& sink, const std::string& path,
                                 double progressBase, double progressSpan);
 
 // The part of a path after its last "/" or "\", at most 259 bytes (never cut

@@ -3,7 +3,7 @@
 #include "delivery/DeliverySettings.h"
 #include "delivery/EmailAddress.h"
 #include "delivery/Sendmail.h"
-#include "store/LProcessInterface.h"
+#include "store/ProgressReporter.h"
 #include "store/SettingsStore.h"
 
 #include <algorithm>
@@ -83,7 +83,7 @@ SmtpSendJob MakeSmtpSendJob(const EmailMessage& message, const EmailSendSettings
     return job;
 }
 
-OperationResult SendEmail(LProcessInterface& process, const EmailMessage& request) {
+OperationResult SendEmail(ProgressReporter& process, const EmailMessage& request) {
     EmailSendSettings settings = LoadEmailSendSettings();
     EmailMessage message = request;
     message.recipients = JoinAddresses(SplitAddressList(request.recipients));
@@ -101,7 +101,7 @@ OperationResult SendEmail(LProcessInterface& process, const EmailMessage& reques
     return SendViaSmtp(process, MakeSmtpSendJob(message, settings));
 }
 
-OperationResult SendFaxViaGateway(LProcessInterface& process, const std::string& faxNumber,
+OperationResult SendFaxViaGateway(ProgressReporter& process, const std::string& faxNumber,
                                   const std::string& pdfPath) {
     process.SetStatusText("Sending Fax...", 0);
     process.SetStatusText(faxNumber, 1);

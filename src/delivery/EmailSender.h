@@ -5,7 +5,7 @@
 
 #include <string>
 
-class LProcessInterface;
+class ProgressReporter;
 
 // The email settings of section "Email" in the settings store.
 struct EmailSendSettings {
@@ -47,8 +47,8 @@ SmtpSendJob MakeSmtpSendJob(const EmailMessage& message, const EmailSendSettings
 // "ReplyToEmail"; a sender that is a list of addresses is refused. The
 // recipient list may separate addresses with "," or ";".
 // Failed with the message shown.
-OperationResult SendEmail(LProcessInterface& process, const EmailMessage& message);
+OperationResult SendEmail(ProgressReporter& process, const EmailMessage& message);
 
 // Faxes a PDF as an email to <number>@<gateway> ("Gateway" of section "Fax");
 // spaces, ",", ".", "(" and ")" are removed from the number.
-OperationResult SendFaxViaGateway(LProcessInterface& process, const std::string& faxNumber, const std::string& pdfPath);
+OperationResult SendFaxViaGateway(ProgressReporter& process, const std::string& faxNumber, const std::string& pdfPath);

@@ -2,8 +2,8 @@
 
 #include "delivery/EmailSender.h"
 #include "store/DataLocations.h"
-#include "store/LClock.h"
-#include "store/LProcessInterface.h"
+#include "store/Clock.h"
+#include "store/ProgressReporter.h"
 
 #include <unistd.h>
 
@@ -16,7 +16,7 @@ const char* const kPdfFailedMessage = "The report could not be saved as a PDF fi
 std::string ThreadNumber() { return std::to_string(static_cast<long>(gettid())); }
 
 // Renders the report into the temporary PDF; the failure is shown.
-bool RenderInto(LProcessInterface& ui, const TemporaryReportPdf& pdf, const LReportBase& report, PaperSize paper,
+bool RenderInto(ProgressReporter& ui, const TemporaryReportPdf& pdf, const Report& report, PaperSize paper,
                 RenderPdfFunction render) {
     if (pdf.Ready() && render(report, pdf.Path(), paper)) return true;
     ui.ShowError(kPdfFailedMessage);
@@ -45,13 +45,13 @@ std::string ReportAttachmentName(const std::string& account, std::time_t now) {
     return "SW-" + fileSafe + date;
 }
 
-ReportEmailJob MakeReportEmailJob(const LReportBase& report, PaperSize paper, const std::string& recipients,
+ReportEmailJob MakeReportEmailJob(const Report& report, PaperSize paper, const std::string& recipients,
                                   const std::string& comment) {
     ReportEmailJob job;
     job.recipients = recipients;
     job.subject = ReportEmailSubject(report.Title());
     job.body = ReportEmailBody(report.Title(), comment);
-    job.attachmentName = ReportAttachmentName(report.AccountLine(), LClock::Now());
+    job.attachmentName = ReportAttachmentName(report.AccountLine(), Clock::Now());
     job.report = &report;
     job.paper = paper;
     return job;
@@ -67,7 +67,7 @@ TemporaryReportPdf::~TemporaryReportPdf() {
     rmdir(folder_.c_str());
 }
 
-OperationResult RunReportEmail(LProcessInterface& ui, const ReportEmailJob& job, RenderPdfFunction render) {
+OperationResult RunReportEmail(ProgressReporter& ui, const ReportEmailJob& job, RenderPdfFunction render) {
     ui.SetStatusText("Sending Email", 0);
     ui.SetStatusText(job.recipients, 1);
     if (ui.IsCancelled()) return OperationResult::Cancelled;
@@ -82,7 +82,7 @@ OperationResult RunReportEmail(LProcessInterface& ui, const ReportEmailJob& job,
     return SendEmail(ui, message);
 }
 
-OperationResult RunReportFax(LProcessInterface& ui, const ReportFaxJob& job, RenderPdfFunction render) {
+OperationResult RunReportFax(ProgressReporter& ui, const ReportFaxJob& job, RenderPdfFunction render) {
     ui.SetStatusText("Printing Fax...", 0);
     ui.SetStatusText(job.faxNumber, 1);
     if (ui.IsCancelled()) return OperationResult::Cancelled;

@@ -5,17 +5,17 @@
 // temporary PDF in a folder of their own in the cache folder, send it, and
 // delete it whatever the result. The drawing of the PDF is plugged in as a
 // Renderer class with
-//     static bool RenderPdf(const LReportBase& report, const std::string& path, PaperSize paper);
+//     static bool RenderPdf(const Report& report, const std::string& path, PaperSize paper);
 // (the report pages of the user interface; tests may use their own).
 
-#include "reports/LReportTable.h"
+#include "reports/ReportTable.h"
 #include "reports/PaperSize.h"
 #include "store/OperationResult.h"
 
 #include <ctime>
 #include <string>
 
-class LProcessInterface;
+class ProgressReporter;
 
 // What the email delivery process carries. The report is owned by the
 // command that starts the process and outlives it.
@@ -24,13 +24,13 @@ struct ReportEmailJob {
     std::string subject;
     std::string body;
     std::string attachmentName;  // file name without ".pdf"; empty: "Stintwise<thread number>"
-    const LReportBase* report = nullptr;
+    const Report* report = nullptr;
     PaperSize paper = PaperSize::A4;
 };
 
 struct ReportFaxJob {
     std::string faxNumber;
-    const LReportBase* report = nullptr;
+    const Report* report = nullptr;
     PaperSize paper = PaperSize::A4;
 };
 
@@ -43,8 +43,8 @@ std::string ReportEmailBody(const std::string& title, const std::string& comment
 // account name becomes "-" so that the name stays one file name.
 std::string ReportAttachmentName(const std::string& account, std::time_t now);
 // The job of the email command: subject, body and attachment name of the
-// report (account line, today from LClock).
-ReportEmailJob MakeReportEmailJob(const LReportBase& report, PaperSize paper, const std::string& recipients,
+// report (account line, today from Clock).
+ReportEmailJob MakeReportEmailJob(const Report& report, PaperSize paper, const std::string& recipients,
                                   const std::string& comment);
 
 // One delivery's PDF path: <cache>/<unique folder>/<fileName>. The folder is
@@ -65,29 +65,29 @@ private:
     std::string path_;
 };
 
-using RenderPdfFunction = bool (*)(const LReportBase& report, const std::string& path, PaperSize paper);
+using RenderPdfFunction = bool (*)(const Report& report, const std::string& path, PaperSize paper);
 
 // The bodies of the two processes; Failed with the message shown through
 // the process.
-OperationResult RunReportEmail(LProcessInterface& ui, const ReportEmailJob& job, RenderPdfFunction render);
-OperationResult RunReportFax(LProcessInterface& ui, const ReportFaxJob& job, RenderPdfFunction render);
+OperationResult RunReportEmail(ProgressReporter& ui, const ReportEmailJob& job, RenderPdfFunction render);
+OperationResult RunReportFax(ProgressReporter& ui, const ReportFaxJob& job, RenderPdfFunction render);
 
 // The processes that LProcessDialog runs ("Sending" and "Faxing").
 template <class Renderer>
-class LEmailPrintProcess {
+class EmailReportProcess {
 public:
-    explicit LEmailPrintProcess(const ReportEmailJob& job) : job_(job) {}
-    OperationResult Run(LProcessInterface& ui) { return RunReportEmail(ui, job_, &Renderer::RenderPdf); }
+    explicit EmailReportProcess(const ReportEmailJob& job) : job_(job) {}
+    OperationResult Run(ProgressReporter& ui) { return RunReportEmail(ui, job_, &Renderer::RenderPdf); }
 
 private:
     const ReportEmailJob& job_;
 };
 
 template <class Renderer>
-class LFaxPrintProcess {
+class FaxReportProcess {
 public:
-    explicit LFaxPrintProcess(const ReportFaxJob& job) : job_(job) {}
-    OperationResult Run(LProcessInterface& ui) { return RunReportFax(ui, job_, &Renderer::RenderPdf); }
+    explicit FaxReportProcess(const ReportFaxJob& job) : job_(job) {}
+    OperationResult Run(ProgressReporter& ui) { return RunReportFax(ui, job_, &Renderer::RenderPdf); }
 
 private:
     const ReportFaxJob& job_;

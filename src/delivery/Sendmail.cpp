@@ -1,7 +1,7 @@
 #include "delivery/Sendmail.h"
 
 #include "delivery/EmailMessage.h"
-#include "store/LProcessInterface.h"
+#include "store/ProgressReporter.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -51,7 +51,7 @@ pid_t StartSendmail(const std::string& sender, int* input) {
 
 // Waits for the tool to end with a cancel check (which handles events) every
 // 20 ms; a cancel stops it.
-OperationResult AwaitExit(LProcessInterface& process, pid_t child, int* status) {
+OperationResult AwaitExit(ProgressReporter& process, pid_t child, int* status) {
     for (;;) {
         pid_t ended = waitpid(child, status, WNOHANG);
         if (ended == child) return OperationResult::Done;
@@ -67,7 +67,7 @@ OperationResult AwaitExit(LProcessInterface& process, pid_t child, int* status) 
 
 }  // namespace
 
-OperationResult SendViaSendmail(LProcessInterface& process, const EmailMessage& message) {
+OperationResult SendViaSendmail(ProgressReporter& process, const EmailMessage& message) {
     process.SetStatusText("Sending Email", 0);
     process.SetStatusText(message.recipients, 1);
     int input = -1;

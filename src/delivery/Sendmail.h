@@ -3,7 +3,7 @@
 #include "store/OperationResult.h"
 
 struct EmailMessage;
-class LProcessInterface;
+class ProgressReporter;
 
 // Hands the message to the local mail tool: "sendmail" on PATH, else
 // /usr/sbin/sendmail, started without a shell as
@@ -11,4 +11,4 @@ class LProcessInterface;
 // with the message on its standard input. Cancelled: the tool is stopped
 // before it sees the end of the message. Failed: with the message shown (the
 // tool could not be started, stopped reading or reported failure).
-OperationResult SendViaSendmail(LProcessInterface& process, const EmailMessage& message);
+OperationResult SendViaSendmail(ProgressReporter& process, const EmailMessage& message);

@@ -6,7 +6,7 @@
 #include "delivery/SmtpEnvironment.h"
 #include "delivery/TlsLibrary.h"
 #include "store/Base64.h"
-#include "store/LProcessInterface.h"
+#include "store/ProgressReporter.h"
 
 #include <cstdio>
 #include <optional>
@@ -26,7 +26,7 @@ constexpr const char* kAddressEnd = ">\r\n";
 
 const SmtpTimeLimits& Limits() { return CurrentSmtpEnvironment().limits; }
 
-OperationResult Fail(LProcessInterface& process, const std::string& message) {
+OperationResult Fail(ProgressReporter& process, const std::string& message) {
     process.ShowError(message);
     return OperationResult::Failed;
 }
@@ -58,7 +58,7 @@ void AppendReplyText(const char* chunk, size_t length, std::string* text) {
         if (chunk[index] != '\r') *text += chunk[index];
 }
 
-OperationResult ReadReply(LProcessInterface& process, SmtpConnection& connection, int* code, std::string* text,
+OperationResult ReadReply(ProgressReporter& process, SmtpConnection& connection, int* code, std::string* text,
                           bool* startTlsOffered) {
     *code = 0;
     if (text) text->clear();
@@ -106,7 +106,7 @@ std::string OversizedAddress(const SmtpSendJob& job) {
     return "";
 }
 
-void ShowConnecting(LProcessInterface& process, const std::string& recipients) {
+void ShowConnecting(ProgressReporter& process, const std::string& recipients) {
     process.SetStatusText("To: " + recipients, 0);
     process.SetStatusText("Connecting to server", 1);
     process.SetProgress(0);
@@ -115,7 +115,7 @@ void ShowConnecting(LProcessInterface& process, const std::string& recipients) {
 // The SMTP dialogue on a connected socket, from the greeting to QUIT.
 class SmtpDialogue {
 public:
-    SmtpDialogue(LProcessInterface& process, const SmtpSendJob& job, SmtpConnection& connection,
+    SmtpDialogue(ProgressReporter& process, const SmtpSendJob& job, SmtpConnection& connection,
                  const std::string& serverName, bool viaConfiguredHost)
         : process_(process), job_(job), connection_(connection), serverName_(serverName),
           viaConfiguredHost_(viaConfiguredHost),
@@ -305,7 +305,7 @@ private:
         }
     }
 
-    LProcessInterface& process_;
+    ProgressReporter& process_;
     const SmtpSendJob& job_;
     SmtpConnection& connection_;
     const std::string serverName_;
@@ -317,7 +317,7 @@ private:
 
 std::string HostName(const std::string& hostText) { return hostText.substr(0, hostText.find(':')); }
 
-OperationResult ConnectConfiguredHost(LProcessInterface& process, SmtpConnection& connection,
+OperationResult ConnectConfiguredHost(ProgressReporter& process, SmtpConnection& connection,
                                       const std::string& hostText) {
     const SmtpEnvironment& environment = CurrentSmtpEnvironment();
     HostAddress host = MakeHostAddress(hostText, environment.submissionPort);
@@ -330,7 +330,7 @@ OperationResult ConnectConfiguredHost(LProcessInterface& process, SmtpConnection
 }
 
 // Direct delivery of the job to its one recipient.
-OperationResult DeliverToExchanger(LProcessInterface& process, const SmtpSendJob& job) {
+OperationResult DeliverToExchanger(ProgressReporter& process, const SmtpSendJob& job) {
     ShowConnecting(process, job.recipients);
     std::string domain = AddressDomain(job.recipients);
     if (domain.empty()) return Fail(process, "Invalid email address to send to");
@@ -349,7 +349,7 @@ OperationResult DeliverToExchanger(LProcessInterface& process, const SmtpSendJob
 
 // Direct delivery makes one connection per recipient, one after the other;
 // each message names only its own recipient.
-OperationResult DeliverDirect(LProcessInterface& process, const SmtpSendJob& job) {
+OperationResult DeliverDirect(ProgressReporter& process, const SmtpSendJob& job) {
     std::vector<std::string> addresses = SplitAddressList(job.recipients);
     if (addresses.size() <= 1) return DeliverToExchanger(process, job);
     OperationResult worst = OperationResult::Done;
@@ -365,16 +365,16 @@ OperationResult DeliverDirect(LProcessInterface& process, const SmtpSendJob& job
 
 }  // namespace
 
-OperationResult ReadSmtpReply(LProcessInterface& process, SmtpConnection& connection, int* code, std::string* text) {
+OperationResult ReadSmtpReply(ProgressReporter& process, SmtpConnection& connection, int* code, std::string* text) {
     return ReadReply(process, connection, code, text, nullptr);
 }
 
-OperationResult ReadEhloReply(LProcessInterface& process, SmtpConnection& connection, bool* startTlsOffered,
+OperationResult ReadEhloReply(ProgressReporter& process, SmtpConnection& connection, bool* startTlsOffered,
                               int* code) {
     return ReadReply(process, connection, code, nullptr, startTlsOffered);
 }
 
-OperationResult SendViaSmtp(LProcessInterface& process, const SmtpSendJob& job) {
+OperationResult SendViaSmtp(ProgressReporter& process, const SmtpSendJob& job) {
     if (job.recipients.empty()) return Fail(process, "No recipients listed to receive email.");
     if (std::string address = OversizedAddress(job); !address.empty())
         return Fail(process, Format("The email address \"%s\" is too long to be sent (%zu bytes): it does not fit "

@@ -4,7 +4,7 @@
 
 #include <string>
 
-class LProcessInterface;
+class ProgressReporter;
 struct SmtpConnection;
 
 // A message with the server settings it is sent with.
@@ -22,12 +22,12 @@ struct SmtpSendJob : EmailMessage {
 // would make a command longer than an SMTP command line is refused before
 // connecting; with useTls the password is sent only over TLS.
 // Failed with the message shown.
-OperationResult SendViaSmtp(LProcessInterface& process, const SmtpSendJob& job);
+OperationResult SendViaSmtp(ProgressReporter& process, const SmtpSendJob& job);
 
 // Reads one reply (continuation lines "250-..." are passed over); *code is
 // the number of its last line. With text, the reply text after the first ":"
 // of each received chunk, CR removed, at most 259 bytes.
-OperationResult ReadSmtpReply(LProcessInterface& process, SmtpConnection& connection, int* code,
+OperationResult ReadSmtpReply(ProgressReporter& process, SmtpConnection& connection, int* code,
                               std::string* text = nullptr);
 // The same, telling whether a line of the reply offers STARTTLS.
-OperationResult ReadEhloReply(LProcessInterface& process, SmtpConnection& connection, bool* startTlsOffered, int* code);
+OperationResult ReadEhloReply(ProgressReporter& process, SmtpConnection& connection, bool* startTlsOffered, int* code);

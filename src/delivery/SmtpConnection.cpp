@@ -4,7 +4,7 @@
 #include "delivery/MailExchanger.h"
 #include "delivery/SmtpEnvironment.h"
 #include "delivery/TlsLibrary.h"
-#include "store/LProcessInterface.h"
+#include "store/ProgressReporter.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -43,7 +43,7 @@ void CloseSocketOnly(SmtpConnection& connection) {
 }
 
 // Waits for a connection in progress to be made.
-OperationResult AwaitConnected(LProcessInterface& process, int socket, int timeLimitMs) {
+OperationResult AwaitConnected(ProgressReporter& process, int socket, int timeLimitMs) {
     Deadline deadline(timeLimitMs);
     for (;;) {
         bool writable = false;
@@ -73,7 +73,7 @@ long WriteOnce(SmtpConnection& connection, const char* bytes, size_t length) {
 }
 
 // Waits until the socket (or the TLS channel) has bytes.
-OperationResult AwaitReadable(LProcessInterface& process, SmtpConnection& connection, Deadline& deadline) {
+OperationResult AwaitReadable(ProgressReporter& process, SmtpConnection& connection, Deadline& deadline) {
     for (;;) {
         if (connection.socket < 0) return OperationResult::Failed;
         if (connection.tls && TlsPending(connection.tls) > 0) return OperationResult::Done;
@@ -163,7 +163,7 @@ uint32_t ResolveFirstAddress(const std::string& name) {
     return host.addresses.empty() ? INADDR_NONE : host.addresses.front();
 }
 
-OperationResult ConnectAddressList(LProcessInterface& process, SmtpConnection& connection, const HostAddress& host,
+OperationResult ConnectAddressList(ProgressReporter& process, SmtpConnection& connection, const HostAddress& host,
                                    int timeLimitMs) {
     OperationResult result = OperationResult::Failed;
     for (uint32_t address : host.addresses) {
@@ -173,7 +173,7 @@ OperationResult ConnectAddressList(LProcessInterface& process, SmtpConnection& c
     return result;
 }
 
-OperationResult ConnectAddress(LProcessInterface& process, SmtpConnection& connection, uint32_t address, uint16_t port,
+OperationResult ConnectAddress(ProgressReporter& process, SmtpConnection& connection, uint32_t address, uint16_t port,
                                int timeLimitMs) {
     CloseConnection(connection);
     connection.socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -193,7 +193,7 @@ OperationResult ConnectAddress(LProcessInterface& process, SmtpConnection& conne
     return result;
 }
 
-OperationResult SendAll(LProcessInterface& process, SmtpConnection& connection, const char* bytes, size_t length,
+OperationResult SendAll(ProgressReporter& process, SmtpConnection& connection, const char* bytes, size_t length,
                         int timeLimitMs) {
     Deadline deadline(timeLimitMs);
     size_t position = 0;
@@ -214,7 +214,7 @@ OperationResult SendAll(LProcessInterface& process, SmtpConnection& connection, 
     }
 }
 
-OperationResult SendText(LProcessInterface& process, SmtpConnection& connection, const std::string& text,
+OperationResult SendText(ProgressReporter& process, SmtpConnection& connection, const std::string& text,
                          int timeLimitMs) {
     return SendAll(process, connection, text.data(), text.size(), timeLimitMs);
 }
@@ -223,7 +223,7 @@ bool FitsCommandLine(const std::string& prefix, const std::string& argument, con
     return prefix.size() + argument.size() + suffix.size() <= kSmtpCommandLimit;
 }
 
-OperationResult SendCommand(LProcessInterface& process, SmtpConnection& connection, const std::string& prefix,
+OperationResult SendCommand(ProgressReporter& process, SmtpConnection& connection, const std::string& prefix,
                             const std::string& argument, const std::string& suffix) {
     std::string cleanArgument = argument;
     std::erase_if(cleanArgument, [](char c) { return c == '\r' || c == '\n'; });
@@ -232,7 +232,7 @@ OperationResult SendCommand(LProcessInterface& process, SmtpConnection& connecti
     return SendText(process, connection, command, CurrentSmtpEnvironment().limits.command);
 }
 
-OperationResult Receive(LProcessInterface& process, SmtpConnection& connection, char* buffer, size_t capacity,
+OperationResult Receive(ProgressReporter& process, SmtpConnection& connection, char* buffer, size_t capacity,
                         size_t* received, int timeLimitMs) {
     *received = 0;
     Deadline deadline(timeLimitMs);

@@ -7,7 +7,7 @@
 
 #include "store/OperationResult.h"
 
-class LProcessInterface;
+class ProgressReporter;
 struct ssl_st;
 struct ssl_ctx_st;
 
@@ -41,14 +41,14 @@ HostAddress MakeHostAddress(const std::string& hostText, uint16_t defaultPort);
 // test DNS server set, names are asked of that server.
 uint32_t ResolveFirstAddress(const std::string& name);
 
-OperationResult ConnectAddressList(LProcessInterface& process, SmtpConnection& connection, const HostAddress& host,
+OperationResult ConnectAddressList(ProgressReporter& process, SmtpConnection& connection, const HostAddress& host,
                                    int timeLimitMs);
-OperationResult ConnectAddress(LProcessInterface& process, SmtpConnection& connection, uint32_t address, uint16_t port,
+OperationResult ConnectAddress(ProgressReporter& process, SmtpConnection& connection, uint32_t address, uint16_t port,
                                int timeLimitMs);
 
-OperationResult SendAll(LProcessInterface& process, SmtpConnection& connection, const char* bytes, size_t length,
+OperationResult SendAll(ProgressReporter& process, SmtpConnection& connection, const char* bytes, size_t length,
                         int timeLimitMs);
-OperationResult SendText(LProcessInterface& process, SmtpConnection& connection, const std::string& text,
+OperationResult SendText(ProgressReporter& process, SmtpConnection& connection, const std::string& text,
                          int timeLimitMs);
 // The longest command line a server must take, CR LF included (RFC 5321).
 constexpr size_t kSmtpCommandLimit = 512;
@@ -58,12 +58,12 @@ bool FitsCommandLine(const std::string& prefix, const std::string& argument, con
 // removed from the argument so that it cannot end the command. A command
 // longer than kSmtpCommandLimit is never cut (its line end would be lost):
 // nothing is sent and the result is Failed.
-OperationResult SendCommand(LProcessInterface& process, SmtpConnection& connection, const std::string& prefix,
+OperationResult SendCommand(ProgressReporter& process, SmtpConnection& connection, const std::string& prefix,
                             const std::string& argument, const std::string& suffix);
 
 // Reads what is waiting, at most capacity bytes, after waiting up to the time
 // limit for it. A peer that closed the connection gives Failed.
-OperationResult Receive(LProcessInterface& process, SmtpConnection& connection, char* buffer, size_t capacity,
+OperationResult Receive(ProgressReporter& process, SmtpConnection& connection, char* buffer, size_t capacity,
                         size_t* received, int timeLimitMs);
 
 // Waits up to waitMs for the socket to become readable (or writable).

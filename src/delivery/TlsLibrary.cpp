@@ -4,7 +4,7 @@
 #include "delivery/SigpipeGuard.h"
 #include "delivery/SmtpConnection.h"
 #include "delivery/SmtpEnvironment.h"
-#include "store/LProcessInterface.h"
+#include "store/ProgressReporter.h"
 
 #include <arpa/inet.h>
 #include <dlfcn.h>
@@ -305,7 +305,7 @@ bool PrepareChannel(SmtpConnection& connection, const std::string& serverName, s
     return true;
 }
 
-OperationResult Handshake(LProcessInterface& process, SmtpConnection& connection, std::string* failureReason) {
+OperationResult Handshake(ProgressReporter& process, SmtpConnection& connection, std::string* failureReason) {
     auto connect = Get<decltype(&::SSL_connect)>(kConnect);
     if (!connect) {
         *failureReason = "the TLS library has no handshake";
@@ -353,7 +353,7 @@ bool InitTls() {
     return true;
 }
 
-OperationResult StartTls(LProcessInterface& process, SmtpConnection& connection, const std::string& serverName,
+OperationResult StartTls(ProgressReporter& process, SmtpConnection& connection, const std::string& serverName,
                          std::string* failureReason) {
     std::string ignored;
     if (!failureReason) failureReason = &ignored;

@@ -4,7 +4,7 @@
 
 #include "store/OperationResult.h"
 
-class LProcessInterface;
+class ProgressReporter;
 struct SmtpConnection;
 struct ssl_st;
 struct ssl_ctx_st;
@@ -28,7 +28,7 @@ bool InitTls();
 // poll steps with a cancel check, bounded by the handshake time limit.
 // Done when encrypted; Failed with *failureReason saying why;
 // on failure the TLS objects are released and the connection stays plain.
-OperationResult StartTls(LProcessInterface& process, SmtpConnection& connection, const std::string& serverName,
+OperationResult StartTls(ProgressReporter& process, SmtpConnection& connection, const std::string& serverName,
                          std::string* failureReason);
 
 // Thin wrappers over the channel operations.

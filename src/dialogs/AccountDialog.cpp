@@ -5,18 +5,18 @@
 #include "tracking/RecordRules.h"
 
 namespace {
-const RecordFieldControls kFieldControls = {{RecordField::Name, LFTAccountDialog::kName},
-                                            {RecordField::Rate, LFTAccountDialog::kRate}};
+const RecordFieldControls kFieldControls = {{RecordField::Name, AccountDialog::kName},
+                                            {RecordField::Rate, AccountDialog::kRate}};
 }  // namespace
 
 bool RunAccountDialog(LWindow* parent, const DataStore& store, std::string& name) {
-    LFTAccountDialog dialog(parent, store, name);
+    AccountDialog dialog(parent, store, name);
     if (dialog.DoModal() != IDOK) return false;
     name = dialog.Name();
     return true;
 }
 
-LFTAccountDialog::LFTAccountDialog(LWindow* parent, const DataStore& store, std::string name)
+AccountDialog::AccountDialog(LWindow* parent, const DataStore& store, std::string name)
     : LDialog(parent, "Account Properties"), store_(store), name_(std::move(name)) {
     AddControls({
         {kNameLabel, LControlKind::Label, "Account &Name:", 0, 0},
@@ -28,12 +28,12 @@ LFTAccountDialog::LFTAccountDialog(LWindow* parent, const DataStore& store, std:
     SetHelpTopic(kHelpTopic);
 }
 
-void LFTAccountDialog::OnInitDialog() {
+void AccountDialog::OnInitDialog() {
     if (name_.empty()) {
         SetItemText(kRate, FormatMoney(store_.regional, DefaultHourlyRate(store_)));
         return;
     }
-    LDataStoreRecord account;
+    Record account;
     account.Open(store_.accounts, name_);
     SetItemText(kName, name_);
     SetItemText(kRate, FormatMoney(store_.regional, account.GetInt64(kFieldHourlyRate, 0)));
@@ -42,7 +42,7 @@ void LFTAccountDialog::OnInitDialog() {
     if (name_ == kDefaultAccount) SetFocusItem(kRate);
 }
 
-bool LFTAccountDialog::OnOK() {
+bool AccountDialog::OnOK() {
     if (RuleResult refused = SaveAccount(store_, name_, GetItemText(kName), GetItemText(kRate))) {
         ShowRefusal(*this, *refused, kFieldControls);
         return false;

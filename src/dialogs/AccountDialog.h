@@ -14,12 +14,12 @@
 // result is true. Cancel writes nothing and leaves `name` as it was.
 bool RunAccountDialog(LWindow* parent, const DataStore& store, std::string& name);
 
-class LFTAccountDialog : public LDialog {
+class AccountDialog : public LDialog {
 public:
     enum Control : int { kNameLabel = 103, kName = 102, kRateLabel = 105, kRate = 104 };
     static constexpr char kHelpTopic[] = "accountproperties";
 
-    LFTAccountDialog(LWindow* parent, const DataStore& store, std::string name);
+    AccountDialog(LWindow* parent, const DataStore& store, std::string name);
 
     // The account's name as saved (empty until a new account is saved).
     const std::string& Name() const { return name_; }

@@ -8,7 +8,7 @@
 namespace {
 
 std::vector<LMenuItem> MenuBar(bool selectionMode) {
-    using W = LFTAccountListWindow;
+    using W = AccountListWindow;
     std::vector<LMenuItem> items = {LMenuBegin("&Account")};
     if (selectionMode) items.push_back({W::kSelectAccount, "&Select this Account", ""});
     items.insert(items.end(), {
@@ -23,7 +23,7 @@ std::vector<LMenuItem> MenuBar(bool selectionMode) {
 }
 
 std::vector<LMenuItem> ContextMenu(bool selectionMode) {
-    using W = LFTAccountListWindow;
+    using W = AccountListWindow;
     std::vector<LMenuItem> items;
     if (selectionMode) items.push_back({W::kSelectAccount, "Select this Account", ""});
     items.insert(items.end(), {
@@ -35,7 +35,7 @@ std::vector<LMenuItem> ContextMenu(bool selectionMode) {
 }
 
 std::vector<LToolbarItem> Toolbar(bool selectionMode) {
-    using W = LFTAccountListWindow;
+    using W = AccountListWindow;
     std::vector<LToolbarItem> items;
     if (selectionMode) items.push_back({W::kSelectAccount, "Select", "Select this account for the task", {}});
     items.insert(items.end(), {
@@ -49,12 +49,12 @@ std::vector<LToolbarItem> Toolbar(bool selectionMode) {
 }  // namespace
 
 AccountListResult RunAccountListWindow(LWindow* parent, const DataStore& store, bool selectionMode) {
-    LFTAccountListWindow window(parent, store, selectionMode);
+    AccountListWindow window(parent, store, selectionMode);
     window.DoModal();
     return window.Result();
 }
 
-LFTAccountListWindow::LFTAccountListWindow(LWindow* parent, const DataStore& store, bool selectionMode)
+AccountListWindow::AccountListWindow(LWindow* parent, const DataStore& store, bool selectionMode)
     : LMainWindow("Stintwise Time Sheet Accounts", "AccountList", parent),
       store_(store),
       selectionMode_(selectionMode) {
@@ -72,7 +72,7 @@ LFTAccountListWindow::LFTAccountListWindow(LWindow* parent, const DataStore& sto
     SetHelpTopic(kHelpTopic);
 }
 
-void LFTAccountListWindow::OnInitDialog() {
+void AccountListWindow::OnInitDialog() {
     Refill();
     if (List().GetRowCount() > 0 && List().GetSelectedCount() == 0) List().SelectRow(0);
     UpdateCommandStates();
@@ -81,13 +81,13 @@ void LFTAccountListWindow::OnInitDialog() {
     SetTimer(kRefreshTimer, 1000);
 }
 
-void LFTAccountListWindow::OnTimer(int id) {
+void AccountListWindow::OnTimer(int id) {
     if (id != kRefreshTimer || !IsOpen()) return;
     if (!IsBlockedByAnotherWindow() && accountsWatch_.Changed()) Refill();
     SetTimer(kRefreshTimer, 1000);
 }
 
-void LFTAccountListWindow::OnCommand(int id) {
+void AccountListWindow::OnCommand(int id) {
     switch (id) {
         case kAddAccount: AddAccount(); break;
         case kEditAccount: EditAccount(); break;
@@ -101,7 +101,7 @@ void LFTAccountListWindow::OnCommand(int id) {
     }
 }
 
-void LFTAccountListWindow::Refill() {
+void AccountListWindow::Refill() {
     const std::vector<std::string> selected = SelectedNames();
     LListView& list = List();
     list.DeleteAllRows();
@@ -112,18 +112,18 @@ void LFTAccountListWindow::Refill() {
     UpdateCommandStates();
 }
 
-std::vector<std::string> LFTAccountListWindow::SelectedNames() const {
+std::vector<std::string> AccountListWindow::SelectedNames() const {
     std::vector<std::string> names;
     for (int row : List().GetSelectedRows()) names.push_back(List().GetCellText(row, 0));
     return names;
 }
 
-void LFTAccountListWindow::SelectName(const std::string& name) {
+void AccountListWindow::SelectName(const std::string& name) {
     for (int row = 0; row < List().GetRowCount(); ++row)
         if (List().GetCellText(row, 0) == name) List().SelectRow(row);
 }
 
-void LFTAccountListWindow::UpdateCommandStates() {
+void AccountListWindow::UpdateCommandStates() {
     const std::vector<std::string> selected = SelectedNames();
     const bool one = selected.size() == 1;
     EnableCommand(kSelectAccount, one);
@@ -131,12 +131,12 @@ void LFTAccountListWindow::UpdateCommandStates() {
     EnableCommand(kDeleteAccounts, !selected.empty() && selected.front() != kDefaultAccount);
 }
 
-void LFTAccountListWindow::AddAccount() {
+void AccountListWindow::AddAccount() {
     std::string name;
     if (RunAccountDialog(this, store_, name)) Refill();
 }
 
-void LFTAccountListWindow::EditAccount() {
+void AccountListWindow::EditAccount() {
     const std::vector<std::string> selected = SelectedNames();
     if (selected.size() != 1) return;
     std::string name = selected.front();
@@ -145,7 +145,7 @@ void LFTAccountListWindow::EditAccount() {
     if (RunAccountDialog(this, store_, name)) Refill();
 }
 
-void LFTAccountListWindow::DeleteAccounts() {
+void AccountListWindow::DeleteAccounts() {
     const std::vector<std::string> selected = SelectedNames();
     if (selected.empty() || selected.front() == kDefaultAccount) return;
     if (MessageBox("Delete Accounts", "Are you sure you want to delete the selected account(s)?",
@@ -160,7 +160,7 @@ void LFTAccountListWindow::DeleteAccounts() {
     Refill();
 }
 
-void LFTAccountListWindow::SelectAccount() {
+void AccountListWindow::SelectAccount() {
     const std::vector<std::string> selected = SelectedNames();
     if (selected.size() != 1) return;
     result_.chosenAccount = selected.front();

@@ -26,7 +26,7 @@ struct AccountListResult {
 // "&List Accounts...", true for the task dialog's accounts button.
 AccountListResult RunAccountListWindow(LWindow* parent, const DataStore& store, bool selectionMode);
 
-class LFTAccountListWindow : public LMainWindow, public LListViewSorterMoneyAndTime, public LTimerHandler {
+class AccountListWindow : public LMainWindow, public LListViewSorterMoneyAndTime, public LTimerHandler {
 public:
     enum Command : int {
         kAddAccount = 1001,
@@ -44,7 +44,7 @@ public:
     enum Timer : int { kRefreshTimer = 1 };
     static constexpr char kHelpTopic[] = "timesheetaccounts";
 
-    LFTAccountListWindow(LWindow* parent, const DataStore& store, bool selectionMode);
+    AccountListWindow(LWindow* parent, const DataStore& store, bool selectionMode);
 
     const AccountListResult& Result() const { return result_; }
     LListView& List() const { return *GetListView(kAccountList); }

@@ -1,17 +1,17 @@
 #include "dialogs/EntryDialog.h"
 
 #include "tracking/EntrySaving.h"
-#include "store/LClock.h"
+#include "store/Clock.h"
 #include "tracking/TaskIndex.h"
 #include "toolkit/LWindowQuestioner.h"
 
-bool RunEntryDialog(LWindow* parent, const DataStore& store, const LActiveTask& tracker, TimeSheetEntry& entry,
+bool RunEntryDialog(LWindow* parent, const DataStore& store, const RunningTask& tracker, TimeSheetEntry& entry,
                     bool newMode) {
-    LEntryDialog dialog(parent, store, tracker, entry, newMode);
+    EntryDialog dialog(parent, store, tracker, entry, newMode);
     return dialog.DoModal() == IDOK;
 }
 
-LEntryDialog::LEntryDialog(LWindow* parent, const DataStore& store, const LActiveTask& tracker,
+EntryDialog::EntryDialog(LWindow* parent, const DataStore& store, const RunningTask& tracker,
                            TimeSheetEntry& entry, bool newMode)
     : LDialog(parent, "Time Sheet Entry"),
       store_(store),
@@ -42,20 +42,20 @@ LEntryDialog::LEntryDialog(LWindow* parent, const DataStore& store, const LActiv
     SetHelpTopic(kHelpTopic);
 }
 
-void LEntryDialog::OnInitDialog() {
-    const LEntryOpening opening = OpenEntryForm(entry_, newMode_, LClock::Now());
+void EntryDialog::OnInitDialog() {
+    const EntryOpening opening = OpenEntryForm(entry_, newMode_, Clock::Now());
     opened_ = opening.opened;
     FillTasks();
     ShowForm(opening.form);
 }
 
-void LEntryDialog::FillTasks() {
+void EntryDialog::FillTasks() {
     ClearDropDown(kEntryTaskList);
-    for (const LEntryTaskChoice& choice : EntryTaskChoices(TaskIndex::Read(store_).Tasks(), entry_.task, newMode_))
+    for (const EntryTaskChoice& choice : EntryTaskChoices(TaskIndex::Read(store_).Tasks(), entry_.task, newMode_))
         AddDropDownItem(kEntryTaskList, choice.text, choice.taskId);
 }
 
-void LEntryDialog::ShowForm(const LEntryForm& form) {
+void EntryDialog::ShowForm(const EntryForm& form) {
     if (form.taskId) SelectDropDownValue(kEntryTaskList, *form.taskId);
     SetItemDate(kEntryDate, {form.date.year, form.date.month, form.date.day});
     SetItemTime(kEntryStartTime, form.startSeconds);
@@ -70,25 +70,25 @@ void LEntryDialog::ShowForm(const LEntryForm& form) {
 
 // In period mode the (disabled) duration field shows the seconds that really
 // pass between start and end, which is what is stored.
-void LEntryDialog::ShowPeriodLength() {
+void EntryDialog::ShowPeriodLength() {
     if (!IsItemChecked(kEntryPeriodMode)) return;
-    const LEntryForm form = ReadForm();
+    const EntryForm form = ReadForm();
     SetItemText(kEntryDurationField, DurationFieldText(ElapsedSeconds(form.date, form.startSeconds, form.endSeconds)));
 }
 
-void LEntryDialog::EnableMode(bool periodMode) {
+void EntryDialog::EnableMode(bool periodMode) {
     for (int id : {int(kStartLabel), int(kEntryStartTime), int(kEndLabel), int(kEntryEndTime)}) EnableItem(id, periodMode);
     for (int id : {int(kDurationLabel), int(kEntryDurationField)}) EnableItem(id, !periodMode);
 }
 
-void LEntryDialog::OnControlChanged(int id) {
+void EntryDialog::OnControlChanged(int id) {
     if (id == kEntryPeriodMode || id == kEntryDurationMode) EnableMode(IsItemChecked(kEntryPeriodMode));
     if (id == kEntryStartTime) StartTimeChanged();
     if (id == kEntryPeriodMode || id == kEntryStartTime || id == kEntryEndTime || id == kEntryDate)
         ShowPeriodLength();
 }
 
-void LEntryDialog::StartTimeChanged() {
+void EntryDialog::StartTimeChanged() {
     constexpr int kDay = 86400;
     const int start = GetItemTime(kEntryStartTime);
     const int length = ((GetItemTime(kEntryEndTime) - shownStart_) % kDay + kDay) % kDay;
@@ -96,9 +96,9 @@ void LEntryDialog::StartTimeChanged() {
     shownStart_ = start;
 }
 
-LEntryForm LEntryDialog::ReadForm() const {
-    LEntryForm form;
-    const LDate date = GetItemDate(kEntryDate);
+EntryForm EntryDialog::ReadForm() const {
+    EntryForm form;
+    const Date date = GetItemDate(kEntryDate);
     form.date = {date.year, date.month, date.day};
     if (int64_t taskId = 0; GetDropDownValue(kEntryTaskList, &taskId)) form.taskId = static_cast<unsigned>(taskId);
     form.periodMode = IsItemChecked(kEntryPeriodMode);
@@ -109,9 +109,9 @@ LEntryForm LEntryDialog::ReadForm() const {
     return form;
 }
 
-bool LEntryDialog::OnOK() {
+bool EntryDialog::OnOK() {
     LWindowQuestioner questioner(*this);
-    const LEntryVerdict verdict =
+    const EntryVerdict verdict =
         StoreEntryForm(ReadForm(), opened_, newMode_ ? nullptr : &entry_, store_.timeSheets, checks_, questioner);
     if (verdict.Accepted()) {
         entry_ = verdict.entry;
@@ -121,9 +121,9 @@ bool LEntryDialog::OnOK() {
     return false;
 }
 
-void LEntryDialog::Show(const LEntryVerdict& refusal) {
+void EntryDialog::Show(const EntryVerdict& refusal) {
     switch (refusal.kind) {
-        case LEntryVerdictKind::Message:
+        case EntryVerdictKind::Message:
             // An overlap moves the start or end time to where the other period begins or ends.
             if (refusal.adjustControl) {
                 SetItemTime(refusal.adjustControl, refusal.adjustSeconds);
@@ -134,8 +134,8 @@ void LEntryDialog::Show(const LEntryVerdict& refusal) {
             if (refusal.buttons.size() == 1) ErrorBox(refusal.title, refusal.text);
             else MessageBox(refusal.title, refusal.text, refusal.buttons);
             break;
-        case LEntryVerdictKind::Balloon: ShowBalloon(refusal.control, refusal.text, refusal.title); break;
-        case LEntryVerdictKind::Question:  // the overnight question, answered "NO!"
-        case LEntryVerdictKind::Accept: break;
+        case EntryVerdictKind::Balloon: ShowBalloon(refusal.control, refusal.text, refusal.title); break;
+        case EntryVerdictKind::Question:  // the overnight question, answered "NO!"
+        case EntryVerdictKind::Accept: break;
     }
 }

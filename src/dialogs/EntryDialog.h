@@ -7,10 +7,10 @@
 // is storing (store/EntrySaving.h); the dialog reads its controls into a form,
 // shows what the checks say and, for an overlap, moves the offending start or
 // end time.
-#include "tracking/ActiveTask.h"
+#include "tracking/RunningTask.h"
 #include "store/DataStore.h"
 #include "tracking/EntryValidation.h"
-#include "tracking/TrackingData.h"
+#include "tracking/StoredTracking.h"
 #include "toolkit/LDialog.h"
 
 // Runs the entry dialog modally over `parent` (may be null). newMode: true
@@ -21,12 +21,12 @@
 // Date, Task, Start, Duration and Notes of `entry` then hold the new values
 // (User is left as it was) and the result is true. A failed write shows
 // "Entry Not Recorded" and keeps the dialog open. Cancel leaves `entry` untouched.
-bool RunEntryDialog(LWindow* parent, const DataStore& store, const LActiveTask& tracker, TimeSheetEntry& entry,
+bool RunEntryDialog(LWindow* parent, const DataStore& store, const RunningTask& tracker, TimeSheetEntry& entry,
                     bool newMode);
 
-class LEntryDialog : public LDialog {
+class EntryDialog : public LDialog {
 public:
-    // The controls the checks name are LEntryControl (store/EntryRules.h).
+    // The controls the checks name are EntryControl (store/EntryRules.h).
     enum Label : int {
         kTaskLabel = 102,
         kDateLabel = 106,
@@ -37,7 +37,7 @@ public:
     };
     static constexpr char kHelpTopic[] = "entryproperties";
 
-    LEntryDialog(LWindow* parent, const DataStore& store, const LActiveTask& tracker, TimeSheetEntry& entry,
+    EntryDialog(LWindow* parent, const DataStore& store, const RunningTask& tracker, TimeSheetEntry& entry,
                  bool newMode);
 
     void OnInitDialog() override;
@@ -46,17 +46,17 @@ public:
 
 private:
     void FillTasks();
-    void ShowForm(const LEntryForm& form);
+    void ShowForm(const EntryForm& form);
     void EnableMode(bool periodMode);
     // A new start time moves the end by as much, keeping the period's length.
     void StartTimeChanged();
     void ShowPeriodLength();
-    LEntryForm ReadForm() const;
-    void Show(const LEntryVerdict& refusal);
+    EntryForm ReadForm() const;
+    void Show(const EntryVerdict& refusal);
 
     const DataStore& store_;
-    LDataStoreTracking tracking_;
-    LDataStoreEntryCheck checks_;
+    StoredTracking tracking_;
+    StoredEntryCheck checks_;
     TimeSheetEntry& entry_;
     TimeSheetEntry opened_;  // the entry as the dialog opened it (new mode: Duration 0)
     const bool newMode_;

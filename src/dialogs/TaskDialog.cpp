@@ -9,14 +9,14 @@
 #include <strings.h>
 
 namespace {
-using D = LTaskDialog;
+using D = TaskDialog;
 const RecordFieldControls kFieldControls = {{RecordField::Name, D::kName},
                                             {RecordField::Account, D::kAccount},
                                             {RecordField::Rate, D::kRate},
                                             {RecordField::Notes, D::kNotes}};
 
 TaskInfo ReadTask(const DataStore& store, const std::string& taskId) {
-    LDataStoreRecord record;
+    Record record;
     if (!record.Open(store.tasks, taskId)) return TaskInfo{taskId};
     return TaskInfoFromRecord(record);
 }
@@ -30,13 +30,13 @@ Money AccountRate(const DataStore& store, const std::string& name) {
 
 bool RunTaskDialog(LWindow* parent, const DataStore& store, const std::string& taskId,
                    const std::string& proposedAccount, bool* deletedRunningTask) {
-    LTaskDialog dialog(parent, store, taskId, proposedAccount);
+    TaskDialog dialog(parent, store, taskId, proposedAccount);
     const bool accepted = dialog.DoModal() == IDOK;
     if (deletedRunningTask) *deletedRunningTask = dialog.DeletedRunningTask();
     return accepted;
 }
 
-LTaskDialog::LTaskDialog(LWindow* parent, const DataStore& store, std::string taskId, std::string proposedAccount)
+TaskDialog::TaskDialog(LWindow* parent, const DataStore& store, std::string taskId, std::string proposedAccount)
     : LDialog(parent, "Task Properties"),
       store_(store),
       taskId_(std::move(taskId)),
@@ -65,8 +65,8 @@ LTaskDialog::LTaskDialog(LWindow* parent, const DataStore& store, std::string ta
     SetHelpTopic(kHelpTopic);
 }
 
-void LTaskDialog::OnInitDialog() {
-    LDataStoreRecord record;
+void TaskDialog::OnInitDialog() {
+    Record record;
     const TaskInfo task = record.Open(store_.tasks, taskId_) ? TaskInfoFromRecord(record) : TaskInfo{taskId_};
     SetItemText(kName, task.name);
     CheckItem(kComplete, task.complete);
@@ -95,7 +95,7 @@ void LTaskDialog::OnInitDialog() {
 
 // All accounts in folder order; the one equal to `account` ignoring letter
 // case is chosen, else "Unallocated".
-void LTaskDialog::FillAccounts(const std::string& account) {
+void TaskDialog::FillAccounts(const std::string& account) {
     ClearDropDown(kAccount);
     int chosen = -1;
     int defaultIndex = -1;
@@ -108,23 +108,23 @@ void LTaskDialog::FillAccounts(const std::string& account) {
     SelectDropDownIndex(kAccount, chosen >= 0 ? chosen : defaultIndex);
 }
 
-void LTaskDialog::ShowAccountRate() {
+void TaskDialog::ShowAccountRate() {
     SetItemText(kAccountRateLabel, "Account Hourly Rate: " +
                                        FormatMoney(store_.regional, AccountRate(store_, GetItemText(kAccount))));
 }
 
-void LTaskDialog::OnControlChanged(int id) {
+void TaskDialog::OnControlChanged(int id) {
     if (id == kUseAccountRate || id == kUseOwnRate) EnableItem(kRate, IsItemChecked(kUseOwnRate));
     if (id == kAccount) ShowAccountRate();
 }
 
-void LTaskDialog::OnCommand(int id) {
+void TaskDialog::OnCommand(int id) {
     if (id == kAccountsButton) ChooseAccountInList();
 }
 
 // The account list in selection mode; afterwards the drop-down holds every
 // account again with the picked one chosen, else the one chosen before.
-void LTaskDialog::ChooseAccountInList() {
+void TaskDialog::ChooseAccountInList() {
     const std::string before = GetItemText(kAccount);
     const AccountListResult result = RunAccountListWindow(this, store_, true);
     deletedRunningTask_ |= result.deletedRunningTask;
@@ -132,7 +132,7 @@ void LTaskDialog::ChooseAccountInList() {
     ShowAccountRate();
 }
 
-bool LTaskDialog::OnOK() {
+bool TaskDialog::OnOK() {
     // Deleted meanwhile with its account (accounts button): nothing left to save.
     if (!store_.tasks.Exists(taskId_)) {
         EndModal(IDCANCEL);
@@ -150,7 +150,7 @@ bool LTaskDialog::OnOK() {
     Money rate = 0;
     RuleResult refused = CheckTaskProperties(store_, taskId_, properties, &rate);
     if (!refused) {
-        LDataStoreRecord task;
+        Record task;
         task.OpenOrCreate(store_.tasks, taskId_);
         refused = WriteTaskProperties(store_, task, properties, rate);
     }

@@ -23,7 +23,7 @@
 bool RunTaskDialog(LWindow* parent, const DataStore& store, const std::string& taskId,
                    const std::string& proposedAccount, bool* deletedRunningTask = nullptr);
 
-class LTaskDialog : public LDialog {
+class TaskDialog : public LDialog {
 public:
     enum Control : int {
         kNameLabel = 103,
@@ -44,7 +44,7 @@ public:
     };
     static constexpr char kHelpTopic[] = "taskproperties";
 
-    LTaskDialog(LWindow* parent, const DataStore& store, std::string taskId, std::string proposedAccount);
+    TaskDialog(LWindow* parent, const DataStore& store, std::string taskId, std::string proposedAccount);
 
     void OnInitDialog() override;
     bool OnOK() override;

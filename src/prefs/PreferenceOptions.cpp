@@ -12,26 +12,26 @@ namespace {
 constexpr char kDefaultHourlyRate[] = "DefaultHourlyRate";
 constexpr int kSecondsPerDay = 86400;
 
-void OpenOptions(const DataStore& store, LDataStoreRecord& options) {
+void OpenOptions(const DataStore& store, Record& options) {
     options.OpenOrCreate(store.options, kOptionsRecord);
 }
 
 // Rescales the money field of the record in place when it holds a rescalable amount.
-void RescaleField(LDataStoreRecord& record, const char* field, int fromDigits, int toDigits) {
+void RescaleField(Record& record, const char* field, int fromDigits, int toDigits) {
     const Money amount = record.GetInt64(field, 0);
     std::optional<Money> rescaled = RescaleMoney(amount, fromDigits, toDigits);
     if (rescaled && *rescaled != amount) record.SetInt64(field, *rescaled);
 }
 
-void RescaleList(const LFileStoreListBase& list, int fromDigits, int toDigits) {
-    LDataStoreRecord record;
-    for (LFileStoreIteratorBase walk(list, record); !walk.AtEnd(); walk.Next())
+void RescaleList(const RecordList& list, int fromDigits, int toDigits) {
+    Record record;
+    for (RecordWalk walk(list, record); !walk.AtEnd(); walk.Next())
         RescaleField(record, kFieldHourlyRate, fromDigits, toDigits);
 }
 }  // namespace
 
 GeneralOptions LoadGeneralOptions(const DataStore& store) {
-    LDataStoreRecord record;
+    Record record;
     OpenOptions(store, record);
     GeneralOptions options;
     options.startupResumeTask = record.GetBool("StartupResumeTask", options.startupResumeTask);
@@ -46,7 +46,7 @@ GeneralOptions LoadGeneralOptions(const DataStore& store) {
 }
 
 void StoreGeneralOptions(const DataStore& store, const GeneralOptions& options) {
-    LDataStoreRecord record;
+    Record record;
     OpenOptions(store, record);
     record.SetInt64(kDefaultHourlyRate, options.defaultHourlyRate);
     record.SetInt("StartupResumeTask", options.startupResumeTask ? 1 : 0);
@@ -67,7 +67,7 @@ std::optional<std::string> CheckDefaultRateText(const RegionalSettings& settings
 }
 
 OtherOptions LoadOtherOptions(const DataStore& store) {
-    LDataStoreRecord record;
+    Record record;
     OpenOptions(store, record);
     OtherOptions options;
     options.currencySymbol = ReadOption(record, SettingKeys::kCurrencySymbol);
@@ -81,7 +81,7 @@ OtherOptions LoadOtherOptions(const DataStore& store) {
 }
 
 void StoreOtherOptions(const DataStore& store, const OtherOptions& options) {
-    LDataStoreRecord record;
+    Record record;
     OpenOptions(store, record);
     record.SetText("CurrencySymbol", options.currencySymbol);
     record.SetInt("CurrencyOrder", options.currencyOrder);
@@ -93,7 +93,7 @@ void StoreOtherOptions(const DataStore& store, const OtherOptions& options) {
 }
 
 int StoredCurrencyDigits(const DataStore& store) {
-    LDataStoreRecord record;
+    Record record;
     OpenOptions(store, record);
     return ReadOption(record, SettingKeys::kCurrencyDigits);
 }
@@ -113,7 +113,7 @@ void ChangeCurrencyDigits(const DataStore& store, int newDigits) {
     if (newDigits == oldDigits) return;
     RescaleList(store.accounts, oldDigits, newDigits);
     RescaleList(store.tasks, oldDigits, newDigits);
-    LDataStoreRecord record;
+    Record record;
     OpenOptions(store, record);
     RescaleField(record, kDefaultHourlyRate, oldDigits, newDigits);
     record.SetInt(SettingKeys::kCurrencyDigits.name, newDigits);

@@ -1,4 +1,4 @@
-#include "reports/LFTReportProcessCSV.h"
+#include "reports/CsvExport.h"
 
 #include "reports/CsvWriter.h"
 #include "reports/ExportProcess.h"
@@ -8,20 +8,20 @@ namespace {
 constexpr std::size_t kAncestorColumns = 5;
 }
 
-LFTReportProcessCSV::LFTReportProcessCSV(const ReportData& data, const ReportPeriod& period,
+CsvExport::CsvExport(const ReportData& data, const ReportPeriod& period,
                                          std::string outputPath)
-    : LFTReportProcessTotals(data, period), outputPath_(std::move(outputPath)) {}
+    : ReportTotals(data, period), outputPath_(std::move(outputPath)) {}
 
 std::string DefaultCsvFileName(const ReportPeriod& period) {
     return ReportFileName("Task Activity", period);
 }
 
-OperationResult LFTReportProcessCSV::Run(LProcessInterface& process) {
+OperationResult CsvExport::Run(ProgressReporter& process) {
     if (CalculateTotals(process) != OperationResult::Done) return OperationResult::Cancelled;
     return WriteExportFile(process, file_, outputPath_, "csv", [&] { return WriteContent(process); });
 }
 
-bool LFTReportProcessCSV::WriteContent(LProcessInterface& process) {
+bool CsvExport::WriteContent(ProgressReporter& process) {
     const ReportPeriod& period = Period();
     CsvLine line;
     file_.Write(line.Quoted("Stintwise Time Sheet").Quoted("Task Report").Take());
@@ -41,7 +41,7 @@ bool LFTReportProcessCSV::WriteContent(LProcessInterface& process) {
     return true;
 }
 
-bool LFTReportProcessCSV::WriteTaskLines(LProcessInterface& process, const std::string& parentId,
+bool CsvExport::WriteTaskLines(ProgressReporter& process, const std::string& parentId,
                                          std::vector<std::string>& ancestors) {
     const std::string& account = Period().account;
     for (const TaskInfo* listed : ReportChildren(Data(), parentId)) {

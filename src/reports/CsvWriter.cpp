@@ -1,7 +1,7 @@
 #include "reports/CsvWriter.h"
 
 #include "reports/ExportFile.h"
-#include "reports/LReportTable.h"
+#include "reports/ReportTable.h"
 
 namespace {
 constexpr int kTableCsvLockBudgetMs = 1000;
@@ -41,8 +41,8 @@ std::string CsvLine::Take() {
     return finished;
 }
 
-bool WriteTableCsv(const LReportTable& table, const std::string& path) {
-    LExportFile file;
+bool WriteTableCsv(const ReportTable& table, const std::string& path) {
+    ExportFile file;
     if (!file.Open(path, kTableCsvLockBudgetMs)) return false;
     CsvLine line;
     for (const ReportColumn& column : table.Columns()) line.Quoted(column.heading);

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-class LReportTable;
+class ReportTable;
 
 // One line of a CSV file for other programs: fields joined by "," and the
 // line ended by CR LF. A quoted field doubles every double quote and writes
@@ -26,4 +26,4 @@ private:
 // The report table as shown: a line of the quoted column headings, then one
 // line per row with every cell quoted. The file is opened as an export file
 // with a lock wait of up to 1000 ms. Returns whether the file was written.
-bool WriteTableCsv(const LReportTable& table, const std::string& path);
+bool WriteTableCsv(const ReportTable& table, const std::string& path);

@@ -12,11 +12,11 @@ namespace {
 constexpr std::size_t kFlushSize = 64 * 1024;
 }
 
-LExportFile::~LExportFile() {
+ExportFile::~ExportFile() {
     Close();
 }
 
-bool LExportFile::Open(const std::string& path, int lockBudgetMs) {
+bool ExportFile::Open(const std::string& path, int lockBudgetMs) {
     Close();
     fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd_ < 0) return false;
@@ -26,13 +26,13 @@ bool LExportFile::Open(const std::string& path, int lockBudgetMs) {
     return true;
 }
 
-void LExportFile::Write(std::string_view bytes) {
+void ExportFile::Write(std::string_view bytes) {
     if (fd_ < 0) return;
     buffer_.append(bytes);
     if (buffer_.size() >= kFlushSize) Flush();
 }
 
-bool LExportFile::Flush() {
+bool ExportFile::Flush() {
     std::size_t done = 0;
     while (done < buffer_.size()) {
         ssize_t written = write(fd_, buffer_.data() + done, buffer_.size() - done);
@@ -47,7 +47,7 @@ bool LExportFile::Flush() {
     return !failed_;
 }
 
-bool LExportFile::Close() {
+bool ExportFile::Close() {
     if (fd_ < 0) return false;
     Flush();
     if (fsync(fd_) != 0) failed_ = true;
@@ -58,7 +58,7 @@ bool LExportFile::Close() {
     return ok;
 }
 
-void LExportFile::Discard() {
+void ExportFile::Discard() {
     if (fd_ < 0) return;
     buffer_.clear();
     close(fd_);

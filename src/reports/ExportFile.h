@@ -8,12 +8,12 @@
 // process lets go within the budget (written anyway when it does not), then
 // truncated. Output is buffered; Close puts it on disk (fsync) and tells
 // whether every byte got there.
-class LExportFile {
+class ExportFile {
 public:
-    LExportFile() = default;
-    ~LExportFile();
-    LExportFile(const LExportFile&) = delete;
-    LExportFile& operator=(const LExportFile&) = delete;
+    ExportFile() = default;
+    ~ExportFile();
+    ExportFile(const ExportFile&) = delete;
+    ExportFile& operator=(const ExportFile&) = delete;
 
     bool Open(const std::string& path, int lockBudgetMs);
     void Write(std::string_view bytes);

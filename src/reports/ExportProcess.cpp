@@ -4,7 +4,7 @@ namespace {
 constexpr int kLockBudgetMs = 2000;
 }
 
-OperationResult WriteExportFile(LProcessInterface& process, LExportFile& file, const std::string& path,
+OperationResult WriteExportFile(ProgressReporter& process, ExportFile& file, const std::string& path,
                                 const std::string& kind, const std::function<bool()>& writeBody) {
     process.SetStatusText("Saving " + kind + " file", 0);
     process.SetStatusText("Please wait...", 1);

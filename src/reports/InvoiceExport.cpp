@@ -1,4 +1,4 @@
-#include "reports/LFTReportProcessXML.h"
+#include "reports/InvoiceExport.h"
 
 #include "reports/ExportProcess.h"
 #include "reports/ReportText.h"
@@ -37,11 +37,11 @@ std::string EscapeXmlText(const std::string& text) {
     return escaped;
 }
 
-LFTReportProcessXML::LFTReportProcessXML(const ReportData& data, const ReportPeriod& period,
+InvoiceExport::InvoiceExport(const ReportData& data, const ReportPeriod& period,
                                          std::string outputPath)
-    : LFTReportProcessTotals(data, period), outputPath_(std::move(outputPath)) {}
+    : ReportTotals(data, period), outputPath_(std::move(outputPath)) {}
 
-std::vector<const TaskInfo*> LFTReportProcessXML::FirstLevelTasks() const {
+std::vector<const TaskInfo*> InvoiceExport::FirstLevelTasks() const {
     const ReportPeriod& period = Period();
     if (period.account == "All" || period.task == "All") return ReportChildren(Data(), "");
     for (const TaskInfo& task : Data().tasks.Tasks())
@@ -49,12 +49,12 @@ std::vector<const TaskInfo*> LFTReportProcessXML::FirstLevelTasks() const {
     return {};
 }
 
-OperationResult LFTReportProcessXML::Run(LProcessInterface& process) {
+OperationResult InvoiceExport::Run(ProgressReporter& process) {
     if (CalculateTotals(process) != OperationResult::Done) return OperationResult::Cancelled;
     return WriteExportFile(process, file_, outputPath_, "xml", [&] { return WriteContent(process); });
 }
 
-bool LFTReportProcessXML::WriteContent(LProcessInterface& process) {
+bool InvoiceExport::WriteContent(ProgressReporter& process) {
     file_.Write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<invoice>\r\n");
     file_.Write("\t<customer>" + EscapeXmlText(Period().account) + "</customer>\r\n\t<items>\r\n");
     std::vector<std::string> ancestors;
@@ -63,7 +63,7 @@ bool LFTReportProcessXML::WriteContent(LProcessInterface& process) {
     return true;
 }
 
-bool LFTReportProcessXML::WriteItems(LProcessInterface& process,
+bool InvoiceExport::WriteItems(ProgressReporter& process,
                                      const std::vector<const TaskInfo*>& candidates,
                                      std::vector<std::string>& ancestors) {
     const std::string& account = Period().account;
@@ -82,7 +82,7 @@ bool LFTReportProcessXML::WriteItems(LProcessInterface& process,
     return true;
 }
 
-void LFTReportProcessXML::WriteItem(const TaskInfo& task, int64_t ownSeconds,
+void InvoiceExport::WriteItem(const TaskInfo& task, int64_t ownSeconds,
                                     const std::vector<std::string>& ancestors) {
     std::string code;
     for (std::size_t i = 0; i < ancestors.size() && i < kAncestorsInCode; ++i) code += ancestors[i] + "-";

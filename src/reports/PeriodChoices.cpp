@@ -1,6 +1,6 @@
 #include "reports/PeriodChoices.h"
 
-#include "store/LRecordStore.h"
+#include "store/RecordStore.h"
 #include "store/SettingKeys.h"
 #include "tracking/TaskIndex.h"
 
@@ -21,7 +21,7 @@ PeriodTaskChoices TaskChoicesForAccount(const DataStore& store, const std::strin
 }
 
 PaperSize StoredPaperSize(const DataStore& store) {
-    LDataStoreRecord options;
+    Record options;
     options.Open(store.options, kOptionsRecord);
     return PaperSizeFromOption(ReadOption(options, SettingKeys::kPaperSize));
 }

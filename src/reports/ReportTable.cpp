@@ -1,4 +1,4 @@
-#include "reports/LReportTable.h"
+#include "reports/ReportTable.h"
 
 #include <utility>
 
@@ -14,9 +14,9 @@ std::string CutText(const std::string& text) {
 }
 }  // namespace
 
-LReportTable::LReportTable(std::vector<ReportColumn> columns) : columns_(std::move(columns)) {}
+ReportTable::ReportTable(std::vector<ReportColumn> columns) : columns_(std::move(columns)) {}
 
-std::size_t LReportTable::AddRow(int style, std::vector<std::string> texts) {
+std::size_t ReportTable::AddRow(int style, std::vector<std::string> texts) {
     ReportRow row;
     row.style = style;
     row.cells.resize(columns_.size());
@@ -28,27 +28,27 @@ std::size_t LReportTable::AddRow(int style, std::vector<std::string> texts) {
     return rows_.size() - 1;
 }
 
-void LReportTable::SetCellRules(std::size_t row, std::size_t column, int bits) {
+void ReportTable::SetCellRules(std::size_t row, std::size_t column, int bits) {
     if (row >= rows_.size() || column >= rows_[row].cells.size()) return;
     rows_[row].cells[column].rules = bits;
 }
 
-LReportBase::LReportBase(std::vector<ReportColumn> columns) : LReportTable(std::move(columns)) {}
+Report::Report(std::vector<ReportColumn> columns) : ReportTable(std::move(columns)) {}
 
-void LReportBase::SetTitle(const std::string& text) {
+void Report::SetTitle(const std::string& text) {
     title_ = CutText(text);
 }
-void LReportBase::SetSubtitle(const std::string& text) {
+void Report::SetSubtitle(const std::string& text) {
     subtitle_ = CutText(text);
 }
-void LReportBase::SetAccountLine(const std::string& text) {
+void Report::SetAccountLine(const std::string& text) {
     accountLine_ = CutText(text);
 }
-void LReportBase::SetTaskLine(const std::string& text) {
+void Report::SetTaskLine(const std::string& text) {
     taskLine_ = CutText(text);
 }
 
-void LReportBase::SetSummary(std::size_t index, const std::string& label, const std::string& value) {
+void Report::SetSummary(std::size_t index, const std::string& label, const std::string& value) {
     if (index >= kSummaryPairs) return;
     summaryLabels_[index] = CutText(label);
     summaryValues_[index] = CutText(value);

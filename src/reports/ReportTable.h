@@ -32,12 +32,12 @@ struct ReportRow {
     std::string keyText;            // the text of the key column's cell
 };
 
-class LReportTable {
+class ReportTable {
 public:
     // Pages lay out at most this many columns.
     static constexpr std::size_t kMaxLaidOutColumns = 32;
 
-    explicit LReportTable(std::vector<ReportColumn> columns);
+    explicit ReportTable(std::vector<ReportColumn> columns);
 
     // Appends a row with one cell per column: missing texts are empty, texts
     // beyond the last column are dropped. Returns the row's index.
@@ -70,12 +70,12 @@ struct SkippedDayFile {
 // and why, so that the user can merge them into their day files.
 std::string SkippedDayFilesText(const std::vector<SkippedDayFile>& files);
 
-class LReportBase : public LReportTable {
+class Report : public ReportTable {
 public:
     static constexpr std::size_t kSummaryPairs = 3;
 
-    explicit LReportBase(std::vector<ReportColumn> columns);
-    virtual ~LReportBase() = default;
+    explicit Report(std::vector<ReportColumn> columns);
+    virtual ~Report() = default;
 
     // Fills the table, the summary and the empty flag.
     virtual void Build() = 0;

@@ -1,4 +1,4 @@
-#include "reports/LFTReportProcessTotals.h"
+#include "reports/ReportTotals.h"
 
 #include <limits>
 
@@ -54,7 +54,7 @@ TaskTotals& TaskTotals::operator+=(const TaskTotals& other) {
     return *this;
 }
 
-LFTReportProcessTotals::LFTReportProcessTotals(const ReportData& data, ReportPeriod period)
+ReportTotals::ReportTotals(const ReportData& data, ReportPeriod period)
     : data_(data),
       period_(std::move(period)),
       firstDay_(period_.start > 0 ? DateText(period_.start) : ""),
@@ -63,7 +63,7 @@ LFTReportProcessTotals::LFTReportProcessTotals(const ReportData& data, ReportPer
 // A day file counts wholly when its day touches the period. Plain date names
 // are compared as text (local-time conversions cost a time-zone check each);
 // other names are read leniently as dates.
-bool LFTReportProcessTotals::DayInPeriod(const std::string& date) const {
+bool ReportTotals::DayInPeriod(const std::string& date) const {
     if (IsPlainDate(date))
         return (firstDay_.empty() || date >= firstDay_) && (lastDay_.empty() || date <= lastDay_);
     if (period_.start > 0 && EntryStartTime(date, "23:59:59") < period_.start) return false;
@@ -71,7 +71,7 @@ bool LFTReportProcessTotals::DayInPeriod(const std::string& date) const {
     return true;
 }
 
-OperationResult LFTReportProcessTotals::CalculateTotals(LProcessInterface& process) {
+OperationResult ReportTotals::CalculateTotals(ProgressReporter& process) {
     process.SetStatusText("Calculating totals", 0);
     process.SetStatusText("Please wait...", 1);
     process.BeginProgress();
@@ -79,8 +79,8 @@ OperationResult LFTReportProcessTotals::CalculateTotals(LProcessInterface& proce
     counts_.reserve(data_.tasks.Tasks().size());
     subtreeCache_.clear();
     skipped_.clear();
-    LFTTimeSheetIterator days(data_.folders, data_.user);
-    LFTDayReader reader;
+    TimeSheetWalk days(data_.folders, data_.user);
+    DayFileReader reader;
     TimeSheetEntry entry;
     for (std::string date, fileName; days.NextDay(date, fileName);) {
         if (process.IsCancelled()) {
@@ -105,7 +105,7 @@ OperationResult LFTReportProcessTotals::CalculateTotals(LProcessInterface& proce
     return OperationResult::Done;
 }
 
-TaskTotals LFTReportProcessTotals::Own(const std::string& taskId) const {
+TaskTotals ReportTotals::Own(const std::string& taskId) const {
     auto found = counts_.find(taskId);
     if (found == counts_.end()) return {};
     const Count& count = found->second;
@@ -113,13 +113,13 @@ TaskTotals LFTReportProcessTotals::Own(const std::string& taskId) const {
             static_cast<MoneySeconds>(count.seconds) * TaskRate(data_, FindReportTask(data_, taskId))};
 }
 
-TaskTotals LFTReportProcessTotals::Subtree(const std::string& taskId) const {
+TaskTotals ReportTotals::Subtree(const std::string& taskId) const {
     if (auto cached = subtreeCache_.find(taskId); cached != subtreeCache_.end()) return cached->second;
     std::unordered_set<std::string> path;
     return SubtreeOf(taskId, path);
 }
 
-TaskTotals LFTReportProcessTotals::Grand(const std::string& taskId) const {
+TaskTotals ReportTotals::Grand(const std::string& taskId) const {
     TaskTotals grand = Own(taskId);
     grand += Subtree(taskId);
     return grand;
@@ -127,7 +127,7 @@ TaskTotals LFTReportProcessTotals::Grand(const std::string& taskId) const {
 
 // Depth first over the children; a task already on the path (parent links in
 // a circle, possible in hand-edited files) is not entered again.
-TaskTotals LFTReportProcessTotals::SubtreeOf(const std::string& taskId,
+TaskTotals ReportTotals::SubtreeOf(const std::string& taskId,
                                              std::unordered_set<std::string>& path) const {
     if (auto cached = subtreeCache_.find(taskId); cached != subtreeCache_.end()) return cached->second;
     path.insert(taskId);

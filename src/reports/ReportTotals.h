@@ -5,10 +5,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "reports/LReportTable.h"
+#include "reports/ReportTable.h"
 #include "reports/ReportData.h"
 #include "reports/ReportPeriod.h"
-#include "store/LProcessInterface.h"
+#include "store/ProgressReporter.h"
 #include "format/Money.h"
 
 // Seconds x hourly rate: a cost before the division by 3600. Held in 128 bits
@@ -29,15 +29,15 @@ struct TaskTotals {
 // Adds up, for one user and period, the seconds and entries of every task met
 // in the day files, then answers for a task alone and for the tasks below it.
 // Base of the task activity report and of the CSV and invoice exports.
-class LFTReportProcessTotals {
+class ReportTotals {
 public:
     // The data must outlive the object.
-    LFTReportProcessTotals(const ReportData& data, ReportPeriod period);
-    virtual ~LFTReportProcessTotals() = default;
+    ReportTotals(const ReportData& data, ReportPeriod period);
+    virtual ~ReportTotals() = default;
 
     // Walks the user's day files of the period. Done or Cancelled (the totals
     // are then partial).
-    OperationResult CalculateTotals(LProcessInterface& process);
+    OperationResult CalculateTotals(ProgressReporter& process);
 
     // The task's own entries; cost at the task's effective hourly rate.
     TaskTotals Own(const std::string& taskId) const;

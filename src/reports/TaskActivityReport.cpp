@@ -1,4 +1,4 @@
-#include "reports/LReportTasks.h"
+#include "reports/TaskActivityReport.h"
 
 #include <algorithm>
 
@@ -24,8 +24,8 @@ std::vector<ReportColumn> TaskReportColumns() {
             {"Cost", 9, kAlignRight, false}};
 }
 
-LReportTasks::LReportTasks(const ReportData& data, const ReportPeriod& period)
-    : LReportBase(TaskReportColumns()), LFTReportProcessTotals(data, period) {
+TaskActivityReport::TaskActivityReport(const ReportData& data, const ReportPeriod& period)
+    : Report(TaskReportColumns()), ReportTotals(data, period) {
     SetTitle("Task Activity Report");
     SetFileName(ReportFileName("Task Activity", period));
     SetSubtitle("Task activity for the period: " + FormatShortDate(period.start, data.regional.dateOrder) +
@@ -35,12 +35,12 @@ LReportTasks::LReportTasks(const ReportData& data, const ReportPeriod& period)
     SetKeyColumn(0);
 }
 
-std::string LReportTasks::MoneyText(Money amount) const {
+std::string TaskActivityReport::MoneyText(Money amount) const {
     return FormatMoney(Data().regional, amount);
 }
 
-void LReportTasks::Build() {
-    LProcessInterfaceVoid quiet;
+void TaskActivityReport::Build() {
+    SilentProgress quiet;
     static_cast<void>(CalculateTotals(quiet));  // never cancelled
     SetSkippedFiles(Skipped());
     Sums sums;
@@ -57,7 +57,7 @@ void LReportTasks::Build() {
     SetEmpty(sums.activeTasks < 1);
 }
 
-bool LReportTasks::Listed(const TaskInfo& task, int depth) const {
+bool TaskActivityReport::Listed(const TaskInfo& task, int depth) const {
     const ReportPeriod& period = Period();
     if (period.account != "All" && task.account != period.account) return false;
     return depth > 0 || period.task == "All" || task.name == period.task;
@@ -65,7 +65,7 @@ bool LReportTasks::Listed(const TaskInfo& task, int depth) const {
 
 // Rows of the tasks below parentId; the sums are those of this level only
 // (the totals come from the base tasks, whose lines include their subtrees).
-void LReportTasks::AddTaskRows(const std::string& parentId, int depth, Sums& sums) {
+void TaskActivityReport::AddTaskRows(const std::string& parentId, int depth, Sums& sums) {
     for (const TaskInfo* listed : ReportChildren(Data(), parentId)) {
         const TaskInfo& task = *listed;
         if (!Listed(task, depth)) continue;

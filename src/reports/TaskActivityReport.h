@@ -1,7 +1,7 @@
 #pragma once
 
-#include "reports/LFTReportProcessTotals.h"
-#include "reports/LReportTable.h"
+#include "reports/ReportTotals.h"
+#include "reports/ReportTable.h"
 
 // Task, Notes, Instance, Time, Cost.
 std::vector<ReportColumn> TaskReportColumns();
@@ -10,9 +10,9 @@ std::vector<ReportColumn> TaskReportColumns();
 // indented by depth under its base task, with notes, entries, time and cost;
 // an "(unspecified)" row for a task's own time when it also has time below
 // it; a totals row and the summary.
-class LReportTasks : public LReportBase, public LFTReportProcessTotals {
+class TaskActivityReport : public Report, public ReportTotals {
 public:
-    LReportTasks(const ReportData& data, const ReportPeriod& period);
+    TaskActivityReport(const ReportData& data, const ReportPeriod& period);
 
     void Build() override;
 

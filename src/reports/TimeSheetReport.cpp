@@ -1,4 +1,4 @@
-#include "reports/LReportTimeSheet.h"
+#include "reports/TimeSheetReport.h"
 
 #include "format/RegionalSettings.h"
 #include "tracking/EntryTime.h"
@@ -18,8 +18,8 @@ std::vector<ReportColumn> TimeSheetReportColumns() {
             {"Duration", 9, kAlignCentre, false}};
 }
 
-LReportTimeSheet::LReportTimeSheet(const ReportData& data, const ReportPeriod& period)
-    : LReportBase(TimeSheetReportColumns()), data_(data), period_(period) {
+TimeSheetReport::TimeSheetReport(const ReportData& data, const ReportPeriod& period)
+    : Report(TimeSheetReportColumns()), data_(data), period_(period) {
     SetTitle("TimeSheet");
     SetFileName(ReportFileName("TimeSheet", period));
     SetSubtitle("Timesheet for the period: " + FormatShortDate(period.start, data.regional.dateOrder) +
@@ -28,23 +28,23 @@ LReportTimeSheet::LReportTimeSheet(const ReportData& data, const ReportPeriod& p
     SetKeyColumn(1);
 }
 
-void LReportTimeSheet::Build() {
+void TimeSheetReport::Build() {
     int64_t total = 0;
     int64_t entriesSeen = 0;
     const CalendarDay last = LocalDay(period_.end);
-    LFTDayReader reader;
+    DayFileReader reader;
     for (CalendarDay day = LocalDay(period_.start); NotAfter(day, last); day = NextCalendarDay(day))
         total += AddDay(DayText(day), reader, entriesSeen);
     AddTotalRow("Total Time", total);
     SetEmpty(entriesSeen < 1);
 }
 
-bool LReportTimeSheet::Listed(const TaskInfo& task, const std::string& taskId) const {
+bool TimeSheetReport::Listed(const TaskInfo& task, const std::string& taskId) const {
     if (period_.account != "All" && task.account != period_.account) return false;
     return period_.task == "All" || BaseTaskName(data_, taskId) == period_.task;
 }
 
-int64_t LReportTimeSheet::AddDay(const std::string& date, LFTDayReader& reader, int64_t& entriesSeen) {
+int64_t TimeSheetReport::AddDay(const std::string& date, DayFileReader& reader, int64_t& entriesSeen) {
     reader.ReadDay(data_.folders, data_.user, date);
     // Rows show the day in the user's date order, with the weekday of the locale.
     const std::time_t noon = EntryStartTime(date, "12:00:00");
@@ -65,7 +65,7 @@ int64_t LReportTimeSheet::AddDay(const std::string& date, LFTDayReader& reader, 
     return dayTotal;
 }
 
-void LReportTimeSheet::AddTotalRow(const std::string& label, int64_t seconds) {
+void TimeSheetReport::AddTotalRow(const std::string& label, int64_t seconds) {
     std::size_t row = AddRow(kRowBold, {label, "", "", "", "", "", FormatDuration(seconds)});
     SetCellRules(row, 0, kRuleAbove | kRuleDoubleUnder);
     SetCellRules(row, 6, kRuleAbove);

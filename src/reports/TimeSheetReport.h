@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/LReportTable.h"
+#include "reports/ReportTable.h"
 #include "reports/ReportData.h"
 #include "reports/ReportPeriod.h"
 
@@ -10,16 +10,16 @@ std::vector<ReportColumn> TimeSheetReportColumns();
 // The time sheet report: every entry of the period day by day, a date row
 // before a day's entries, a daily total after them and the total time at the
 // end. Reads one day file per calendar day of the period.
-class LReportTimeSheet : public LReportBase {
+class TimeSheetReport : public Report {
 public:
     // The data must outlive the report.
-    LReportTimeSheet(const ReportData& data, const ReportPeriod& period);
+    TimeSheetReport(const ReportData& data, const ReportPeriod& period);
 
     void Build() override;
 
 private:
     // Adds the rows of one day; returns the day's total seconds.
-    int64_t AddDay(const std::string& date, LFTDayReader& reader, int64_t& entriesSeen);
+    int64_t AddDay(const std::string& date, DayFileReader& reader, int64_t& entriesSeen);
     bool Listed(const TaskInfo& task, const std::string& taskId) const;
     void AddTotalRow(const std::string& label, int64_t seconds);
 

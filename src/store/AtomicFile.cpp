@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "store/LClock.h"
+#include "store/Clock.h"
 
 namespace {
 std::string FolderOf(const std::string& path) {
@@ -84,7 +84,7 @@ bool ReadWholeFile(const std::string& path, std::string& out, size_t maxBytes) {
 
 int RemoveAbandonedTemporaryFiles(const std::string& folder, int64_t minimumAgeSeconds) {
     namespace fs = std::filesystem;
-    const int64_t latest = static_cast<int64_t>(LClock::Now()) - minimumAgeSeconds;
+    const int64_t latest = static_cast<int64_t>(Clock::Now()) - minimumAgeSeconds;
     int removed = 0;
     std::error_code error;
     for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error), end;

@@ -41,7 +41,7 @@ std::string NotSavedMessage(const std::string& what, int error);
 // Removes, from the folder and every folder below it, the temporary files
 // that ReplaceFileAtomically leaves when its process is killed mid-write
 // (".tmp-" and six characters), once they were last changed at least
-// minimumAgeSeconds before LClock::Now(): a younger one may belong to a save
+// minimumAgeSeconds before Clock::Now(): a younger one may belong to a save
 // still running. Returns how many were removed.
 int RemoveAbandonedTemporaryFiles(const std::string& folder, int64_t minimumAgeSeconds);
 

@@ -205,7 +205,7 @@ void StoreBigEndian(uint32_t value, unsigned char* bytes) {
 }
 }  // namespace
 
-LBlowfish::LBlowfish(std::string_view key) {
+Blowfish::Blowfish(std::string_view key) {
     std::memcpy(p_, kInitialP, sizeof p_);
     std::memcpy(s_[0], kInitialS0, sizeof s_[0]);
     std::memcpy(s_[1], kInitialS1, sizeof s_[1]);
@@ -240,11 +240,11 @@ LBlowfish::LBlowfish(std::string_view key) {
     }
 }
 
-uint32_t LBlowfish::Round(uint32_t x) const {
+uint32_t Blowfish::Round(uint32_t x) const {
     return ((s_[0][x >> 24] + s_[1][(x >> 16) & 0xFF]) ^ s_[2][(x >> 8) & 0xFF]) + s_[3][x & 0xFF];
 }
 
-void LBlowfish::Encipher(uint32_t& left, uint32_t& right) const {
+void Blowfish::Encipher(uint32_t& left, uint32_t& right) const {
     for (int i = 0; i < 16; ++i) {
         left ^= p_[i];
         right ^= Round(left);
@@ -255,7 +255,7 @@ void LBlowfish::Encipher(uint32_t& left, uint32_t& right) const {
     left ^= p_[17];
 }
 
-void LBlowfish::Decipher(uint32_t& left, uint32_t& right) const {
+void Blowfish::Decipher(uint32_t& left, uint32_t& right) const {
     for (int i = 17; i > 1; --i) {
         left ^= p_[i];
         right ^= Round(left);
@@ -266,14 +266,14 @@ void LBlowfish::Decipher(uint32_t& left, uint32_t& right) const {
     left ^= p_[0];
 }
 
-void LBlowfish::EncipherBlock(unsigned char block[8]) const {
+void Blowfish::EncipherBlock(unsigned char block[8]) const {
     uint32_t left = LoadBigEndian(block), right = LoadBigEndian(block + 4);
     Encipher(left, right);
     StoreBigEndian(left, block);
     StoreBigEndian(right, block + 4);
 }
 
-void LBlowfish::DecipherBlock(unsigned char block[8]) const {
+void Blowfish::DecipherBlock(unsigned char block[8]) const {
     uint32_t left = LoadBigEndian(block), right = LoadBigEndian(block + 4);
     Decipher(left, right);
     StoreBigEndian(left, block);

@@ -5,9 +5,9 @@
 
 // Blowfish block cipher (64-bit blocks, keys of 1 to 56 bytes). Used in
 // electronic-code-book mode to hide the SMTP password in the settings.
-class LBlowfish {
+class Blowfish {
 public:
-    explicit LBlowfish(std::string_view key);
+    explicit Blowfish(std::string_view key);
 
     // Each block is 8 bytes, read and written big-endian.
     void EncipherBlock(unsigned char block[8]) const;

@@ -1,4 +1,4 @@
-#include "store/LClock.h"
+#include "store/Clock.h"
 
 #include <atomic>
 #include <ctime>
@@ -17,17 +17,17 @@ void FollowTimeZone(std::time_t now) {
 }
 }  // namespace
 
-std::time_t LClock::Now() {
+std::time_t Clock::Now() {
     const std::time_t now = g_fixed ? g_now.load() : std::time(nullptr);
     FollowTimeZone(now);
     return now;
 }
 
-void LClock::SetForTesting(std::time_t now) {
+void Clock::SetForTesting(std::time_t now) {
     g_now = now;
     g_fixed = true;
 }
 
-void LClock::AdvanceForTesting(std::time_t seconds) { g_now += seconds; }
+void Clock::AdvanceForTesting(std::time_t seconds) { g_now += seconds; }
 
-void LClock::UseSystemClock() { g_fixed = false; }
+void Clock::UseSystemClock() { g_fixed = false; }

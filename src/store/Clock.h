@@ -6,7 +6,7 @@
 // change of the system time zone (at most once a second). Tests fix it (and advance it)
 // so that time-dependent logic runs without sleeps; the program uses the
 // system clock.
-class LClock {
+class Clock {
 public:
     static std::time_t Now();
 

@@ -7,9 +7,9 @@
 DataStore MakeDataStore(const std::string& dataFolder, const std::string& cacheFolder, const std::string& user) {
     DataStore store;
     store.dataFolder = dataFolder;
-    store.accounts = LFileStoreListBase(dataFolder, "Accounts");
-    store.tasks = LFileStoreListBase(dataFolder, "Tasks");
-    store.options = LFileStoreListBase(dataFolder, "Options");
+    store.accounts = RecordList(dataFolder, "Accounts");
+    store.tasks = RecordList(dataFolder, "Tasks");
+    store.options = RecordList(dataFolder, "Options");
     store.timeSheets = {JoinPath(dataFolder, "TimeSheets"), cacheFolder};
     store.user = user;
     store.regional.optionsLocation = dataFolder;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "format/RegionalSettings.h"
-#include "store/LRecordStore.h"
+#include "store/RecordStore.h"
 #include "store/TimeSheetFile.h"
 
 // The program's data on disk: the record lists "Accounts", "Tasks" and
@@ -11,9 +11,9 @@
 // login name whose entries are read and written, and the money format.
 struct DataStore {
     std::string dataFolder;
-    LFileStoreListBase accounts;
-    LFileStoreListBase tasks;
-    LFileStoreListBase options;
+    RecordList accounts;
+    RecordList tasks;
+    RecordList options;
     TimeSheetFolders timeSheets;
     std::string user;
     RegionalSettings regional;

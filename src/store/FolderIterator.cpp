@@ -1,4 +1,4 @@
-#include "store/LFile.h"
+#include "store/FolderIterator.h"
 
 #include <dirent.h>
 

@@ -9,9 +9,9 @@
 // user-interface thread; IsCancelled and Sleep handle pending events.
 // Processes end with an OperationResult; Failed means the message was
 // already shown through ShowError.
-class LProcessInterface {
+class ProgressReporter {
 public:
-    virtual ~LProcessInterface() = default;
+    virtual ~ProgressReporter() = default;
     virtual bool IsCancelled() = 0;
     // Waits the given milliseconds while handling events; ends early on cancel.
     virtual void Sleep(int milliseconds) = 0;
@@ -26,7 +26,7 @@ public:
 
 // Does nothing and never cancels: for running a process without a dialog
 // (the command line, tests).
-class LProcessInterfaceVoid : public LProcessInterface {
+class SilentProgress : public ProgressReporter {
 public:
     bool IsCancelled() override { return false; }
     void Sleep(int) override {}

@@ -1,4 +1,4 @@
-#include "store/LRecordStore.h"
+#include "store/RecordStore.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -36,9 +36,9 @@ std::string Cut(std::string text, size_t maxBytes) {
 
 std::string_view CutView(std::string_view text, size_t maxBytes) { return text.substr(0, maxBytes); }
 
-void MergeFileIntoRecord(const std::vector<LRecordField>& fromFile, std::vector<LRecordField>& fields) {
-    for (const LRecordField& stored : fromFile) {
-        auto same = [&](const LRecordField& field) { return field.name == stored.name; };
+void MergeFileIntoRecord(const std::vector<StoredField>& fromFile, std::vector<StoredField>& fields) {
+    for (const StoredField& stored : fromFile) {
+        auto same = [&](const StoredField& field) { return field.name == stored.name; };
         auto found = std::find_if(fields.begin(), fields.end(), same);
         if (found == fields.end())
             fields.push_back({stored.name, stored.value, false});
@@ -51,16 +51,16 @@ void MergeFileIntoRecord(const std::vector<LRecordField>& fromFile, std::vector<
 // ---------------------------------------------------------------------------
 // Lists
 
-LFileStoreListBase::LFileStoreListBase(const std::string& parent, const std::string& listName)
+RecordList::RecordList(const std::string& parent, const std::string& listName)
     : folder_(JoinPath(parent, listName)) {
     MakeFolders(folder_, kPrivateFolderMode);
 }
 
-std::string LFileStoreListBase::RecordPath(const std::string& recordName) const {
+std::string RecordList::RecordPath(const std::string& recordName) const {
     return folder_ + "/" + RecordFileName(recordName);
 }
 
-std::string LFileStoreListBase::RecordFileName(const std::string& recordName) const {
+std::string RecordList::RecordFileName(const std::string& recordName) const {
     const size_t used = folder_.size() + 1 + std::char_traits<char>::length(kExtension);
     size_t room = kMaxPathBytes > used ? kMaxPathBytes - used : 0;
     room = std::min(room, static_cast<size_t>(NAME_MAX) - std::char_traits<char>::length(kExtension));
@@ -71,12 +71,12 @@ std::string LFileStoreListBase::RecordFileName(const std::string& recordName) co
     return std::string(CutEncoded(encoded, room)) + kExtension;
 }
 
-bool LFileStoreListBase::Exists(const std::string& recordName) const {
+bool RecordList::Exists(const std::string& recordName) const {
     struct stat info;
     return stat(RecordPath(recordName).c_str(), &info) == 0;
 }
 
-void LFileStoreListBase::Delete(const std::string& recordName) const {
+void RecordList::Delete(const std::string& recordName) const {
     std::string path = RecordPath(recordName);
     if (unlink(path.c_str()) == 0) SyncFolderOf(path);
 }
@@ -84,9 +84,9 @@ void LFileStoreListBase::Delete(const std::string& recordName) const {
 // ---------------------------------------------------------------------------
 // File content
 
-std::string FormatRecordContent(const std::vector<LRecordField>& fields) {
+std::string FormatRecordContent(const std::vector<StoredField>& fields) {
     std::string content;
-    for (const LRecordField& field : fields) {
+    for (const StoredField& field : fields) {
         if (!content.empty()) content += '&';
         content += PercentEncode(field.name);
         content += '=';
@@ -98,12 +98,12 @@ std::string FormatRecordContent(const std::vector<LRecordField>& fields) {
 namespace {
 // Parses into fields, reusing the storage of the fields it already holds
 // (walks read thousands of records into the same buffers).
-void ParseRecordContentInto(const std::string& content, std::vector<LRecordField>& fields) {
+void ParseRecordContentInto(const std::string& content, std::vector<StoredField>& fields) {
     size_t count = 0;
     size_t position = 0;
     while (position < content.size()) {
         if (count == fields.size()) fields.emplace_back();
-        LRecordField& field = fields[count];
+        StoredField& field = fields[count];
         field.name.clear();
         field.value.clear();
         field.changed = false;
@@ -127,15 +127,15 @@ std::string RecordNameOfFile(const std::string& fileName) {
 
 // The list's folder for opening record files relative to it; AT_FDCWD (files
 // opened by their whole path) when it cannot be opened.
-int OpenListFolder(const LFileStoreListBase& list) {
+int OpenListFolder(const RecordList& list) {
     int fd = open(list.Folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     return fd >= 0 ? fd : AT_FDCWD;
 }
 
 // Reads a record file under a shared lock into fields, relative to folderFd
 // (AT_FDCWD: by its whole path), with content as the buffer for its bytes.
-bool ReadRecordFile(const LFileStoreListBase& list, const std::string& name, int folderFd, std::string& content,
-                    std::vector<LRecordField>& fields) {
+bool ReadRecordFile(const RecordList& list, const std::string& name, int folderFd, std::string& content,
+                    std::vector<StoredField>& fields) {
     const std::string path = folderFd == AT_FDCWD ? list.RecordPath(name) : list.RecordFileName(name);
     uint64_t size = 0;
     int fd = OpenForReading(folderFd, path, kRecordLockBudgetMs, size);
@@ -148,21 +148,21 @@ bool ReadRecordFile(const LFileStoreListBase& list, const std::string& name, int
 }
 }  // namespace
 
-std::vector<LRecordField> ParseRecordContent(const std::string& content) {
-    std::vector<LRecordField> fields;
+std::vector<StoredField> ParseRecordContent(const std::string& content) {
+    std::vector<StoredField> fields;
     ParseRecordContentInto(content, fields);
     return fields;
 }
 
-bool LoadRecordFields(const LFileStoreListBase& list, const std::string& name, std::vector<LRecordField>& fields) {
+bool LoadRecordFields(const RecordList& list, const std::string& name, std::vector<StoredField>& fields) {
     std::string content;
     return ReadRecordFile(list, name, AT_FDCWD, content, fields);
 }
 
-void ReadEveryRecord(const LFileStoreListBase& list, const std::function<void(const LDataStoreRecord&)>& visit) {
+void ReadEveryRecord(const RecordList& list, const std::function<void(const Record&)>& visit) {
     LFile::FolderIterator entries(list.Folder(), std::string("*") + kExtension);
     const int folderFd = OpenListFolder(list);
-    LDataStoreRecord record;  // unbound, so never saved
+    Record record;  // unbound, so never saved
     std::string content;
     for (std::string entry; entries.Next(entry);) {
         record.name_ = record.storedName_ = RecordNameOfFile(entry);
@@ -171,7 +171,7 @@ void ReadEveryRecord(const LFileStoreListBase& list, const std::function<void(co
     if (folderFd >= 0) close(folderFd);
 }
 
-bool ReadListedRecord(const LFileStoreListBase& list, const std::string& name, LDataStoreRecord& record) {
+bool ReadListedRecord(const RecordList& list, const std::string& name, Record& record) {
     record.Reset();
     const std::string fileName = list.RecordFileName(name);
     // Walks skip dot files and give the decoded (possibly cut) file name.
@@ -182,7 +182,7 @@ bool ReadListedRecord(const LFileStoreListBase& list, const std::string& name, L
 // ---------------------------------------------------------------------------
 // Saving
 
-void LDataStoreRecordStore::RenameFile(LDataStoreRecord& record) const {
+void RecordListStore::RenameFile(Record& record) const {
     if (record.storedName_.empty() || record.storedName_ == record.name_) return;
     // On failure (a file of the new name exists) the record keeps its old file this time.
     if (PlaceWithoutReplacing(list_.RecordPath(record.storedName_), list_.RecordPath(record.name_)))
@@ -196,7 +196,7 @@ namespace {
 // land on an unrelated new task). Held locked while a number is chosen.
 class NumberMark {
 public:
-    explicit NumberMark(const LFileStoreListBase& list) {
+    explicit NumberMark(const RecordList& list) {
         fd_ = OpenAndLockCurrent(list.Folder() + "/" + kNumberMarkFile, O_RDWR | O_CREAT, kPrivateFileMode, LockKind::Exclusive,
                                  kRecordLockBudgetMs);
     }
@@ -239,7 +239,7 @@ private:
 // The highest numbered record file of the list (0 when none): lists written
 // before the mark existed, or a mark lost with a copied folder, still never
 // give out a number in use or below one.
-int64_t HighestNumberedRecord(const LFileStoreListBase& list) {
+int64_t HighestNumberedRecord(const RecordList& list) {
     int64_t highest = 0;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(list.Folder(), error)) {
@@ -253,7 +253,7 @@ int64_t HighestNumberedRecord(const LFileStoreListBase& list) {
 }
 }  // namespace
 
-bool LDataStoreRecordStore::SaveNew(LDataStoreRecord& record) const {
+bool RecordListStore::SaveNew(Record& record) const {
     // Written whole under a temporary name, then put in place under the first
     // free number above every number given before: a kill never leaves an
     // empty or half-written record, and two writers never share a number.
@@ -275,7 +275,7 @@ bool LDataStoreRecordStore::SaveNew(LDataStoreRecord& record) const {
     return false;
 }
 
-bool LDataStoreRecordStore::SaveNamed(LDataStoreRecord& record) const {
+bool RecordListStore::SaveNamed(Record& record) const {
     RenameFile(record);
     const std::string path = list_.RecordPath(record.storedName_.empty() ? record.name_ : record.storedName_);
     // The file is merged and replaced when it exists, else made whole and put
@@ -310,11 +310,11 @@ bool LDataStoreRecordStore::SaveNamed(LDataStoreRecord& record) const {
     return false;
 }
 
-bool LDataStoreRecordStore::Save(LDataStoreRecord& record) {
+bool RecordListStore::Save(Record& record) {
     const bool saved = record.name_.empty() ? SaveNew(record) : SaveNamed(record);
     record.saveError_ = saved ? 0 : errno;
     if (saved) {
-        for (LRecordField& field : record.fields_) field.changed = false;
+        for (StoredField& field : record.fields_) field.changed = false;
     }
     return saved;
 }
@@ -322,9 +322,9 @@ bool LDataStoreRecordStore::Save(LDataStoreRecord& record) {
 // ---------------------------------------------------------------------------
 // The record
 
-LDataStoreRecord::~LDataStoreRecord() { Reset(); }
+Record::~Record() { Reset(); }
 
-void LDataStoreRecord::Reset() {
+void Record::Reset() {
     Commit();
     store_.reset();
     name_.clear();
@@ -333,13 +333,13 @@ void LDataStoreRecord::Reset() {
     dirty_ = false;
 }
 
-void LDataStoreRecord::Bind(const LFileStoreListBase& list) { store_ = std::make_unique<LDataStoreRecordStore>(list); }
+void Record::Bind(const RecordList& list) { store_ = std::make_unique<RecordListStore>(list); }
 
-bool LDataStoreRecord::Open(const LFileStoreListBase& list, const std::string& name) {
+bool Record::Open(const RecordList& list, const std::string& name) {
     return OpenIn(list, AT_FDCWD, name);
 }
 
-bool LDataStoreRecord::OpenIn(const LFileStoreListBase& list, int folderFd, const std::string& name) {
+bool Record::OpenIn(const RecordList& list, int folderFd, const std::string& name) {
     Reset();
     std::string cut = Cut(name, kMaxRecordNameBytes);
     std::string content;
@@ -349,55 +349,55 @@ bool LDataStoreRecord::OpenIn(const LFileStoreListBase& list, int folderFd, cons
     return true;
 }
 
-void LDataStoreRecord::OpenOrCreate(const LFileStoreListBase& list, const std::string& name) {
+void Record::OpenOrCreate(const RecordList& list, const std::string& name) {
     Reset();
     name_ = Cut(name, kMaxRecordNameBytes);
     if (LoadRecordFields(list, name_, fields_)) storedName_ = name_;
     Bind(list);
 }
 
-void LDataStoreRecord::CreateNamed(const LFileStoreListBase& list, const std::string& name) {
+void Record::CreateNamed(const RecordList& list, const std::string& name) {
     Reset();
     if (name.empty()) return;
     name_ = Cut(name, kMaxRecordNameBytes);
     Bind(list);
 }
 
-void LDataStoreRecord::CreateNew(const LFileStoreListBase& list) {
+void Record::CreateNew(const RecordList& list) {
     Reset();
     Bind(list);
 }
 
-const LRecordField* LDataStoreRecord::Find(const std::string& field) const {
+const StoredField* Record::Find(const std::string& field) const {
     std::string_view name = CutView(field, kMaxFieldNameBytes);
-    for (const LRecordField& candidate : fields_)
+    for (const StoredField& candidate : fields_)
         if (candidate.name == name) return &candidate;
     return nullptr;
 }
 
-std::string LDataStoreRecord::GetText(const std::string& field, const std::string& defaultValue) const {
-    const LRecordField* found = Find(field);
+std::string Record::GetText(const std::string& field, const std::string& defaultValue) const {
+    const StoredField* found = Find(field);
     return std::string(CutView(found ? found->value : defaultValue, kMaxTextBytes));
 }
 
-std::string LDataStoreRecord::GetTextAll(const std::string& field, const std::string& defaultValue) const {
-    const LRecordField* found = Find(field);
+std::string Record::GetTextAll(const std::string& field, const std::string& defaultValue) const {
+    const StoredField* found = Find(field);
     return found ? found->value : defaultValue;
 }
 
-int LDataStoreRecord::GetInt(const std::string& field, int defaultValue) const {
-    const LRecordField* found = Find(field);
+int Record::GetInt(const std::string& field, int defaultValue) const {
+    const StoredField* found = Find(field);
     if (!found) return defaultValue;
     long long value = std::strtoll(found->value.c_str(), nullptr, 10);
     return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
-bool LDataStoreRecord::GetBool(const std::string& field, bool defaultValue) const {
+bool Record::GetBool(const std::string& field, bool defaultValue) const {
     return GetInt(field, defaultValue ? 1 : 0) != 0;
 }
 
-int64_t LDataStoreRecord::GetInt64(const std::string& field, int64_t defaultValue) const {
-    const LRecordField* found = Find(field);
+int64_t Record::GetInt64(const std::string& field, int64_t defaultValue) const {
+    const StoredField* found = Find(field);
     if (!found || found->value.empty()) return defaultValue;
     const std::string& text = found->value;
     size_t i = 0;
@@ -419,9 +419,9 @@ int64_t LDataStoreRecord::GetInt64(const std::string& field, int64_t defaultValu
     return negative ? -value : value;
 }
 
-void LDataStoreRecord::SetText(const std::string& field, const std::string& value) {
+void Record::SetText(const std::string& field, const std::string& value) {
     std::string name = Cut(field, kMaxFieldNameBytes);
-    auto found = std::find_if(fields_.begin(), fields_.end(), [&](const LRecordField& f) { return f.name == name; });
+    auto found = std::find_if(fields_.begin(), fields_.end(), [&](const StoredField& f) { return f.name == name; });
     if (found == fields_.end()) {
         fields_.push_back({name, value, true});
     } else {
@@ -432,18 +432,18 @@ void LDataStoreRecord::SetText(const std::string& field, const std::string& valu
     dirty_ = true;
 }
 
-void LDataStoreRecord::SetInt(const std::string& field, int value) { SetText(field, std::to_string(value)); }
+void Record::SetInt(const std::string& field, int value) { SetText(field, std::to_string(value)); }
 
-void LDataStoreRecord::SetInt64(const std::string& field, int64_t value) { SetText(field, std::to_string(value)); }
+void Record::SetInt64(const std::string& field, int64_t value) { SetText(field, std::to_string(value)); }
 
-void LDataStoreRecord::SetName(const std::string& name) {
+void Record::SetName(const std::string& name) {
     std::string cut = Cut(name, kMaxRecordNameBytes);
     if (cut.empty() || cut == name_) return;
     name_ = cut;
     dirty_ = true;
 }
 
-bool LDataStoreRecord::Commit() {
+bool Record::Commit() {
     if (!dirty_ || !store_) return true;
     if (!store_->Save(*this)) return false;
     dirty_ = false;
@@ -453,7 +453,7 @@ bool LDataStoreRecord::Commit() {
 // ---------------------------------------------------------------------------
 // Walks
 
-LFileStoreIteratorBase::LFileStoreIteratorBase(const LFileStoreListBase& list, LDataStoreRecord& record)
+RecordWalk::RecordWalk(const RecordList& list, Record& record)
     : list_(list),
       record_(record),
       entries_(list.Folder(), std::string("*") + kExtension),
@@ -461,12 +461,12 @@ LFileStoreIteratorBase::LFileStoreIteratorBase(const LFileStoreListBase& list, L
     Next();
 }
 
-LFileStoreIteratorBase::~LFileStoreIteratorBase() {
+RecordWalk::~RecordWalk() {
     record_.Commit();
     if (folderFd_ >= 0) close(folderFd_);
 }
 
-bool LFileStoreIteratorBase::Next() {
+bool RecordWalk::Next() {
     record_.Commit();
     std::string entry;
     while (entries_.Next(entry)) {

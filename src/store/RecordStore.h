@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "store/LFile.h"
+#include "store/FolderIterator.h"
 
 // Records: named sets of text fields, one file per record ("<encoded name>.dat",
 // content "name1=value1&name2=value2", both percent-encoded), all records of a
@@ -21,11 +21,11 @@ constexpr size_t kMaxTextBytes = 259;
 constexpr int kRecordLockBudgetMs = 10000;
 
 // A list folder. Constructing it creates the folder (mode 0700) when missing.
-class LFileStoreListBase {
+class RecordList {
 public:
-    LFileStoreListBase() = default;
+    RecordList() = default;
     // parent + "/" + listName (the 259-byte path rule of JoinPath).
-    LFileStoreListBase(const std::string& parent, const std::string& listName);
+    RecordList(const std::string& parent, const std::string& listName);
 
     const std::string& Folder() const { return folder_; }
     // The file of a record: its percent-encoded name, cut (never inside an
@@ -42,73 +42,73 @@ private:
     std::string folder_;
 };
 
-struct LRecordField {
+struct StoredField {
     std::string name;   // at most 63 bytes
     std::string value;  // any length
     bool changed = false;
 };
 
 // The file content of a record, and the lenient reading of one.
-std::string FormatRecordContent(const std::vector<LRecordField>& fields);
-std::vector<LRecordField> ParseRecordContent(const std::string& content);
+std::string FormatRecordContent(const std::vector<StoredField>& fields);
+std::vector<StoredField> ParseRecordContent(const std::string& content);
 
-class LDataStoreRecord;
+class Record;
 
-class LRecordStore {
+class RecordStore {
 public:
-    virtual ~LRecordStore() = default;
-    virtual bool Save(LDataStoreRecord& record) = 0;
+    virtual ~RecordStore() = default;
+    virtual bool Save(Record& record) = 0;
 };
 
 // Writes records of one list folder.
-class LDataStoreRecordStore : public LRecordStore {
+class RecordListStore : public RecordStore {
 public:
-    explicit LDataStoreRecordStore(LFileStoreListBase list) : list_(std::move(list)) {}
-    bool Save(LDataStoreRecord& record) override;
-    const LFileStoreListBase& List() const { return list_; }
+    explicit RecordListStore(RecordList list) : list_(std::move(list)) {}
+    bool Save(Record& record) override;
+    const RecordList& List() const { return list_; }
 
 private:
-    void RenameFile(LDataStoreRecord& record) const;
+    void RenameFile(Record& record) const;
     // A record without a name: numbered above every number given before.
-    bool SaveNew(LDataStoreRecord& record) const;
-    bool SaveNamed(LDataStoreRecord& record) const;
+    bool SaveNew(Record& record) const;
+    bool SaveNamed(Record& record) const;
 
-    LFileStoreListBase list_;
+    RecordList list_;
 };
 
 // Reads a record file under a shared lock. False when it cannot be opened or read.
-bool LoadRecordFields(const LFileStoreListBase& list, const std::string& name, std::vector<LRecordField>& fields);
+bool LoadRecordFields(const RecordList& list, const std::string& name, std::vector<StoredField>& fields);
 
 // Reads every record of a list once, in folder order, for callers that only
 // look: `visit` gets an unbound record (the same object each time) holding one
 // record's name and fields. The files and lenient reading of a walk, without
 // binding, saving or fresh buffers per record.
-void ReadEveryRecord(const LFileStoreListBase& list, const std::function<void(const LDataStoreRecord&)>& visit);
+void ReadEveryRecord(const RecordList& list, const std::function<void(const Record&)>& visit);
 
 // Reads the one record that a walk of the list gives under exactly that name
 // (same file, same reading), without listing the folder. False when a walk
 // would not give it: no such file, or a name its file cannot hold.
-bool ReadListedRecord(const LFileStoreListBase& list, const std::string& name, LDataStoreRecord& record);
+bool ReadListedRecord(const RecordList& list, const std::string& name, Record& record);
 
 // The in-memory record. Bound to a list (it has a store) or unbound; a changed
 // bound record is saved by Commit, by reopening the object, by a walk moving
 // on and by its destruction. An unbound record is never written.
-class LDataStoreRecord {
+class Record {
 public:
-    LDataStoreRecord() = default;
-    ~LDataStoreRecord();
-    LDataStoreRecord(const LDataStoreRecord&) = delete;
-    LDataStoreRecord& operator=(const LDataStoreRecord&) = delete;
+    Record() = default;
+    ~Record();
+    Record(const Record&) = delete;
+    Record& operator=(const Record&) = delete;
 
     // Each of these first resets the record (saving it when changed and bound).
     // Loads the record; unbound and empty (false) when its file is missing or unreadable.
-    bool Open(const LFileStoreListBase& list, const std::string& name);
+    bool Open(const RecordList& list, const std::string& name);
     // Loads the record when its file exists; always bound under the name.
-    void OpenOrCreate(const LFileStoreListBase& list, const std::string& name);
+    void OpenOrCreate(const RecordList& list, const std::string& name);
     // Binds an empty record under the name without reading (empty name: unbound).
-    void CreateNamed(const LFileStoreListBase& list, const std::string& name);
+    void CreateNamed(const RecordList& list, const std::string& name);
     // Binds an empty record without a name; its first save numbers it 1, 2, ...
-    void CreateNew(const LFileStoreListBase& list);
+    void CreateNew(const RecordList& list);
     // Saves when changed and bound, then unbinds and empties the record.
     void Reset();
 
@@ -116,7 +116,7 @@ public:
     bool IsDirty() const { return dirty_; }
     const std::string& Name() const { return name_; }
     const std::string& StoredName() const { return storedName_; }
-    const std::vector<LRecordField>& Fields() const { return fields_; }
+    const std::vector<StoredField>& Fields() const { return fields_; }
 
     std::string GetText(const std::string& field, const std::string& defaultValue) const;  // at most 259 bytes
     std::string GetTextAll(const std::string& field, const std::string& defaultValue) const;
@@ -137,25 +137,25 @@ public:
     int SaveError() const { return saveError_; }
 
 private:
-    friend class LDataStoreRecordStore;
-    friend class LFileStoreIteratorBase;
-    friend void ReadEveryRecord(const LFileStoreListBase& list,
-                                const std::function<void(const LDataStoreRecord&)>& visit);
-    bool OpenIn(const LFileStoreListBase& list, int folderFd, const std::string& name);
-    void Bind(const LFileStoreListBase& list);
-    const LRecordField* Find(const std::string& field) const;
+    friend class RecordListStore;
+    friend class RecordWalk;
+    friend void ReadEveryRecord(const RecordList& list,
+                                const std::function<void(const Record&)>& visit);
+    bool OpenIn(const RecordList& list, int folderFd, const std::string& name);
+    void Bind(const RecordList& list);
+    const StoredField* Find(const std::string& field) const;
 
-    std::unique_ptr<LRecordStore> store_;
+    std::unique_ptr<RecordStore> store_;
     std::string name_;
     std::string storedName_;
-    std::vector<LRecordField> fields_;
+    std::vector<StoredField> fields_;
     bool dirty_ = false;
     int saveError_ = 0;
 };
 
-class LDataStoreListIteratorBase {
+class RecordWalkBase {
 public:
-    virtual ~LDataStoreListIteratorBase() = default;
+    virtual ~RecordWalkBase() = default;
     virtual bool Next() = 0;
 };
 
@@ -163,16 +163,16 @@ public:
 // on the first loadable record file, Next moves on (saving the record first
 // when it was changed); the walk has ended when the record is unbound (Next
 // returns false). The record must outlive the walk, which commits it at its end.
-class LFileStoreIteratorBase : public LDataStoreListIteratorBase {
+class RecordWalk : public RecordWalkBase {
 public:
-    LFileStoreIteratorBase(const LFileStoreListBase& list, LDataStoreRecord& record);
-    ~LFileStoreIteratorBase() override;
+    RecordWalk(const RecordList& list, Record& record);
+    ~RecordWalk() override;
     bool Next() override;
     bool AtEnd() const { return !record_.IsBound(); }
 
 private:
-    LFileStoreListBase list_;
-    LDataStoreRecord& record_;
+    RecordList list_;
+    Record& record_;
     LFile::FolderIterator entries_;
     int folderFd_ = AT_FDCWD;  // the list folder, record files are opened relative to it
 };

@@ -7,7 +7,7 @@
 #include "format/RegionalSettings.h"
 #include "store/DataStore.h"
 #include "store/SettingKeys.h"
-#include "store/LRecordStore.h"
+#include "store/RecordStore.h"
 
 namespace {
 constexpr std::size_t kMaxSeededSymbolBytes = 5;
@@ -37,7 +37,7 @@ std::string CountryCode(const std::string& localeName) {
 
 }  // namespace
 
-void SeedRegionalDefaults(LDataStoreRecord& options) {
+void SeedRegionalDefaults(Record& options) {
     const lconv* locale = localeconv();
     const char* name = setlocale(LC_MONETARY, nullptr);
     const std::string country = CountryCode(name ? name : "");
@@ -52,8 +52,8 @@ void SeedRegionalDefaults(LDataStoreRecord& options) {
 }
 
 void LoadRegionalSettings(RegionalSettings& settings) {
-    LDataStoreRecord options;
-    options.OpenOrCreate(LFileStoreListBase(settings.optionsLocation, "Options"), kOptionsRecord);
+    Record options;
+    options.OpenOrCreate(RecordList(settings.optionsLocation, "Options"), kOptionsRecord);
     if (!ReadOption(options, SettingKeys::kOptionsSeeded)) {
         SeedRegionalDefaults(options);
         options.SetText(SettingKeys::kOptionsSeeded.name, "1");

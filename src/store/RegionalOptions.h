@@ -10,5 +10,5 @@
 void LoadRegionalSettings(RegionalSettings& settings);
 // The first-start regional values of the "Options" record, from the C library
 // locale (the seeding LoadRegionalSettings does; "Init" is left to the caller).
-class LDataStoreRecord;
-void SeedRegionalDefaults(LDataStoreRecord& options);
+class Record;
+void SeedRegionalDefaults(Record& options);

@@ -1,17 +1,17 @@
 #include "store/SettingKeys.h"
 
-#include "store/LRecordStore.h"
+#include "store/RecordStore.h"
 #include "store/SettingsStore.h"
 
-int ReadOption(const LDataStoreRecord& options, const IntSettingKey& key) {
+int ReadOption(const Record& options, const IntSettingKey& key) {
     return key.Limit(options.GetInt(key.name, key.defaultValue));
 }
 
-bool ReadOption(const LDataStoreRecord& options, const FlagSettingKey& key) {
+bool ReadOption(const Record& options, const FlagSettingKey& key) {
     return options.GetBool(key.name, key.defaultValue);
 }
 
-std::string ReadOption(const LDataStoreRecord& options, const TextSettingKey& key) {
+std::string ReadOption(const Record& options, const TextSettingKey& key) {
     return options.GetText(key.name, key.defaultValue);
 }
 

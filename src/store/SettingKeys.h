@@ -6,7 +6,7 @@
 
 #include "format/RegionalSettings.h"
 
-class LDataStoreRecord;
+class Record;
 
 // The preferences read in more than one place, each declared once: where it
 // is kept, its name, its default and the values it may take. A key of section
@@ -72,9 +72,9 @@ inline constexpr IntSettingKey kHotKey{"Settings", "CurrentTaskHotKey", 0};
 }  // namespace SettingKeys
 
 // A key of the Options record, read from that record.
-int ReadOption(const LDataStoreRecord& options, const IntSettingKey& key);
-bool ReadOption(const LDataStoreRecord& options, const FlagSettingKey& key);
-std::string ReadOption(const LDataStoreRecord& options, const TextSettingKey& key);
+int ReadOption(const Record& options, const IntSettingKey& key);
+bool ReadOption(const Record& options, const FlagSettingKey& key);
+std::string ReadOption(const Record& options, const TextSettingKey& key);
 // A key of the settings file.
 int ReadSetting(const IntSettingKey& key);
 bool ReadSetting(const FlagSettingKey& key);

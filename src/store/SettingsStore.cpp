@@ -110,7 +110,7 @@ std::string Encipher(const std::string& text) {
     // At least one zero byte of padding, so the reader finds the end of the text.
     std::string buffer = text;
     buffer.resize((text.size() + 8) / 8 * 8, '\0');
-    LBlowfish cipher(kHiddenKey);
+    Blowfish cipher(kHiddenKey);
     for (size_t i = 0; i < buffer.size(); i += 8) cipher.EncipherBlock(reinterpret_cast<unsigned char*>(&buffer[i]));
     return EncodeBase64(buffer, 76);
 }
@@ -118,7 +118,7 @@ std::string Encipher(const std::string& text) {
 std::string Decipher(const std::string& encoded) {
     std::string buffer = DecodeBase64(encoded);
     buffer.resize((buffer.size() + 7) / 8 * 8, '\0');
-    LBlowfish cipher(kHiddenKey);
+    Blowfish cipher(kHiddenKey);
     for (size_t i = 0; i < buffer.size(); i += 8) cipher.DecipherBlock(reinterpret_cast<unsigned char*>(&buffer[i]));
     return buffer.substr(0, buffer.find('\0'));
 }

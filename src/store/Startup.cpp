@@ -8,7 +8,7 @@
 
 #include "store/AtomicFile.h"
 #include "store/DataLocations.h"
-#include "store/LClock.h"
+#include "store/Clock.h"
 #include "store/SettingKeys.h"
 #include "store/SettingsStore.h"
 
@@ -114,15 +114,15 @@ void RunInstallerStep(const std::string& supportFolder) {
 
     std::string oldVersion = GetSetting(kSection, "CurrentVersion", "");
     DeleteSetting(kSection, "Thanks");
-    SetIntSetting(kSection, "InstallDate", static_cast<int>(LClock::Now()));
+    SetIntSetting(kSection, "InstallDate", static_cast<int>(Clock::Now()));
     if (!oldVersion.empty() && oldVersion != kProgramVersion) SetSetting(kSection, "PreviousVersion", oldVersion);
     SetSetting(kSection, "CurrentVersion", kProgramVersion);
 }
 
-LFileStoreListBase OptionsList() { return LFileStoreListBase(ApplicationDataFolder(), "Options"); }
+RecordList OptionsList() { return RecordList(ApplicationDataFolder(), "Options"); }
 
-bool InitializeOptionsRecord(const std::function<void(LDataStoreRecord& options)>& seedRegionalDefaults) {
-    LDataStoreRecord options;
+bool InitializeOptionsRecord(const std::function<void(Record& options)>& seedRegionalDefaults) {
+    Record options;
     options.OpenOrCreate(OptionsList(), "Options");
     if (ReadOption(options, SettingKeys::kOptionsSeeded)) return false;
     if (seedRegionalDefaults) seedRegionalDefaults(options);

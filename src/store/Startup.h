@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "store/LRecordStore.h"
+#include "store/RecordStore.h"
 
 // The process start-up steps that need no user interface: process set-up, the
 // one-time shared folder migration, the installer step with its version
@@ -63,10 +63,10 @@ bool NeedsInstallerStep(const std::string& executablePath);
 void RunInstallerStep(const std::string& supportFolder);
 
 // The "Options" list of the data folder.
-LFileStoreListBase OptionsList();
+RecordList OptionsList();
 
 // Opens the "Options" record; when its "Init" flag is not set, calls
 // seedRegionalDefaults (the regional money settings and the paper size from
 // the system locale; may be empty), sets "Init" to "1" and saves. Returns
 // whether this was the first run.
-bool InitializeOptionsRecord(const std::function<void(LDataStoreRecord& options)>& seedRegionalDefaults);
+bool InitializeOptionsRecord(const std::function<void(Record& options)>& seedRegionalDefaults);

@@ -1,4 +1,4 @@
-#include "store/LTextLineFile.h"
+#include "store/TextLineFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -55,16 +55,16 @@ private:
 };
 }  // namespace
 
-LTextLineFile::~LTextLineFile() { Detach(); }
+TextLineFile::~TextLineFile() { Detach(); }
 
-void LTextLineFile::Detach() {
+void TextLineFile::Detach() {
     if (converted_ >= 0) close(converted_);
     if (!convertedPath_.empty()) unlink(convertedPath_.c_str());
     converted_ = source_ = -1;
     convertedPath_.clear();
 }
 
-void LTextLineFile::Attach(int fd, const std::string& cacheFolder) {
+void TextLineFile::Attach(int fd, const std::string& cacheFolder) {
     Detach();
     source_ = fd;
     offset_ = 0;
@@ -82,7 +82,7 @@ void LTextLineFile::Attach(int fd, const std::string& cacheFolder) {
     }
 }
 
-bool LTextLineFile::ConvertUtf16(int fd, const std::string& cacheFolder) {
+bool TextLineFile::ConvertUtf16(int fd, const std::string& cacheFolder) {
     std::string pattern = cacheFolder + "/0XXXXXX";
     int out = mkstemp(pattern.data());
     if (out < 0) return false;
@@ -116,7 +116,7 @@ bool LTextLineFile::ConvertUtf16(int fd, const std::string& cacheFolder) {
     return true;
 }
 
-bool LTextLineFile::Fill() {
+bool TextLineFile::Fill() {
     offset_ += length_;
     length_ = position_ = 0;
     if (source_ < 0 || atEnd_) return false;
@@ -132,7 +132,7 @@ bool LTextLineFile::Fill() {
     }
 }
 
-bool LTextLineFile::NextLine(Line& line) {
+bool TextLineFile::NextLine(Line& line) {
     for (;;) {
         line.text.clear();
         bool started = false;

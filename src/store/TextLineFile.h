@@ -10,14 +10,14 @@
 // with FF FE is UTF-16 little-endian and is converted into a temporary UTF-8
 // file in the cache folder, which becomes the source and is deleted with the
 // reader.
-class LTextLineFile {
+class TextLineFile {
 public:
     static constexpr std::size_t kMaxLineBytes = 8191;
 
-    LTextLineFile() = default;
-    ~LTextLineFile();
-    LTextLineFile(const LTextLineFile&) = delete;
-    LTextLineFile& operator=(const LTextLineFile&) = delete;
+    TextLineFile() = default;
+    ~TextLineFile();
+    TextLineFile(const TextLineFile&) = delete;
+    TextLineFile& operator=(const TextLineFile&) = delete;
 
     // Reads from fd (positioned anywhere; the reader uses its own offsets).
     // The caller keeps owning fd and must keep it open while reading.

@@ -124,9 +124,9 @@ bool CopyRange(int source, uint64_t begin, uint64_t end, std::string& out) {
 // Sets `removed` when a line was left out.
 bool ContentWithout(int dayFile, const std::string& cacheFolder, const TimeSheetEntry* stored, std::string& content,
                     bool& removed) {
-    LTextLineFile lines;
+    TextLineFile lines;
     lines.Attach(dayFile, cacheFolder);
-    LTextLineFile::Line line;
+    TextLineFile::Line line;
     removed = false;
     while (lines.NextLine(line)) {
         if (stored && !removed && EntryMatchesLine(*stored, ParseEntryLine(line.text))) {
@@ -177,7 +177,7 @@ std::string FormatEntryLine(const TimeSheetEntry& entry) {
 }
 
 void ParseEntryLine(std::string_view line, TimeSheetEntry& entry) {
-    line = line.substr(0, LTextLineFile::kMaxLineBytes);
+    line = line.substr(0, TextLineFile::kMaxLineBytes);
     std::size_t at = 0;
     NextField(line, at, entry.date);
     NextField(line, at, entry.user);
@@ -202,21 +202,21 @@ TimeSheetEntry EntryAsStored(const TimeSheetEntry& entry) {
 }
 
 bool AppendEntry(const TimeSheetFolders& folders, const TimeSheetEntry& entry) {
-    LDayFileChange change;
+    DayFileChange change;
     return change.Open(folders, entry.user, entry.date) && change.Append(entry);
 }
 
 bool DeleteEntry(const TimeSheetFolders& folders, const TimeSheetEntry& entry) {
-    LDayFileChange change;
+    DayFileChange change;
     bool removed = false;
     return change.Open(folders, entry.user, entry.date) && change.Rewrite(&entry, nullptr, removed) && removed;
 }
 
-LDayFileChange::~LDayFileChange() {
+DayFileChange::~DayFileChange() {
     if (fd_ >= 0) close(fd_);
 }
 
-bool LDayFileChange::Open(const TimeSheetFolders& folders, std::string_view user, std::string_view date,
+bool DayFileChange::Open(const TimeSheetFolders& folders, std::string_view user, std::string_view date,
                           bool createWhenMissing) {
     path_ = DayFilePath(folders, user, date);
     if (path_.empty()) return false;
@@ -229,20 +229,20 @@ bool LDayFileChange::Open(const TimeSheetFolders& folders, std::string_view user
     return fd_ >= 0;
 }
 
-std::vector<TimeSheetEntry> LDayFileChange::Entries() {
+std::vector<TimeSheetEntry> DayFileChange::Entries() {
     std::vector<TimeSheetEntry> entries;
-    LTextLineFile lines;
+    TextLineFile lines;
     lines.Attach(fd_, cache_);
-    for (LTextLineFile::Line line; lines.NextLine(line);) entries.push_back(ParseEntryLine(line.text));
+    for (TextLineFile::Line line; lines.NextLine(line);) entries.push_back(ParseEntryLine(line.text));
     return entries;
 }
 
-bool LDayFileChange::IsUtf16() const {
+bool DayFileChange::IsUtf16() const {
     unsigned char mark[2] = {0, 0};
     return pread(fd_, mark, 2, 0) == 2 && mark[0] == 0xFF && mark[1] == 0xFE;
 }
 
-bool LDayFileChange::Append(const TimeSheetEntry& entry) {
+bool DayFileChange::Append(const TimeSheetEntry& entry) {
     if (fd_ < 0 || written_) return false;
     // A file another program saved as UTF-16 takes no 8-bit line: it is
     // turned into the program's own form with the entry at its end.
@@ -262,7 +262,7 @@ bool LDayFileChange::Append(const TimeSheetEntry& entry) {
     return ok;
 }
 
-bool LDayFileChange::Rewrite(const TimeSheetEntry* removed, const TimeSheetEntry* added, bool& removedFound) {
+bool DayFileChange::Rewrite(const TimeSheetEntry* removed, const TimeSheetEntry* added, bool& removedFound) {
     removedFound = false;
     if (fd_ < 0 || written_) return false;
     written_ = true;
@@ -318,7 +318,7 @@ bool ReadMoveNote(const std::string& path, MoveNote& note) {
 }
 
 // The step of a move that the counts show as not done yet is done now.
-bool CompleteMove(LDayFileChange& from, LDayFileChange& to, const MoveNote& note) {
+bool CompleteMove(DayFileChange& from, DayFileChange& to, const MoveNote& note) {
     bool removed = false;
     if (CountEqual(to.Entries(), note.moved) == note.movedCount && !to.Rewrite(nullptr, &note.moved, removed))
         return false;
@@ -327,15 +327,15 @@ bool CompleteMove(LDayFileChange& from, LDayFileChange& to, const MoveNote& note
 
 // Opens the two day files of a move, the earlier date first, as every mover
 // does, so that two movers never wait for each other.
-bool OpenInDateOrder(const TimeSheetFolders& folders, const MoveNote& note, LDayFileChange& from,
-                     LDayFileChange& to) {
+bool OpenInDateOrder(const TimeSheetFolders& folders, const MoveNote& note, DayFileChange& from,
+                     DayFileChange& to) {
     if (note.old.date < note.moved.date)
         return from.Open(folders, note.old.user, note.old.date) && to.Open(folders, note.moved.user, note.moved.date);
     return to.Open(folders, note.moved.user, note.moved.date) && from.Open(folders, note.old.user, note.old.date);
 }
 }  // namespace
 
-bool MoveEntry(LDayFileChange& from, LDayFileChange& to, const TimeSheetEntry& old, const TimeSheetEntry& moved) {
+bool MoveEntry(DayFileChange& from, DayFileChange& to, const TimeSheetEntry& old, const TimeSheetEntry& moved) {
     static int moves = 0;
     const MoveNote note{old, moved, CountEqual(from.Entries(), old), CountEqual(to.Entries(), moved)};
     const std::string notePath = JoinPath(ParentFolder(from.Path()), kMoveNotePrefix + std::to_string(getpid()) + "-" +
@@ -368,7 +368,7 @@ int FinishInterruptedMoves(const TimeSheetFolders& folders, std::string_view use
     for (const std::string& notePath : notes) {
         MoveNote note;
         if (!ReadMoveNote(notePath, note)) continue;
-        LDayFileChange from, to;
+        DayFileChange from, to;
         if (!OpenInDateOrder(folders, note, from, to)) continue;
         // A mover still at work holds both locks and removes its note before it lets them go.
         if (access(notePath.c_str(), F_OK) != 0) continue;
@@ -380,18 +380,18 @@ int FinishInterruptedMoves(const TimeSheetFolders& folders, std::string_view use
     return completed;
 }
 
-LFTDayReader::~LFTDayReader() {
+DayFileReader::~DayFileReader() {
     Close();
     if (folderFd_ >= 0) close(folderFd_);
 }
 
-void LFTDayReader::Close() {
+void DayFileReader::Close() {
     lines_.Detach();
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
 }
 
-void LFTDayReader::ReadDay(const TimeSheetFolders& folders, std::string_view user, std::string_view date) {
+void DayFileReader::ReadDay(const TimeSheetFolders& folders, std::string_view user, std::string_view date) {
     Close();
     std::string path = DayFilePath(folders, user, date);
     if (path.empty()) return;
@@ -401,7 +401,7 @@ void LFTDayReader::ReadDay(const TimeSheetFolders& folders, std::string_view use
 
 // Reports read day after day of one user: the user's folder stays open and
 // each day file is opened relative to it, which spares the walk down the path.
-int LFTDayReader::OpenInUserFolder(const std::string& path) {
+int DayFileReader::OpenInUserFolder(const std::string& path) {
     const std::string folder = ParentFolder(path);
     if (folder != folderPath_) {
         if (folderFd_ >= 0) close(folderFd_);
@@ -413,7 +413,7 @@ int LFTDayReader::OpenInUserFolder(const std::string& path) {
     return OpenForReading(folderFd_, path.substr(folder.size() + 1), kDayFileLockBudgetMs, size);
 }
 
-bool LFTDayReader::NextEntry(TimeSheetEntry& entry) {
+bool DayFileReader::NextEntry(TimeSheetEntry& entry) {
     if (fd_ < 0) return false;
     if (!lines_.NextLine(line_)) {
         Close();
@@ -426,7 +426,7 @@ bool LFTDayReader::NextEntry(TimeSheetEntry& entry) {
 std::vector<TimeSheetEntry> ReadDayEntries(const TimeSheetFolders& folders, std::string_view user,
                                            std::string_view date) {
     std::vector<TimeSheetEntry> entries;
-    LFTDayReader reader;
+    DayFileReader reader;
     reader.ReadDay(folders, user, date);
     TimeSheetEntry entry;
     while (reader.NextEntry(entry)) entries.push_back(entry);
@@ -441,15 +441,15 @@ std::string UserFolder(const TimeSheetFolders& folders, std::string_view user) {
 }
 }  // namespace
 
-LFTTimeSheetIterator::LFTTimeSheetIterator(const TimeSheetFolders& folders, std::string_view user)
+TimeSheetWalk::TimeSheetWalk(const TimeSheetFolders& folders, std::string_view user)
     : LFile::FolderIterator(UserFolder(folders, user), "*.csv") {}
 
-bool LFTTimeSheetIterator::NextDay(std::string& day) {
+bool TimeSheetWalk::NextDay(std::string& day) {
     std::string name;
     return NextDay(day, name);
 }
 
-bool LFTTimeSheetIterator::NextDay(std::string& day, std::string& fileName) {
+bool TimeSheetWalk::NextDay(std::string& day, std::string& fileName) {
     if (Folder().empty()) return false;
     if (!Next(fileName)) return false;
     day = fileName.substr(0, fileName.rfind('.'));

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "store/LFile.h"
-#include "store/LTextLineFile.h"
+#include "store/FolderIterator.h"
+#include "store/TextLineFile.h"
 #include "store/TimeSheetEntry.h"
 
 // Time sheet entries live in comma-separated day files, one per user and day:
@@ -47,12 +47,12 @@ bool DeleteEntry(const TimeSheetFolders& folders, const TimeSheetEntry& entry);
 // One change of one day file under the file's exclusive lock, held from Open
 // until the object goes: a hand entry's checks read Entries() and its write
 // follows with no other writer in between. One write per object.
-class LDayFileChange {
+class DayFileChange {
 public:
-    LDayFileChange() = default;
-    ~LDayFileChange();
-    LDayFileChange(const LDayFileChange&) = delete;
-    LDayFileChange& operator=(const LDayFileChange&) = delete;
+    DayFileChange() = default;
+    ~DayFileChange();
+    DayFileChange(const DayFileChange&) = delete;
+    DayFileChange& operator=(const DayFileChange&) = delete;
 
     // Opens and locks (creating folders and file when missing, unless told
     // not to) the day file of user and date. False when it cannot be opened
@@ -90,7 +90,7 @@ private:
 // files are written, so a process killed in between leaves a move that
 // FinishInterruptedMoves completes: never both copies, never none. True when
 // the entry is in its new file and gone from the old one.
-bool MoveEntry(LDayFileChange& from, LDayFileChange& to, const TimeSheetEntry& old, const TimeSheetEntry& moved);
+bool MoveEntry(DayFileChange& from, DayFileChange& to, const TimeSheetEntry& old, const TimeSheetEntry& moved);
 
 // Completes the moves of the user's entries that a killed process left half
 // done (see MoveEntry). Returns how many it completed.
@@ -100,12 +100,12 @@ int FinishInterruptedMoves(const TimeSheetFolders& folders, std::string_view use
 // entries), NextEntry hands out the entries in file order. Between days the
 // reader keeps the user's folder open, so one reader serves one report: a
 // folder replaced meanwhile (a restore) is seen by a new reader.
-class LFTDayReader {
+class DayFileReader {
 public:
-    LFTDayReader() = default;
-    ~LFTDayReader();
-    LFTDayReader(const LFTDayReader&) = delete;
-    LFTDayReader& operator=(const LFTDayReader&) = delete;
+    DayFileReader() = default;
+    ~DayFileReader();
+    DayFileReader(const DayFileReader&) = delete;
+    DayFileReader& operator=(const DayFileReader&) = delete;
 
     void ReadDay(const TimeSheetFolders& folders, std::string_view user, std::string_view date);
     bool NextEntry(TimeSheetEntry& entry);
@@ -116,8 +116,8 @@ private:
     int fd_ = -1;
     std::string folderPath_;  // the user's folder, open as folderFd_
     int folderFd_ = -1;
-    LTextLineFile lines_;
-    LTextLineFile::Line line_;
+    TextLineFile lines_;
+    TextLineFile::Line line_;
 };
 
 // Every entry of one day file, in file order.
@@ -127,9 +127,9 @@ std::vector<TimeSheetEntry> ReadDayEntries(const TimeSheetFolders& folders, std:
 // The days of a user that have a day file: "*.csv" in the user's folder
 // (letter case ignored; names beginning with "." and "__MACOSX" skipped), in
 // file-system order, each given as the file name without its extension.
-class LFTTimeSheetIterator : public LFile::FolderIterator {
+class TimeSheetWalk : public LFile::FolderIterator {
 public:
-    LFTTimeSheetIterator(const TimeSheetFolders& folders, std::string_view user);
+    TimeSheetWalk(const TimeSheetFolders& folders, std::string_view user);
     bool NextDay(std::string& day);
     // The same with the file's whole name ("2024-03-07.csv").
     bool NextDay(std::string& day, std::string& fileName);

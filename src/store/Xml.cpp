@@ -1,4 +1,4 @@
-#include "store/LXml.h"
+#include "store/Xml.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -33,7 +33,7 @@ class Parser {
 public:
     explicit Parser(std::string_view text) : text_(text) {}
 
-    std::string Parse(LXmlNode& document) {
+    std::string Parse(XmlNode& document) {
         ParseContent(document, 0);
         return error_;
     }
@@ -117,14 +117,14 @@ private:
         return token;
     }
 
-    static void AddPendingText(LXmlNode& parent, std::string& pending) {
+    static void AddPendingText(XmlNode& parent, std::string& pending) {
         std::string_view text = pending;
         if (!parent.preserveWhiteSpace) {
             while (!text.empty() && static_cast<unsigned char>(text.front()) < 32) text.remove_prefix(1);
             while (!text.empty() && static_cast<unsigned char>(text.back()) < 32) text.remove_suffix(1);
         }
         if (!text.empty()) {
-            auto node = std::make_unique<LXmlNode>();
+            auto node = std::make_unique<XmlNode>();
             node->text = text;
             parent.children.push_back(std::move(node));
         }
@@ -132,7 +132,7 @@ private:
     }
 
     // The content of an element (depth > 0) or of the document (depth 0).
-    void ParseContent(LXmlNode& parent, int depth) {
+    void ParseContent(XmlNode& parent, int depth) {
         std::string pending;
         for (;;) {
             if (AtEnd()) {
@@ -155,10 +155,10 @@ private:
                     position_ = text_.size();
                     return;
                 }
-                auto child = std::make_unique<LXmlNode>();
+                auto child = std::make_unique<XmlNode>();
                 child->name = name;
                 child->preserveWhiteSpace = parent.preserveWhiteSpace;
-                LXmlNode& added = *parent.children.emplace_back(std::move(child));
+                XmlNode& added = *parent.children.emplace_back(std::move(child));
                 ParseElement(added, depth + 1);
                 continue;
             }
@@ -181,7 +181,7 @@ private:
         AddPendingText(parent, pending);
     }
 
-    void ParseElement(LXmlNode& element, int depth) {
+    void ParseElement(XmlNode& element, int depth) {
         const std::string& name = *element.name;
         if (name[0] == '!') {
             ParseMarkup(element);
@@ -211,7 +211,7 @@ private:
         }
     }
 
-    void ReadAttribute(LXmlNode& element) {
+    void ReadAttribute(XmlNode& element) {
         std::string attribute = ReadToken(false);
         if (!AtEnd() && Peek() == ' ' && position_ + 1 < text_.size() && text_[position_ + 1] == '=') Read();
         std::string value;
@@ -227,7 +227,7 @@ private:
     }
 
     // The content of "<!...": up to "]]>", "-->" or ">" (for "!DOCTYPE" not inside [ ]).
-    void ParseMarkup(LXmlNode& element) {
+    void ParseMarkup(XmlNode& element) {
         const std::string& name = *element.name;
         std::string closing = name == "![CDATA[" ? "]]>" : name == "!--" ? "-->" : ">";
         bool doctype = name == "!DOCTYPE";
@@ -250,7 +250,7 @@ private:
                 break;
             }
         }
-        auto text = std::make_unique<LXmlNode>();
+        auto text = std::make_unique<XmlNode>();
         text->text = std::move(content);
         element.children.push_back(std::move(text));
     }
@@ -283,7 +283,7 @@ std::string Escape(std::string_view text) {
     return escaped;
 }
 
-bool WritesAnything(const LXmlNode& node) {
+bool WritesAnything(const XmlNode& node) {
     return node.IsElement() || node.text.find_first_not_of(" \t\r\n") != std::string::npos;
 }
 
@@ -314,7 +314,7 @@ std::string NameText(const std::string& name) {
 
 // Whether every element and attribute name can be written so that it reads
 // back: not empty and within the reader's token limit.
-bool HasWritableNames(const LXmlNode& node) {
+bool HasWritableNames(const XmlNode& node) {
     auto writable = [](const std::string& name) { return !name.empty() && name.size() <= kMaxTokenBytes; };
     if (node.IsElement() && !writable(*node.name)) return false;
     for (const auto& attribute : node.attributes)
@@ -324,7 +324,7 @@ bool HasWritableNames(const LXmlNode& node) {
     return true;
 }
 
-void FormatNode(const LXmlNode& node, int depth, std::string& out) {
+void FormatNode(const XmlNode& node, int depth, std::string& out) {
     if (!node.IsElement()) {
         if (WritesAnything(node)) out += Escape(node.text);
         return;
@@ -376,13 +376,13 @@ std::string AvailableMemoryCheck(const std::string& path, off_t size) {
 }
 }  // namespace
 
-std::string ParseDocument(LXmlNode& document, std::string_view text) {
-    document = LXmlNode();
+std::string ParseDocument(XmlNode& document, std::string_view text) {
+    document = XmlNode();
     return Parser(text).Parse(document);
 }
 
-std::string LoadDocument(LXmlNode& document, const std::string& path) {
-    document = LXmlNode();
+std::string LoadDocument(XmlNode& document, const std::string& path) {
+    document = XmlNode();
     struct stat info;
     if (stat(path.c_str(), &info) != 0) {
         if (errno == ENOENT) return Format("File does not exist: %s", path.c_str());
@@ -394,30 +394,30 @@ std::string LoadDocument(LXmlNode& document, const std::string& path) {
     return ParseDocument(document, content);
 }
 
-LXmlNode* FindChild(const LXmlNode& node, const std::string& name) {
+XmlNode* FindChild(const XmlNode& node, const std::string& name) {
     for (const auto& child : node.children)
         if (child->IsElement() && *child->name == name) return child.get();
     return nullptr;
 }
 
-std::string GetAttribute(const LXmlNode& node, const std::string& name, const std::string& defaultValue) {
+std::string GetAttribute(const XmlNode& node, const std::string& name, const std::string& defaultValue) {
     auto found = node.attributes.find(name);
     return found == node.attributes.end() ? defaultValue : found->second;
 }
 
-void SetAttribute(LXmlNode& node, const std::string& name, const std::string& value) { node.attributes[name] = value; }
+void SetAttribute(XmlNode& node, const std::string& name, const std::string& value) { node.attributes[name] = value; }
 
-LXmlNode& AddChild(LXmlNode& node, std::unique_ptr<LXmlNode> child) { return *node.children.emplace_back(std::move(child)); }
+XmlNode& AddChild(XmlNode& node, std::unique_ptr<XmlNode> child) { return *node.children.emplace_back(std::move(child)); }
 
-void SetName(LXmlNode& node, const std::string& name) { node.name = name; }
+void SetName(XmlNode& node, const std::string& name) { node.name = name; }
 
-std::string FormatDocument(const LXmlNode& document) {
+std::string FormatDocument(const XmlNode& document) {
     std::string out;
     for (const auto& node : document.children) FormatNode(*node, 0, out);
     return out;
 }
 
-bool WriteDocument(const LXmlNode& document, const std::string& path) {
+bool WriteDocument(const XmlNode& document, const std::string& path) {
     // A document that would not read back as it is is not written.
     if (!HasWritableNames(document)) {
         errno = EINVAL;
@@ -432,10 +432,10 @@ bool WriteDocument(const LXmlNode& document, const std::string& path) {
 std::string SharedSettingsPath() { return JoinPath(SharedFolder(), "SharedSettings.xml"); }
 
 std::string GetSharedSetting(const std::string& section, const std::string& key, const std::string& defaultValue) {
-    LXmlNode document;
+    XmlNode document;
     LoadDocument(document, SharedSettingsPath());  // its message goes nowhere: the default serves
-    const LXmlNode* sectionNode = FindChild(document, section);
-    const LXmlNode* keyNode = sectionNode ? FindChild(*sectionNode, key) : nullptr;
+    const XmlNode* sectionNode = FindChild(document, section);
+    const XmlNode* keyNode = sectionNode ? FindChild(*sectionNode, key) : nullptr;
     if (!keyNode || !keyNode->attributes.count("value")) return defaultValue;
     std::string value = GetAttribute(*keyNode, "value", defaultValue);
     if (value.size() > kMaxPathBytes) value.resize(kMaxPathBytes);
@@ -443,9 +443,9 @@ std::string GetSharedSetting(const std::string& section, const std::string& key,
 }
 
 namespace {
-LXmlNode& ChildElement(LXmlNode& parent, const std::string& name) {
-    if (LXmlNode* found = FindChild(parent, name)) return *found;
-    auto child = std::make_unique<LXmlNode>();
+XmlNode& ChildElement(XmlNode& parent, const std::string& name) {
+    if (XmlNode* found = FindChild(parent, name)) return *found;
+    auto child = std::make_unique<XmlNode>();
     child->name = name;
     return AddChild(parent, std::move(child));
 }
@@ -464,7 +464,7 @@ bool SetSharedSetting(const std::string& section, const std::string& key, const 
     }
 
     std::string content;
-    LXmlNode document;
+    XmlNode document;
     bool readable = ReadAll(fd, content, kMaxFileBytes) && ParseDocument(document, content).empty();
     bool written = false;
     if (readable) {

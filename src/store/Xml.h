@@ -16,12 +16,12 @@
 // elements whose names begin with "?" (a declaration such as "?xml") or "!"
 // ("!--" comment, "![CDATA[" character data, "!DOCTYPE"); their content is
 // one text child.
-struct LXmlNode {
+struct XmlNode {
     std::optional<std::string> name;
     std::string text;
     bool preserveWhiteSpace = false;
     std::map<std::string, std::string> attributes;  // ordered by byte-wise comparison of the names
-    std::vector<std::unique_ptr<LXmlNode>> children;
+    std::vector<std::unique_ptr<XmlNode>> children;
 
     bool IsElement() const { return name.has_value(); }
 };
@@ -29,25 +29,25 @@ struct LXmlNode {
 // Reads and parses a file into document (which is emptied first). Returns the
 // empty text on success, else "File does not exist: %s", "Not enough memory
 // available to load %s", "Cannot open xml file: %s" or the first parse error.
-std::string LoadDocument(LXmlNode& document, const std::string& path);
+std::string LoadDocument(XmlNode& document, const std::string& path);
 // Parses text into document; returns the first parse error ("Ln %d, Col %d: ...") or empty.
-std::string ParseDocument(LXmlNode& document, std::string_view text);
+std::string ParseDocument(XmlNode& document, std::string_view text);
 
 // The first child element named exactly name, or nullptr.
-LXmlNode* FindChild(const LXmlNode& node, const std::string& name);
-std::string GetAttribute(const LXmlNode& node, const std::string& name, const std::string& defaultValue);
-void SetAttribute(LXmlNode& node, const std::string& name, const std::string& value);
+XmlNode* FindChild(const XmlNode& node, const std::string& name);
+std::string GetAttribute(const XmlNode& node, const std::string& name, const std::string& defaultValue);
+void SetAttribute(XmlNode& node, const std::string& name, const std::string& value);
 // Appends child at the end of node's children and returns it.
-LXmlNode& AddChild(LXmlNode& node, std::unique_ptr<LXmlNode> child);
-void SetName(LXmlNode& node, const std::string& name);
+XmlNode& AddChild(XmlNode& node, std::unique_ptr<XmlNode> child);
+void SetName(XmlNode& node, const std::string& name);
 
 // The text of every top-level node at depth 0.
-std::string FormatDocument(const LXmlNode& document);
+std::string FormatDocument(const XmlNode& document);
 // Writes FormatDocument in one piece, replacing the file atomically. Returns
 // success. Names that hold a character ending a name are written quoted; a
 // document with an empty element or attribute name, or one longer than the
 // reader takes (259 bytes), is refused (errno EINVAL), as it would not read back.
-bool WriteDocument(const LXmlNode& document, const std::string& path);
+bool WriteDocument(const XmlNode& document, const std::string& path);
 
 // The XML settings file "SharedSettings.xml" of the shared folder: each
 // section a top-level element, each key a child element with the attribute

@@ -2,7 +2,7 @@
 
 #include "store/AtomicFile.h"
 #include "store/DataLocations.h"
-#include "store/LClock.h"
+#include "store/Clock.h"
 #include "store/SettingsStore.h"
 
 #include <cerrno>
@@ -32,7 +32,7 @@ std::string LastComponent(const std::string& path) {
 // One copy run: the process to report to and the entries that failed.
 class FolderTreeCopy {
 public:
-    FolderTreeCopy(LProcessInterface& process, const FolderCopyRules& rules) : process_(process), rules_(rules) {}
+    FolderTreeCopy(ProgressReporter& process, const FolderCopyRules& rules) : process_(process), rules_(rules) {}
 
     // Done or Cancelled; failures are counted, not returned.
     OperationResult CopyFolder(const std::string& source, const std::string& destination) {
@@ -139,7 +139,7 @@ private:
         return ok;
     }
 
-    LProcessInterface& process_;
+    ProgressReporter& process_;
     const FolderCopyRules& rules_;
     int failures_ = 0;
     std::string firstFailure_;
@@ -229,12 +229,12 @@ BackupCheck PrepareBackupFolder(BackupChoice choice, const std::string& destinat
     return BackupCheck::kOk;
 }
 
-OperationResult ProcessCopyFolderTree(LProcessInterface& process, const std::string& source,
+OperationResult ProcessCopyFolderTree(ProgressReporter& process, const std::string& source,
                                       const std::string& destination) {
     return ProcessCopyFolderTreeWith(process, source, destination, FolderCopyRules());
 }
 
-OperationResult ProcessCopyFolderTreeWith(LProcessInterface& process, const std::string& source,
+OperationResult ProcessCopyFolderTreeWith(ProgressReporter& process, const std::string& source,
                                           const std::string& destination, const FolderCopyRules& rules) {
     process.BeginProgress();
     process.SetStatusText("Copy folder...", 0);
@@ -255,7 +255,7 @@ OperationResult ProcessCopyFolderTreeWith(LProcessInterface& process, const std:
     return OperationResult::Failed;
 }
 
-OperationResult ProcessBackUpData(LProcessInterface& process, const std::string& dataFolder,
+OperationResult ProcessBackUpData(ProgressReporter& process, const std::string& dataFolder,
                                   const std::string& backupFolder) {
     const bool wasBackup = IsBackupFolder(backupFolder);  // an earlier backup of the same day
     WriteBackupMarker(dataFolder);
@@ -273,4 +273,4 @@ OperationResult ProcessBackUpData(LProcessInterface& process, const std::string&
     return OperationResult::Failed;
 }
 
-void RecordLastBackup() { SetIntSetting("Setting", "LastBackup", static_cast<int>(LClock::Now())); }
+void RecordLastBackup() { SetIntSetting("Setting", "LastBackup", static_cast<int>(Clock::Now())); }

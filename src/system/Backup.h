@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/LProcessInterface.h"
+#include "store/ProgressReporter.h"
 
 #include <ctime>
 #include <functional>
@@ -77,7 +77,7 @@ BackupCheck PrepareBackupFolder(BackupChoice choice, const std::string& destinat
 // Backups are the user's files, not the program's: their folders and files
 // follow the user's file-creation mask (a file never gets more than its
 // source's permission bits).
-OperationResult ProcessCopyFolderTree(LProcessInterface& process, const std::string& source,
+OperationResult ProcessCopyFolderTree(ProgressReporter& process, const std::string& source,
                                       const std::string& destination);
 
 // What a copy makes of the entries it meets. The defaults are the backup's.
@@ -88,7 +88,7 @@ struct FolderCopyRules {
     std::function<bool(const std::string& name)> skip;  // entries (by name) not copied
 };
 // ProcessCopyFolderTree with other rules (restore, Restore.h).
-OperationResult ProcessCopyFolderTreeWith(LProcessInterface& process, const std::string& source,
+OperationResult ProcessCopyFolderTreeWith(ProgressReporter& process, const std::string& source,
                                           const std::string& destination, const FolderCopyRules& rules);
 
 // The backup copy: the marker is written into the data folder just before
@@ -101,7 +101,7 @@ OperationResult ProcessCopyFolderTreeWith(LProcessInterface& process, const std:
 // cancelled is left without the marker (a partial copy is no backup); an
 // earlier backup of the same day keeps its marker. Results as
 // ProcessCopyFolderTree's.
-OperationResult ProcessBackUpData(LProcessInterface& process, const std::string& dataFolder,
+OperationResult ProcessBackUpData(ProgressReporter& process, const std::string& dataFolder,
                                   const std::string& backupFolder);
 
 // Sets "Setting"/"LastBackup" to now: done by every backup command, whether or

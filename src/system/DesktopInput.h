@@ -6,26 +6,26 @@
 
 // Receives the user's key presses and mouse clicks anywhere on the desktop
 // (wheel movement is not activity). The main window gives both the same body.
-class LFHSActivityMonitor {
+class ActivityMonitor {
 public:
-    virtual ~LFHSActivityMonitor() = default;
+    virtual ~ActivityMonitor() = default;
     virtual void OnKeyboardActivity() = 0;
     virtual void OnMouseActivity() = 0;
 };
 
 // Receives the presses and releases of registered hot keys, by identifier.
-class LHotKeyHandler {
+class HotKeyHandler {
 public:
-    virtual ~LHotKeyHandler() = default;
+    virtual ~HotKeyHandler() = default;
     virtual void OnHotKeyPressed(int identifier) = 0;
     virtual void OnHotKeyReleased(int identifier) = 0;
 };
 
 // Receives the desktop session's sleep and screen-lock events (on Linux from
 // logind and the screen saver over D-Bus: src/system/ui/SessionMonitor.h).
-class LSessionEvents {
+class SessionEventHandler {
 public:
-    virtual ~LSessionEvents() = default;
+    virtual ~SessionEventHandler() = default;
     // The machine is about to sleep; the program may still write to disk.
     virtual void OnSleep() = 0;
     virtual void OnScreenLocked() = 0;
@@ -35,11 +35,11 @@ public:
 // The platform service behind the idle monitor and the global hot key: on
 // Linux an X connection of its own (src/system/ui/X11DesktopInput.h); tests use
 // a fake. Callbacks arrive on the user-interface thread from the event loop.
-class LDesktopInput {
+class DesktopInput {
 public:
     static constexpr int kHotKeySlots = 33;  // identifiers 0 to 32
 
-    virtual ~LDesktopInput() = default;
+    virtual ~DesktopInput() = default;
 
     // False when the desktop offers no global input (no X display, a Wayland
     // session, a lost connection): then idle stop and the hot key do not work,
@@ -54,14 +54,14 @@ public:
     virtual bool HasGlobalHotKeys() const { return IsAvailable(); }
 
     // Starts reporting activity to monitor (replacing an earlier one).
-    virtual bool InstallActivityMonitor(LFHSActivityMonitor& monitor) = 0;
+    virtual bool InstallActivityMonitor(ActivityMonitor& monitor) = 0;
     virtual void RemoveActivityMonitor() = 0;
 
     // Registers key under identifier for handler. An identifier outside the
     // slots or an empty key changes nothing (false); otherwise what the slot
     // held is unregistered first. False also when the desktop refuses the key
     // (another program holds it).
-    virtual bool RegisterHotKey(int identifier, const LHotKey& key, LHotKeyHandler& handler) = 0;
+    virtual bool RegisterHotKey(int identifier, const HotKey& key, HotKeyHandler& handler) = 0;
     virtual void UnregisterHotKey(int identifier) = 0;
 
     // The unshifted key symbol of an X key code under the current keyboard

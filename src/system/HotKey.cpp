@@ -134,14 +134,14 @@ bool IsModifierOrLock(unsigned long keysym) {
 
 }  // namespace
 
-int PackHotKey(const LHotKey& key) {
+int PackHotKey(const HotKey& key) {
     unsigned packed = ((key.keyCode & 0xFFFF) << 16) | (key.modifiers & kHotKeyModifierMask) | (key.character & 0xFF);
     return static_cast<int>(packed);
 }
 
-LHotKey UnpackHotKey(int packed) {
+HotKey UnpackHotKey(int packed) {
     unsigned bits = static_cast<unsigned>(packed);
-    return LHotKey{bits >> 16, bits & kHotKeyModifierMask, bits & 0xFF};
+    return HotKey{bits >> 16, bits & kHotKeyModifierMask, bits & 0xFF};
 }
 
 unsigned HotKeyCharacterOf(unsigned long keysym) {

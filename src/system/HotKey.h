@@ -19,18 +19,18 @@ enum : unsigned {
     kHotKeyModifierMask = 0xFF00,
 };
 
-struct LHotKey {
+struct HotKey {
     unsigned keyCode = 0;    // X key code (8-255 for real keys)
     unsigned modifiers = 0;  // kHotKey* bits
     unsigned character = 0;  // 0-255
 
     // Nothing to register or show: key code, modifiers and character all 0.
     bool IsEmpty() const { return keyCode == 0 && modifiers == 0 && character == 0; }
-    bool operator==(const LHotKey&) const = default;
+    bool operator==(const HotKey&) const = default;
 };
 
-int PackHotKey(const LHotKey& key);
-LHotKey UnpackHotKey(int packed);
+int PackHotKey(const HotKey& key);
+HotKey UnpackHotKey(int packed);
 
 // The character byte stored for a key whose unshifted X key symbol is keysym.
 unsigned HotKeyCharacterOf(unsigned long keysym);

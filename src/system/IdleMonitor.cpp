@@ -1,7 +1,7 @@
 #include "system/IdleMonitor.h"
 
 #include "tracking/EntryTime.h"
-#include "store/LClock.h"
+#include "store/Clock.h"
 #include "store/SettingKeys.h"
 #include "store/SettingsStore.h"
 
@@ -20,7 +20,7 @@ int IdleMinutesFromOption(bool present, const std::string& text) {
 
 IdleOptions LoadIdleOptions(const DataStore& store) {
     IdleOptions options;
-    LDataStoreRecord record;
+    Record record;
     if (!record.Open(store.options, kOptionsRecord)) return options;
     options.stopIfIdle = ReadOption(record, SettingKeys::kStopIfIdle);
     options.resumeIfActive = ReadOption(record, SettingKeys::kResumeIfActive);
@@ -33,72 +33,72 @@ IdleOptions LoadIdleOptions(const DataStore& store) {
 
 int IdleThresholdSeconds(int idleMinutes) { return SettingKeys::kIdleMinutes.Limit(idleMinutes) * 60; }
 
-LIdleMonitor::LIdleMonitor(LIdleActions& actions) : actions_(actions), lastActivity_(LClock::Now()) {}
+IdleMonitor::IdleMonitor(IdleActions& actions) : actions_(actions), lastActivity_(Clock::Now()) {}
 
-void LIdleMonitor::SetOptions(const IdleOptions& options) {
+void IdleMonitor::SetOptions(const IdleOptions& options) {
     options_ = options;
     thresholdSeconds_ = IdleThresholdSeconds(options.idleMinutes);
 }
 
-void LIdleMonitor::OnUserActivity() {
+void IdleMonitor::OnUserActivity() {
     if (locked_) return;
-    lastActivity_ = LClock::Now();
+    lastActivity_ = Clock::Now();
     if (activitySeen_) return;
     activitySeen_ = true;
     const bool resume = stoppedRunningPeriod_ && options_.resumeIfActive;
-    if (stoppedRunningPeriod_) returnedFrom_ = LIdleSpell{inactiveSince_, lastActivity_};
+    if (stoppedRunningPeriod_) returnedFrom_ = IdleSpell{inactiveSince_, lastActivity_};
     stoppedRunningPeriod_ = false;
     if (resume) actions_.StartCurrentTask();
     actions_.PostStatusNotification();
 }
 
-void LIdleMonitor::OnIdleCheck() {
+void IdleMonitor::OnIdleCheck() {
     if (!activitySeen_ || !options_.stopIfIdle) return;
     // A clock set back since the last activity counts as no idle time.
-    if (LClock::Now() - lastActivity_ < thresholdSeconds_) return;
+    if (Clock::Now() - lastActivity_ < thresholdSeconds_) return;
     StopForInactivity(lastActivity_);
 }
 
-void LIdleMonitor::OnSleep() {
-    if (actions_.IsTaskRunning()) StopForInactivity(LClock::Now());
+void IdleMonitor::OnSleep() {
+    if (actions_.IsTaskRunning()) StopForInactivity(Clock::Now());
 }
 
-void LIdleMonitor::OnScreenLocked() {
+void IdleMonitor::OnScreenLocked() {
     if (locked_) return;
-    lastActivity_ = LClock::Now();
+    lastActivity_ = Clock::Now();
     locked_ = true;
 }
 
-void LIdleMonitor::OnScreenUnlocked() {
+void IdleMonitor::OnScreenUnlocked() {
     if (!locked_) return;
     locked_ = false;
     OnUserActivity();
 }
 
-void LIdleMonitor::OnTick() {
-    const std::time_t now = LClock::Now();
+void IdleMonitor::OnTick() {
+    const std::time_t now = Clock::Now();
     const std::time_t previous = lastTick_;
     lastTick_ = now;
     if (previous != 0 && activitySeen_ && now - previous > thresholdSeconds_) StopForInactivity(previous);
 }
 
-void LIdleMonitor::StopForInactivity(std::time_t inactiveSince) {
-    const std::time_t idle = std::max<std::time_t>(LClock::Now() - inactiveSince, 0);
+void IdleMonitor::StopForInactivity(std::time_t inactiveSince) {
+    const std::time_t idle = std::max<std::time_t>(Clock::Now() - inactiveSince, 0);
     stoppedRunningPeriod_ = actions_.IsTaskRunning();
-    inactiveSince_ = LClock::Now() - idle;
+    inactiveSince_ = Clock::Now() - idle;
     returnedFrom_.reset();
     actions_.StopActiveTask(static_cast<int>(std::min<std::time_t>(idle, INT_MAX)));
     // Set after the stop: the window's stop re-arms the idle stop when idle is 0.
     activitySeen_ = false;
 }
 
-void LIdleMonitor::OnActiveTaskStopped(int idleSeconds) {
+void IdleMonitor::OnActiveTaskStopped(int idleSeconds) {
     if (idleSeconds == 0) activitySeen_ = true;
 }
 
-bool KeepIdleTime(LActiveTask& tracker, LTrackingData& data, const std::string& taskId, const LIdleSpell& spell) {
+bool KeepIdleTime(RunningTask& tracker, TrackingSource& data, const std::string& taskId, const IdleSpell& spell) {
     if (spell.to <= spell.from) return true;
-    const std::optional<LRunningPeriod> running = tracker.RunningPeriod();
+    const std::optional<RunningPeriod> running = tracker.CurrentPeriod();
     if (running && running->start == spell.to && tracker.CurrentTask() == taskId) {
         SetIntSetting(SettingKeys::kTaskStart.section, SettingKeys::kTaskStart.name, static_cast<int>(spell.from));
         tracker.Reread();

@@ -4,15 +4,15 @@
 #include <optional>
 #include <string>
 
-#include "tracking/ActiveTask.h"
+#include "tracking/RunningTask.h"
 #include "store/DataStore.h"
 #include "system/DesktopInput.h"
 
 // What the idle monitor does to the running period: the main window's
 // operations of the same names.
-class LIdleActions {
+class IdleActions {
 public:
-    virtual ~LIdleActions() = default;
+    virtual ~IdleActions() = default;
     // Close the running period, if any, recording it as ending idleSeconds
     // before now.
     virtual void StopActiveTask(int idleSeconds) = 0;
@@ -47,7 +47,7 @@ int IdleThresholdSeconds(int idleMinutes);
 
 // An idle spell that ended a running period: from the end of the recorded
 // period to the return of activity.
-struct LIdleSpell {
+struct IdleSpell {
     std::time_t from = 0;
     std::time_t to = 0;
 };
@@ -56,26 +56,26 @@ struct LIdleSpell {
 // the idle stop stopped. A period of that task resumed at the spell's end is
 // moved back to the spell's start (one continuous period); otherwise the spell
 // becomes an entry of its own. False when that entry could not be written.
-bool KeepIdleTime(LActiveTask& tracker, LTrackingData& data, const std::string& taskId, const LIdleSpell& spell);
+bool KeepIdleTime(RunningTask& tracker, TrackingSource& data, const std::string& taskId, const IdleSpell& spell);
 
 // Stops the running period when the user has not pressed a key or clicked for
 // the idle time, so that the recorded entry ends at the last activity, and
 // starts the current task again when activity returns. Times come from
-// LClock::Now(). The owner feeds it activity, runs the idle check on a timer
+// Clock::Now(). The owner feeds it activity, runs the idle check on a timer
 // (first after kFirstCheckMilliseconds, then every kCheckIntervalMilliseconds),
 // calls OnTick once a second, passes on the desktop's sleep and screen-lock
 // events and tells it of every stop.
 //
 // Only a period that the idle stop (or a sleep) ended is started again when
 // activity returns: a task the user had stopped by hand stays stopped.
-class LIdleMonitor : public LSessionEvents {
+class IdleMonitor : public SessionEventHandler {
 public:
     static constexpr int kFirstCheckMilliseconds = 1000;
     static constexpr int kCheckIntervalMilliseconds = 10000;
 
     // The last activity is now and activity counts as seen; the threshold is an
     // hour until SetOptions is called.
-    explicit LIdleMonitor(LIdleActions& actions);
+    explicit IdleMonitor(IdleActions& actions);
 
     void SetOptions(const IdleOptions& options);
 
@@ -113,7 +113,7 @@ public:
 
     // The spell that the last return of activity ended, when its idle stop
     // (or sleep) had ended a running period; empty from the next idle stop.
-    const std::optional<LIdleSpell>& ReturnedFrom() const { return returnedFrom_; }
+    const std::optional<IdleSpell>& ReturnedFrom() const { return returnedFrom_; }
 
     bool ActivitySeen() const { return activitySeen_; }
     std::time_t LastActivity() const { return lastActivity_; }
@@ -124,14 +124,14 @@ private:
     // activity to return.
     void StopForInactivity(std::time_t inactiveSince);
 
-    LIdleActions& actions_;
+    IdleActions& actions_;
     std::time_t lastActivity_;
     std::time_t lastTick_ = 0;  // 0 until the first tick
     bool activitySeen_ = true;
     // The last idle stop (or sleep) ended a running period.
     bool stoppedRunningPeriod_ = false;
     std::time_t inactiveSince_ = 0;
-    std::optional<LIdleSpell> returnedFrom_;
+    std::optional<IdleSpell> returnedFrom_;
     bool locked_ = false;
     int thresholdSeconds_ = 3600;
     IdleOptions options_;

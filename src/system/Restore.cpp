@@ -1,7 +1,7 @@
 #include "system/Restore.h"
 
 #include "store/AtomicFile.h"
-#include "store/LClock.h"
+#include "store/Clock.h"
 #include "store/SettingKeys.h"
 #include "store/SettingsStore.h"
 #include "system/Backup.h"
@@ -58,7 +58,7 @@ std::string NewToken() {
     }
     // Without the random source, the time and the process make a token that no stray note holds.
     if (got < sizeof bytes) {
-        const auto seed = static_cast<uint64_t>(LClock::Now()) * 1000003u + static_cast<uint64_t>(getpid());
+        const auto seed = static_cast<uint64_t>(Clock::Now()) * 1000003u + static_cast<uint64_t>(getpid());
         for (size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<unsigned char>((seed >> (8 * (i % 8))) ^ i);
     }
     static const char kHex[] = "0123456789abcdef";
@@ -222,7 +222,7 @@ std::string TimeSheetOwnerQuestion(const std::string& folderName) {
     return question.replace(question.find("%s"), 2, folderName);
 }
 
-std::string AdoptTimeSheets(const std::string& dataFolder, const std::string& userFolderName, LRestoreInterface& ui) {
+std::string AdoptTimeSheets(const std::string& dataFolder, const std::string& userFolderName, RestoreQuestions& ui) {
     if (userFolderName.empty()) return "";  // no user folder to give them to
     std::string timeSheets = dataFolder + "/TimeSheets";
     for (const std::string& name : OtherUsersFolders(timeSheets, userFolderName)) {
@@ -234,14 +234,14 @@ std::string AdoptTimeSheets(const std::string& dataFolder, const std::string& us
     return "";
 }
 
-bool RestoreData(const std::string& dataFolder, const std::string& userFolderName, LRestoreInterface& ui) {
+bool RestoreData(const std::string& dataFolder, const std::string& userFolderName, RestoreQuestions& ui) {
     std::string backupFolder;
     if (!ui.ConfirmRestore() || !ui.ChooseBackupFolder(&backupFolder)) return false;
     if (!IsBackupFolder(backupFolder) || !HoldsRecordLists(backupFolder)) {
         ui.ShowMessage(RestoreText::kInvalidTitle, RestoreText::kInvalid);
         return false;
     }
-    LRestoreSafeguard safeguard(dataFolder);
+    RestoreSafeguard safeguard(dataFolder);
     bool restored =
         safeguard.Begin() && ui.CopyFolderTree(backupFolder, safeguard.DataFolder()) == OperationResult::Done;
     if (restored) {
@@ -265,7 +265,7 @@ bool HoldsRecordLists(const std::string& folder) {
     return true;
 }
 
-OperationResult ProcessRestoreFolderTree(LProcessInterface& process, const std::string& source,
+OperationResult ProcessRestoreFolderTree(ProgressReporter& process, const std::string& source,
                                          const std::string& destination) {
     FolderCopyRules rules;
     rules.copyLinks = false;
@@ -278,17 +278,17 @@ OperationResult ProcessRestoreFolderTree(LProcessInterface& process, const std::
     return ProcessCopyFolderTreeWith(process, source, destination, rules);
 }
 
-LRestoreSafeguard::LRestoreSafeguard(const std::string& dataFolder)
+RestoreSafeguard::RestoreSafeguard(const std::string& dataFolder)
     : dataFolder_(ResolvedDataFolder(dataFolder)), note_(RestoreNotePath(dataFolder_)) {}
 
-LRestoreSafeguard::~LRestoreSafeguard() { Rollback(); }
+RestoreSafeguard::~RestoreSafeguard() { Rollback(); }
 
-bool LRestoreSafeguard::Begin() {
+bool RestoreSafeguard::Begin() {
     std::string parent = fs::path(dataFolder_).parent_path().string();
     hadData_ = Exists(dataFolder_);
     if (hadData_) {
         // Named by the current time; a later second when that name is taken.
-        for (std::time_t name = LClock::Now();; ++name) {
+        for (std::time_t name = Clock::Now();; ++name) {
             aside_ = parent + "/" + std::to_string(name);
             if (!Exists(aside_)) break;
         }
@@ -312,7 +312,7 @@ bool LRestoreSafeguard::Begin() {
     return false;
 }
 
-void LRestoreSafeguard::Commit() {
+void RestoreSafeguard::Commit() {
     if (!active_) return;
     // From the rewritten note on the restored data stays; what follows is clean-up
     // that the next start finishes when this process is killed.
@@ -323,7 +323,7 @@ void LRestoreSafeguard::Commit() {
     active_ = false;
 }
 
-bool LRestoreSafeguard::Rollback() {
+bool RestoreSafeguard::Rollback() {
     if (!active_) return true;
     // A data folder made meanwhile by someone else (the program makes a
     // missing one) is removed only when empty.

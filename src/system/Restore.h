@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "store/LProcessInterface.h"
+#include "store/ProgressReporter.h"
 
 // Restoring the application data folder from a backup folder (see Backup.h).
 
@@ -32,9 +32,9 @@ std::string TimeSheetOwnerQuestion(const std::string& folderName);
 
 // What the restore asks of the user interface. The main window implements it
 // with its prompter and a progress dialog; tests answer from a script.
-class LRestoreInterface {
+class RestoreQuestions {
 public:
-    virtual ~LRestoreInterface() = default;
+    virtual ~RestoreQuestions() = default;
     // RestoreText::kConfirm; true for "Restore".
     virtual bool ConfirmRestore() = 0;
     // The folder chooser titled kChooserTitle; false when cancelled.
@@ -52,7 +52,7 @@ public:
 // folder is the program's own (folders 0700, files at most 0600), symbolic
 // links in the backup are passed over (a link could make a record of any file
 // on the machine) and so are the marks of a restore and the backup marker.
-OperationResult ProcessRestoreFolderTree(LProcessInterface& process, const std::string& source,
+OperationResult ProcessRestoreFolderTree(ProgressReporter& process, const std::string& source,
                                          const std::string& destination);
 
 // The record lists that every backup holds ("Accounts", "Tasks", "Options")
@@ -62,21 +62,21 @@ bool HoldsRecordLists(const std::string& folder);
 // The restore command: asks for confirmation and the backup folder, refuses a
 // folder without the marker or the record lists, replaces the data folder's contents with the
 // backup's, offers to adopt another user's time sheets and reports the end.
-// The current data is kept aside (see LRestoreSafeguard) until the copy has
+// The current data is kept aside (see RestoreSafeguard) until the copy has
 // succeeded: a copy that fails or is cancelled puts it back exactly as it was.
 // userFolderName is the current user's time sheet folder name: the last part
 // of TimeSheetFolderOfUser(LoginName()) (store/DataLocations.h). Returns true when the data was replaced;
 // the current task and a running period belonged to the replaced data, so the
 // settings then name no current task and nothing runs. The main window reloads
 // its data afterwards in every case.
-bool RestoreData(const std::string& dataFolder, const std::string& userFolderName, LRestoreInterface& ui);
+bool RestoreData(const std::string& dataFolder, const std::string& userFolderName, RestoreQuestions& ui);
 
 // Walks the folders of "TimeSheets" in the data folder in directory order,
 // passing over plain files and the folder userFolderName, and asks about each
 // until one is confirmed: that one is renamed to userFolderName, unless a
 // folder of that name exists already (then nothing is renamed). Returns the
 // confirmed folder's name, empty when none.
-std::string AdoptTimeSheets(const std::string& dataFolder, const std::string& userFolderName, LRestoreInterface& ui);
+std::string AdoptTimeSheets(const std::string& dataFolder, const std::string& userFolderName, RestoreQuestions& ui);
 
 // Keeps the data folder's current contents aside while a restore copies into a
 // fresh, empty data folder. The data is moved (renamed, so nothing is copied)
@@ -88,14 +88,14 @@ std::string AdoptTimeSheets(const std::string& dataFolder, const std::string& us
 // (RecoverInterruptedRestore). The note holds a random token that the
 // restore also writes into the folders it moves and makes; only folders that
 // hold the note's token are ever moved or removed.
-class LRestoreSafeguard {
+class RestoreSafeguard {
 public:
     // A data folder that is a symbolic link stands for its target: the
     // target's contents are replaced and the link stays.
-    explicit LRestoreSafeguard(const std::string& dataFolder);
-    ~LRestoreSafeguard();
-    LRestoreSafeguard(const LRestoreSafeguard&) = delete;
-    LRestoreSafeguard& operator=(const LRestoreSafeguard&) = delete;
+    explicit RestoreSafeguard(const std::string& dataFolder);
+    ~RestoreSafeguard();
+    RestoreSafeguard(const RestoreSafeguard&) = delete;
+    RestoreSafeguard& operator=(const RestoreSafeguard&) = delete;
 
     // Moves the data aside and creates the data folder again, empty. False
     // when either step failed; the data is then where it was.

@@ -30,7 +30,7 @@ enum class LControlKind {
     Radio,          // radio button; radios in the same grid exclude each other
     Button,         // push button; a click calls OnCommand(id)
     DropDown,       // list of items carrying values (AddDropDownItem ...)
-    Date,           // calendar date (LDate)
+    Date,           // calendar date (Date)
     Time,           // time of day in seconds since midnight
     ListView,       // rows and columns (GetListView(id), LListView.h)
     TreeView,       // items in a tree (GetTreeView(id), LTreeView.h)
@@ -60,11 +60,11 @@ struct LControlDecl {
     unsigned flags = 0;   // LControlFlag bits
 };
 
-struct LDate {
+struct Date {
     int year = 1970;
     int month = 1;  // 1..12
     int day = 1;    // 1..31
-    bool operator==(const LDate&) const = default;
+    bool operator==(const Date&) const = default;
 };
 
 // Results of a modal run and the identifiers of the standard dialog buttons.

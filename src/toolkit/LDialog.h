@@ -3,8 +3,8 @@
 // LDialog: a modal dialog with OK and Cancel (see LWindow.h for controls and
 // the other hooks).
 //
-//     class LFTEntryDialog : public LDialog {
-//         LFTEntryDialog(LWindow* parent) : LDialog(parent, "Time Sheet Entry") {
+//     class EntryDialog : public LDialog {
+//         EntryDialog(LWindow* parent) : LDialog(parent, "Time Sheet Entry") {
 //             AddControls({...});
 //             SetOKText("Add");
 //         }

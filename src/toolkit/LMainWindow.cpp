@@ -34,10 +34,10 @@ LMainWindow::LMainWindow(const std::string& title, const std::string& placementN
     SetPlacementName(placementName);
 }
 
-QMainWindow* LMainWindow::MainWindow() const { return static_cast<QMainWindow*>(Widget()); }
+QMainWindow* LMainWindow::QtWindow() const { return static_cast<QMainWindow*>(Widget()); }
 
 void LMainWindow::SetMenuBar(const std::vector<LMenuItem>& items) {
-    QMenuBar* bar = MainWindow()->menuBar();
+    QMenuBar* bar = QtWindow()->menuBar();
     bar->clear();
     for (auto it = actions_.begin(); it != actions_.end();)
         it = it->second->parent() == toolbar_ ? std::next(it) : actions_.erase(it);
@@ -85,7 +85,7 @@ bool LMainWindow::RunWindowMenuCommand(int command) {
 
 void LMainWindow::SetToolbar(const std::vector<LToolbarItem>& items) {
     if (!toolbar_) {
-        toolbar_ = MainWindow()->addToolBar(QStringLiteral("Toolbar"));
+        toolbar_ = QtWindow()->addToolBar(QStringLiteral("Toolbar"));
         toolbar_->setObjectName(QStringLiteral("toolbar"));
         toolbar_->setMovable(false);
         toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -113,13 +113,13 @@ void LMainWindow::AddAction(int command, QAction* action) {
     });
 }
 
-void LMainWindow::SetStatusText(const std::string& text) { MainWindow()->statusBar()->showMessage(ToQtDisplay(text)); }
+void LMainWindow::SetStatusText(const std::string& text) { QtWindow()->statusBar()->showMessage(ToQtDisplay(text)); }
 
 void ShowStatusIn(LWindow* window, const std::string& text) {
     if (auto* frame = dynamic_cast<LMainWindow*>(window)) frame->SetStatusText(text);
 }
 
-std::string LMainWindow::GetStatusText() const { return FromQt(MainWindow()->statusBar()->currentMessage()); }
+std::string LMainWindow::GetStatusText() const { return FromQt(QtWindow()->statusBar()->currentMessage()); }
 
 void LMainWindow::TriggerCommand(int command) {
     auto found = actions_.find(command);

@@ -4,8 +4,8 @@
 // controls by identifier in its middle (see LWindow.h). Also the form of tool
 // windows with menus run modally (the account list: DoModal / EndModal).
 //
-//     class MainDialog : public LMainWindow {
-//         MainDialog() : LMainWindow("Stintwise Time Sheet", "MainWindow") {
+//     class MainWindow : public LMainWindow {
+//         MainWindow() : LMainWindow("Stintwise Time Sheet", "MainWindow") {
 //             AddControls({...});
 //             SetMenuBar(kMainMenu);       // LMenuItem table, LMenu.h
 //             SetToolbar(kToolbar);        // LToolbarItem table
@@ -60,7 +60,7 @@ public:
     void TriggerCommand(int command);
 
 protected:
-    QMainWindow* MainWindow() const;
+    QMainWindow* QtWindow() const;
 
 private:
     void CommandStateChanged(int command) override;

@@ -1,23 +1,23 @@
 #pragma once
 
-// LProgressDialog: the window of a long operation (LProcessInterface,
-// store/LProcessInterface.h): two status lines, a bar and Cancel (Escape
+// LProgressDialog: the window of a long operation (ProgressReporter,
+// store/ProgressReporter.h): two status lines, a bar and Cancel (Escape
 // too). The operation runs on this thread; IsCancelled and Sleep handle
 // pending events, so the window repaints and Cancel is seen.
 //
 // LProcessDialog<T> runs a process object modally and keeps its result:
 //
-//     class LFTReportProcessCSV {
+//     class CsvExport {
 //     public:
-//         OperationResult Run(LProcessInterface& ui);   // Failed: error shown via ui.ShowError
+//         OperationResult Run(ProgressReporter& ui);   // Failed: error shown via ui.ShowError
 //     };
-//     LFTReportProcessCSV process(...);
-//     LProcessDialog<LFTReportProcessCSV> dialog(&window, "Export", process);
+//     CsvExport process(...);
+//     LProcessDialog<CsvExport> dialog(&window, "Export", process);
 //     OperationResult result = dialog.Run();
-#include "store/LProcessInterface.h"
+#include "store/ProgressReporter.h"
 #include "toolkit/LDialog.h"
 
-class LProgressDialog : public LDialog, public LProcessInterface {
+class LProgressDialog : public LDialog, public ProgressReporter {
 public:
     LProgressDialog(LWindow* parent, const std::string& title);
 

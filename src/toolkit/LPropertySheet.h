@@ -4,13 +4,13 @@
 // LPropertyPage with controls of its own (LWindow.h); the sheet's OK asks
 // every page, in order, to check and store its values.
 //
-//     class LGeneralPage : public LPropertyPage {
-//         LGeneralPage() : LPropertyPage("General") { AddControls({...}); }
+//     class GeneralPage : public LPropertyPage {
+//         GeneralPage() : LPropertyPage("General") { AddControls({...}); }
 //         void OnInitDialog() override;   // load the controls
 //         bool OnApply() override;        // check and store; false keeps the sheet open on this page
 //     };
 //     LPropertySheet sheet(&mainWindow, "Stintwise Time Sheet Preferences");
-//     LGeneralPage general;  LRegionalPage other;
+//     GeneralPage general;  RegionalPage other;
 //     sheet.AddPage(general);
 //     sheet.AddPage(other);
 //     sheet.DoModal();

@@ -4,7 +4,7 @@
 // user-interface thread's event loop. Arming an identifier that is already
 // armed only moves its next firing; a periodic tick re-arms in OnTimer.
 //
-//     class MainDialog : public LMainWindow, public LTimerHandler {
+//     class MainWindow : public LMainWindow, public LTimerHandler {
 //         void Start() { SetTimer(3, 100); }                  // first tick after 100 ms
 //         void OnTimer(int id) override {
 //             if (id == 3) { UpdateRunningDisplay(); SetTimer(3, 1000); }

@@ -422,12 +422,12 @@ bool LWindow::GetDropDownValue(int id, int64_t* value) const {
 
 // ---- dates and times
 
-void LWindow::SetItemDate(int id, LDate date) {
+void LWindow::SetItemDate(int id, Date date) {
     Quiet quiet(*this);
     if (auto* edit = qobject_cast<QDateEdit*>(At(id).widget)) edit->setDate(QDate(date.year, date.month, date.day));
 }
 
-LDate LWindow::GetItemDate(int id) const {
+Date LWindow::GetItemDate(int id) const {
     auto* edit = qobject_cast<QDateEdit*>(At(id).widget);
     if (!edit) return {};
     const QDate date = edit->date();

@@ -5,9 +5,9 @@
 // (LMainWindow.h) and LPropertyPage (LPropertySheet.h) are the concrete forms;
 // dialog logic derives from one of them and needs no Qt of its own.
 //
-//     class LFTAccountDialog : public LDialog {
+//     class AccountDialog : public LDialog {
 //     public:
-//         explicit LFTAccountDialog(LWindow* parent) : LDialog(parent, "Account Properties") {
+//         explicit AccountDialog(LWindow* parent) : LDialog(parent, "Account Properties") {
 //             AddControls({{103, LControlKind::Label, "Account &Name:", 0, 0},
 //                          {102, LControlKind::Edit, "", 0, 1}});
 //         }
@@ -20,7 +20,7 @@
 //             return true;                         // closes with IDOK
 //         }
 //     };
-//     LFTAccountDialog dialog(&mainWindow);
+//     AccountDialog dialog(&mainWindow);
 //     if (dialog.DoModal() == IDOK) ...
 //
 // Hooks: OnInitDialog each time the window opens (controls exist, saved
@@ -115,8 +115,8 @@ public:
     bool GetDropDownValue(int id, int64_t* value) const;  // false when nothing is chosen
 
     // Date: year, month, day. Time: seconds since midnight (0..86399).
-    void SetItemDate(int id, LDate date);
-    LDate GetItemDate(int id) const;
+    void SetItemDate(int id, Date date);
+    Date GetItemDate(int id) const;
     void SetItemTime(int id, int secondsSinceMidnight);
     int GetItemTime(int id) const;
 

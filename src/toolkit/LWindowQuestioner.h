@@ -1,14 +1,14 @@
 #pragma once
 
-// Core operations that ask the user something (LQuestioner, store/LQuestioner.h)
+// Core operations that ask the user something (Questioner, store/Questioner.h)
 // ask through a window's message box, so the installed prompter answers in tests.
 //
 //     LWindowQuestioner questioner(dialog);
-//     LEntryVerdict verdict = CheckEntryFormAsking(form, opened, data, questioner);
-#include "store/LQuestioner.h"
+//     EntryVerdict verdict = CheckEntryFormAsking(form, opened, data, questioner);
+#include "store/Questioner.h"
 #include "toolkit/LWindow.h"
 
-class LWindowQuestioner : public LQuestioner {
+class LWindowQuestioner : public Questioner {
 public:
     explicit LWindowQuestioner(LWindow& window) : window_(window) {}
     std::size_t Ask(const std::string& title, const std::string& text,

@@ -40,7 +40,7 @@ bool Apply(const DataStore& store, AccountChange change, const std::string& from
         store.accounts.Delete(from);
         return true;
     }
-    LDataStoreRecord account;
+    Record account;
     if (!account.Open(store.accounts, from)) return true;  // renamed already
     account.SetName(to);
     return account.Commit();
@@ -51,7 +51,7 @@ AccountChangeNote::AccountChangeNote(const DataStore& store, AccountChange chang
                                      const std::string& to)
     : path_(NotePath(store.dataFolder)) {
     lock_ = TakeLock(store.dataFolder, kRecordLockBudgetMs, nullptr);
-    const std::vector<LRecordField> fields = {
+    const std::vector<StoredField> fields = {
         {"Change", change == AccountChange::Rename ? kRename : kMoveAndDelete, false},
         {"From", from, false},
         {"To", to, false},
@@ -79,9 +79,9 @@ bool CompleteInterruptedAccountChange(const std::string& dataFolder) {
     std::string content;
     bool completed = false;
     if ((locked || lock < 0) && ReadWholeFile(NotePath(dataFolder), content, 1 << 16)) {
-        std::vector<LRecordField> fields = ParseRecordContent(content);
+        std::vector<StoredField> fields = ParseRecordContent(content);
         auto value = [&](const char* name) {
-            for (const LRecordField& field : fields)
+            for (const StoredField& field : fields)
                 if (field.name == name) return field.value;
             return std::string();
         };

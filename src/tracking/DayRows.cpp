@@ -19,7 +19,7 @@ public:
     const TaskInfo* Find(const std::string& id) {
         auto [found, added] = tasks_.try_emplace(id);
         if (added) {
-            LDataStoreRecord record;
+            Record record;
             if (ReadListedRecord(store_.tasks, id, record)) found->second = TaskInfoFromRecord(record);
         }
         return found->second ? &*found->second : nullptr;
@@ -27,7 +27,7 @@ public:
 
     Money RateOf(const TaskInfo& task) {
         if (task.useAccountRate && accountsRead_.insert(task.account).second) {
-            LDataStoreRecord record;
+            Record record;
             if (ReadListedRecord(store_.accounts, task.account, record))
                 accounts_.push_back({record.Name(), record.GetInt64(kFieldHourlyRate, 0)});
         }
@@ -66,7 +66,7 @@ std::vector<DayRow> BuildDayRows(const DataStore& store, const std::string& date
     return rows;
 }
 
-DayRow RunningDayRow(const DataStore& store, const std::string& date, const LRunningRow& running) {
+DayRow RunningDayRow(const DataStore& store, const std::string& date, const RunningRow& running) {
     DayRow row;
     row.entry.date = date;
     row.entry.user = store.user;
@@ -75,7 +75,7 @@ DayRow RunningDayRow(const DataStore& store, const std::string& date, const LRun
     row.taskFullName = running.fullName;
     row.account = running.account;
     row.end = kRunningRowEnd;
-    LDataStoreRecord task;
+    Record task;
     row.rate = task.Open(store.tasks, running.taskId) ? EffectiveHourlyRate(store, task) : 0;
     row.rateText = FormatMoney(store.regional, row.rate);
     return row;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tracking/ActiveTask.h"
+#include "tracking/RunningTask.h"
 #include "store/DataStore.h"
 #include "format/Money.h"
 #include "store/TimeSheetEntry.h"
@@ -27,7 +27,7 @@ struct DayRow {
 // exactly that account.
 std::vector<DayRow> BuildDayRows(const DataStore& store, const std::string& date, const std::string& accountFilter);
 
-// The row of the running period (LActiveTask::RunningRow) as the day list
+// The row of the running period (RunningTask::RunningRow) as the day list
 // shows it: Task, Start and Account of the running row, End kRunningRowEnd,
 // Rate the task's effective rate; Duration, Notes and Cost empty (entry.duration 0).
-DayRow RunningDayRow(const DataStore& store, const std::string& date, const LRunningRow& running);
+DayRow RunningDayRow(const DataStore& store, const std::string& date, const RunningRow& running);

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-LOverlapCode OverlapOfInstants(std::time_t t1, std::time_t e1, std::time_t t2, std::time_t e2) {
+OverlapCode OverlapOfInstants(std::time_t t1, std::time_t e1, std::time_t t2, std::time_t e2) {
     if (t2 <= t1) {
         if (e1 <= e2) return kOverlapInside;
         return t1 < e2 ? kOverlapRunsFrom : kNoOverlap;
@@ -34,8 +34,8 @@ long long LeadingNumber(const std::string& text) {
 
 }  // namespace
 
-LDurationReading ReadDurationField(const std::string& text) {
-    LDurationReading reading;
+DurationReading ReadDurationField(const std::string& text) {
+    DurationReading reading;
     if (text.empty()) {
         reading.ok = true;
         return reading;
@@ -70,7 +70,7 @@ std::string DurationFieldText(int seconds) {
     return text;
 }
 
-std::time_t LocalInstant(const LCalendarDate& date, int secondsOfDay) {
+std::time_t LocalInstant(const CalendarDate& date, int secondsOfDay) {
     std::tm parts{};
     parts.tm_year = date.year - 1900;
     parts.tm_mon = date.month - 1;
@@ -92,7 +92,7 @@ std::tm LocalParts(std::time_t instant) {
 }
 }  // namespace
 
-LCalendarDate LocalDateOf(std::time_t instant) {
+CalendarDate LocalDateOf(std::time_t instant) {
     const std::tm parts = LocalParts(instant);
     return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday};
 }
@@ -102,17 +102,17 @@ int LocalSecondsOfDay(std::time_t instant) {
     return parts.tm_hour * 3600 + parts.tm_min * 60 + parts.tm_sec;
 }
 
-std::string DateText(const LCalendarDate& date) {
+std::string DateText(const CalendarDate& date) {
     char text[48];
     std::snprintf(text, sizeof text, "%.4d-%.2d-%.2d", date.year, date.month, date.day);
     return text;
 }
 
-LCalendarDate NeighbourDate(const LCalendarDate& date, int days) {
+CalendarDate NeighbourDate(const CalendarDate& date, int days) {
     return LocalDateOf(LocalInstant(date, 12 * 3600) + days * 86400);
 }
 
-std::optional<LCalendarDate> ReadStrictDate(std::string_view text) {
+std::optional<CalendarDate> ReadStrictDate(std::string_view text) {
     // Digit groups of 4, 1-2 and 1-2 digits, separated by single dashes.
     int parts[3] = {0, 0, 0};
     std::size_t at = 0;
@@ -125,13 +125,13 @@ std::optional<LCalendarDate> ReadStrictDate(std::string_view text) {
         if (index == 0 ? digits != 4 : digits < 1 || digits > 2) return std::nullopt;
     }
     if (at != text.size() || parts[0] < 1900 || parts[1] < 1 || parts[1] > 12 || parts[2] < 1) return std::nullopt;
-    const LCalendarDate date{parts[0], parts[1], parts[2]};
+    const CalendarDate date{parts[0], parts[1], parts[2]};
     // mktime moves a day past the month's end into the next month.
     if (LocalDateOf(LocalInstant(date, 12 * 3600)) != date) return std::nullopt;
     return date;
 }
 
-int ElapsedSeconds(const LCalendarDate& date, int startSeconds, int endSeconds) {
-    const LCalendarDate endDate = endSeconds < startSeconds ? NeighbourDate(date, 1) : date;
+int ElapsedSeconds(const CalendarDate& date, int startSeconds, int endSeconds) {
+    const CalendarDate endDate = endSeconds < startSeconds ? NeighbourDate(date, 1) : date;
     return static_cast<int>(LocalInstant(endDate, endSeconds) - LocalInstant(date, startSeconds));
 }

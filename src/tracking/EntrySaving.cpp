@@ -8,12 +8,12 @@ namespace {
 
 // The checks' data with the locked day files read through their locks (a
 // second descriptor of this process would wait for the lock it holds).
-class LLockedDaysCheckData : public LEntryCheckData {
+class LockedDaysCheck : public EntryCheckSource {
 public:
-    explicit LLockedDaysCheckData(LEntryCheckData& data) : data_(data) {}
-    void Hold(LDayFileChange& change) { held_[change.User() + '\n' + change.Date()] = &change; }
+    explicit LockedDaysCheck(EntryCheckSource& data) : data_(data) {}
+    void Hold(DayFileChange& change) { held_[change.User() + '\n' + change.Date()] = &change; }
 
-    std::optional<LRunningPeriod> RunningPeriod() override { return data_.RunningPeriod(); }
+    std::optional<RunningPeriod> CurrentPeriod() override { return data_.CurrentPeriod(); }
     std::vector<TimeSheetEntry> ReadDay(const std::string& user, const std::string& date) override {
         const auto found = held_.find(user + '\n' + date);
         return found == held_.end() ? data_.ReadDay(user, date) : found->second->Entries();
@@ -21,14 +21,14 @@ public:
     std::string TaskLabel(const std::string& taskId) override { return data_.TaskLabel(taskId); }
 
 private:
-    LEntryCheckData& data_;
-    std::map<std::string, LDayFileChange*> held_;
+    EntryCheckSource& data_;
+    std::map<std::string, DayFileChange*> held_;
 };
 
-LEntryVerdict WriteFailed(const TimeSheetEntry& entry) {
-    LEntryVerdict verdict;
-    verdict.kind = LEntryVerdictKind::Message;
-    verdict.refusal = LEntryRefusal::WriteFailed;
+EntryVerdict WriteFailed(const TimeSheetEntry& entry) {
+    EntryVerdict verdict;
+    verdict.kind = EntryVerdictKind::Message;
+    verdict.refusal = EntryRefusal::WriteFailed;
     verdict.title = "Entry Not Recorded";
     verdict.text = EntryWriteFailedText(entry);
     verdict.buttons = {"OK"};
@@ -40,25 +40,25 @@ LEntryVerdict WriteFailed(const TimeSheetEntry& entry) {
 // around the entry's, whose periods can reach into it: every hand entry locks
 // in the order of the dates, so two of them never wait for each other. Then
 // the checks run again and the write follows.
-LEntryVerdict CheckAndWrite(const LEntryForm& form, const TimeSheetEntry& opened, const TimeSheetEntry* original,
-                            const TimeSheetEntry& entry, const TimeSheetFolders& folders, LEntryCheckData& data) {
+EntryVerdict CheckAndWrite(const EntryForm& form, const TimeSheetEntry& opened, const TimeSheetEntry* original,
+                            const TimeSheetEntry& entry, const TimeSheetFolders& folders, EntryCheckSource& data) {
     std::map<std::string, bool> days{{DateText(NeighbourDate(form.date, -1)), false},  // date -> written
                                      {DateText(NeighbourDate(form.date, 1)), false}};
     days[entry.date] = true;
     if (original) days[original->date] = true;
-    std::map<std::string, LDayFileChange> changes;
-    LLockedDaysCheckData locked(data);
+    std::map<std::string, DayFileChange> changes;
+    LockedDaysCheck locked(data);
     for (const auto& [date, written] : days) {
-        LDayFileChange& change = changes[date];
+        DayFileChange& change = changes[date];
         if (change.Open(folders, entry.user, date, written))
             locked.Hold(change);
         else if (written)
             return WriteFailed(entry);
     }
 
-    LEntryVerdict verdict = CheckEntryForm(form, opened, locked, true);
+    EntryVerdict verdict = CheckEntryForm(form, opened, locked, true);
     if (!verdict.Accepted() || (original && verdict.entry == *original)) return verdict;
-    LDayFileChange& target = changes[entry.date];
+    DayFileChange& target = changes[entry.date];
     bool removed = false;
     const bool written = !original                       ? target.Append(verdict.entry)
                          : original->date != entry.date ? MoveEntry(changes[original->date], target, *original,
@@ -74,9 +74,9 @@ std::string EntryWriteFailedText(const TimeSheetEntry& entry) {
            FormatDuration(entry.duration) + "\r\nNothing was changed; please try again.";
 }
 
-LEntryVerdict StoreEntryForm(const LEntryForm& form, const TimeSheetEntry& opened, const TimeSheetEntry* original,
-                             const TimeSheetFolders& folders, LEntryCheckData& data, LQuestioner& questioner) {
-    const LEntryVerdict verdict = CheckEntryFormAsking(form, opened, data, questioner);
+EntryVerdict StoreEntryForm(const EntryForm& form, const TimeSheetEntry& opened, const TimeSheetEntry* original,
+                             const TimeSheetFolders& folders, EntryCheckSource& data, Questioner& questioner) {
+    const EntryVerdict verdict = CheckEntryFormAsking(form, opened, data, questioner);
     if (!verdict.Accepted() || (original && verdict.entry == *original)) return verdict;
     return CheckAndWrite(form, opened, original, verdict.entry, folders, data);
 }

@@ -15,8 +15,8 @@
 // MoveEntry between the two day files. An accepted entry equal to the
 // original writes nothing. When the write fails the verdict is the message
 // "Entry Not Recorded" (EntryWriteFailedText) and nothing was changed.
-LEntryVerdict StoreEntryForm(const LEntryForm& form, const TimeSheetEntry& opened, const TimeSheetEntry* original,
-                             const TimeSheetFolders& folders, LEntryCheckData& data, LQuestioner& questioner);
+EntryVerdict StoreEntryForm(const EntryForm& form, const TimeSheetEntry& opened, const TimeSheetEntry* original,
+                             const TimeSheetFolders& folders, EntryCheckSource& data, Questioner& questioner);
 
 // The text of a failed hand-entry write, in the words of a failed stop.
 std::string EntryWriteFailedText(const TimeSheetEntry& entry);

@@ -7,11 +7,11 @@
 
 #include "format/RegionalSettings.h"
 #include "tracking/EntryTime.h"
-#include "store/LClock.h"
+#include "store/Clock.h"
 
-LEntryOpening OpenEntryForm(const TimeSheetEntry& entry, bool newMode, std::time_t now) {
-    LEntryOpening opening;
-    LEntryForm& form = opening.form;
+EntryOpening OpenEntryForm(const TimeSheetEntry& entry, bool newMode, std::time_t now) {
+    EntryOpening opening;
+    EntryForm& form = opening.form;
     form.periodMode = !entry.start.empty();
 
     const std::time_t startInstant =
@@ -30,7 +30,7 @@ LEntryOpening OpenEntryForm(const TimeSheetEntry& entry, bool newMode, std::time
     return opening;
 }
 
-std::vector<LEntryTaskChoice> EntryTaskChoices(const std::vector<TaskInfo>& tasks, const std::string& entryTask,
+std::vector<EntryTaskChoice> EntryTaskChoices(const std::vector<TaskInfo>& tasks, const std::string& entryTask,
                                                bool newMode) {
     std::map<std::string, unsigned> byText;  // std::string orders by unsigned bytes
     for (const TaskInfo& task : tasks) {
@@ -39,16 +39,16 @@ std::vector<LEntryTaskChoice> EntryTaskChoices(const std::vector<TaskInfo>& task
         if (task.complete && newMode) continue;
         byText[task.account + ">" + task.fullName] = static_cast<unsigned>(std::strtoul(task.id.c_str(), nullptr, 10));
     }
-    std::vector<LEntryTaskChoice> choices;
+    std::vector<EntryTaskChoice> choices;
     for (const auto& [text, taskId] : byText) choices.push_back({text, taskId});
     return choices;
 }
 
 namespace {
 
-LEntryVerdict Message(LEntryRefusal refusal, const std::string& title, const std::string& text) {
-    LEntryVerdict verdict;
-    verdict.kind = LEntryVerdictKind::Message;
+EntryVerdict Message(EntryRefusal refusal, const std::string& title, const std::string& text) {
+    EntryVerdict verdict;
+    verdict.kind = EntryVerdictKind::Message;
     verdict.refusal = refusal;
     verdict.title = title;
     verdict.text = text;
@@ -56,9 +56,9 @@ LEntryVerdict Message(LEntryRefusal refusal, const std::string& title, const std
     return verdict;
 }
 
-LEntryVerdict Balloon(LEntryRefusal refusal, int control, const std::string& title, const std::string& text) {
-    LEntryVerdict verdict;
-    verdict.kind = LEntryVerdictKind::Balloon;
+EntryVerdict Balloon(EntryRefusal refusal, int control, const std::string& title, const std::string& text) {
+    EntryVerdict verdict;
+    verdict.kind = EntryVerdictKind::Balloon;
     verdict.refusal = refusal;
     verdict.control = control;
     verdict.title = title;
@@ -66,24 +66,24 @@ LEntryVerdict Balloon(LEntryRefusal refusal, int control, const std::string& tit
     return verdict;
 }
 
-LEntryVerdict OvernightQuestion() {
-    LEntryVerdict verdict;
-    verdict.kind = LEntryVerdictKind::Question;
-    verdict.refusal = LEntryRefusal::OvernightNotConfirmed;
+EntryVerdict OvernightQuestion() {
+    EntryVerdict verdict;
+    verdict.kind = EntryVerdictKind::Question;
+    verdict.refusal = EntryRefusal::OvernightNotConfirmed;
     verdict.title = "Create Overnight Task?";
     verdict.text = "Please confirm you are creating a task that spans multiple days.";
     verdict.buttons = {"Create", "NO!"};
     return verdict;
 }
 
-std::optional<LEntryVerdict> CheckRunningOverlap(const TimeSheetEntry& entry, const LCalendarDate& date,
-                                                 int startSeconds, LEntryCheckData& data) {
-    const std::optional<LRunningPeriod> running = data.RunningPeriod();
+std::optional<EntryVerdict> CheckRunningOverlap(const TimeSheetEntry& entry, const CalendarDate& date,
+                                                 int startSeconds, EntryCheckSource& data) {
+    const std::optional<RunningPeriod> running = data.CurrentPeriod();
     if (!running) return std::nullopt;
     const std::time_t t1 = LocalInstant(date, startSeconds);
     const std::time_t e1 = t1 + entry.duration;
-    if (OverlapOfInstants(t1, e1, running->start, LClock::Now()) == kNoOverlap) return std::nullopt;
-    return Message(LEntryRefusal::OverlapsRunning, "Period overlaps",
+    if (OverlapOfInstants(t1, e1, running->start, Clock::Now()) == kNoOverlap) return std::nullopt;
+    return Message(EntryRefusal::OverlapsRunning, "Period overlaps",
                    "An entered period overlaps with the currently active task:\r\n\"" + running->fullName +
                        "\"\r\nStarted: " + TimeOfDayText(running->start) +
                        "\r\nPlease check period's start/end.");
@@ -91,10 +91,10 @@ std::optional<LEntryVerdict> CheckRunningOverlap(const TimeSheetEntry& entry, co
 
 // The message for an overlap with a stored period that starts at `start`;
 // code 1 moves the end time to its start, code 2 the start time to its end.
-LEntryVerdict StoredOverlapVerdict(const TimeSheetEntry& stored, std::time_t start, LOverlapCode code,
-                                   LEntryCheckData& data) {
+EntryVerdict StoredOverlapVerdict(const TimeSheetEntry& stored, std::time_t start, OverlapCode code,
+                                   EntryCheckSource& data) {
     const int storedEnd = LocalSecondsOfDay(start + stored.duration);
-    LEntryVerdict verdict = Message(LEntryRefusal::OverlapsStored, "Period overlaps",
+    EntryVerdict verdict = Message(EntryRefusal::OverlapsStored, "Period overlaps",
                                     "An entered period overlaps with period of task:\r\n\"" +
                                         data.TaskLabel(stored.task) + "\"\r\nPeriod: " + stored.start + " - " +
                                         FormatClockTime(storedEnd) + "\r\nPlease check period's start/end.");
@@ -113,13 +113,13 @@ LEntryVerdict StoredOverlapVerdict(const TimeSheetEntry& stored, std::time_t sta
 // after it, whose periods can reach across midnight. Touching ends do not
 // overlap. The entry being edited is passed over once (it is about to be
 // replaced), so an overlap with any other period behind it is still found.
-std::optional<LEntryVerdict> CheckStoredOverlap(const TimeSheetEntry& entry, const LCalendarDate& date,
+std::optional<EntryVerdict> CheckStoredOverlap(const TimeSheetEntry& entry, const CalendarDate& date,
                                                 int startSeconds, const TimeSheetEntry& opened,
-                                                LEntryCheckData& data) {
+                                                EntryCheckSource& data) {
     const std::time_t t1 = LocalInstant(date, startSeconds);
     const std::time_t e1 = t1 + entry.duration;
     bool editedPassed = false;
-    for (const LCalendarDate& day : {NeighbourDate(date, -1), date, NeighbourDate(date, 1)}) {
+    for (const CalendarDate& day : {NeighbourDate(date, -1), date, NeighbourDate(date, 1)}) {
         const std::string dayText = DateText(day);
         for (const TimeSheetEntry& stored : data.ReadDay(entry.user, dayText)) {
             if (stored.start.empty()) continue;
@@ -128,7 +128,7 @@ std::optional<LEntryVerdict> CheckStoredOverlap(const TimeSheetEntry& entry, con
                 continue;
             }
             const std::time_t t2 = EntryStartTime(dayText, stored.start);
-            const LOverlapCode code = OverlapOfInstants(t1, e1, t2, t2 + stored.duration);
+            const OverlapCode code = OverlapOfInstants(t1, e1, t2, t2 + stored.duration);
             if (code != kNoOverlap) return StoredOverlapVerdict(stored, t2, code, data);
         }
     }
@@ -137,12 +137,12 @@ std::optional<LEntryVerdict> CheckStoredOverlap(const TimeSheetEntry& entry, con
 
 }  // namespace
 
-LEntryVerdict CheckEntryForm(const LEntryForm& form, const TimeSheetEntry& opened, LEntryCheckData& data,
+EntryVerdict CheckEntryForm(const EntryForm& form, const TimeSheetEntry& opened, EntryCheckSource& data,
                              bool overnightConfirmed) {
-    const std::time_t now = LClock::Now();
+    const std::time_t now = Clock::Now();
     if (LocalInstant(form.date, 0) > now)
-        return Message(LEntryRefusal::FutureDate, "Invalid Date Entry", "The date must not be in the future");
-    if (!form.taskId) return Message(LEntryRefusal::NoTask, "Please Select a Task", "You should select a task");
+        return Message(EntryRefusal::FutureDate, "Invalid Date Entry", "The date must not be in the future");
+    if (!form.taskId) return Message(EntryRefusal::NoTask, "Please Select a Task", "You should select a task");
 
     TimeSheetEntry entry = opened;
     entry.date = DateText(form.date);
@@ -154,20 +154,20 @@ LEntryVerdict CheckEntryForm(const LEntryForm& form, const TimeSheetEntry& opene
         const std::time_t start = LocalInstant(form.date, form.startSeconds);
         entry.start = FormatClockTime(form.startSeconds);
         if (start > now || start + duration > now)
-            return Message(LEntryRefusal::FutureTime, "Future Entries Detected",
+            return Message(EntryRefusal::FutureTime, "Future Entries Detected",
                            "The start and/or end time cannot be beyond the current date/time");
         if (form.endSeconds < form.startSeconds && !overnightConfirmed) return OvernightQuestion();
         entry.duration = duration;
     } else {
         entry.start.clear();
-        const LDurationReading reading = ReadDurationField(form.durationText);
-        if (!reading.ok) return Balloon(LEntryRefusal::DurationField, kEntryDurationField, "", reading.message);
+        const DurationReading reading = ReadDurationField(form.durationText);
+        if (!reading.ok) return Balloon(EntryRefusal::DurationField, kEntryDurationField, "", reading.message);
         // An untouched field keeps the seconds the entry had.
         entry.duration = reading.seconds / 60 == opened.duration / 60 ? opened.duration : reading.seconds;
     }
 
     if (form.notes.size() > kMaxEntryNotesBytes)
-        return Balloon(LEntryRefusal::NotesTooLong, kEntryNotes, "Size longer than allowed",
+        return Balloon(EntryRefusal::NotesTooLong, kEntryNotes, "Size longer than allowed",
                        "The size of the notes is more than 259 bytes.");
     entry.notes = form.notes;
 
@@ -176,15 +176,15 @@ LEntryVerdict CheckEntryForm(const LEntryForm& form, const TimeSheetEntry& opene
         if (auto verdict = CheckStoredOverlap(entry, form.date, form.startSeconds, opened, data)) return *verdict;
     }
 
-    LEntryVerdict accepted;
+    EntryVerdict accepted;
     accepted.entry = entry;
     return accepted;
 }
 
-LEntryVerdict CheckEntryFormAsking(const LEntryForm& form, const TimeSheetEntry& opened, LEntryCheckData& data,
-                                   LQuestioner& questioner) {
-    LEntryVerdict verdict = CheckEntryForm(form, opened, data, false);
-    if (verdict.kind != LEntryVerdictKind::Question) return verdict;
+EntryVerdict CheckEntryFormAsking(const EntryForm& form, const TimeSheetEntry& opened, EntryCheckSource& data,
+                                   Questioner& questioner) {
+    EntryVerdict verdict = CheckEntryForm(form, opened, data, false);
+    if (verdict.kind != EntryVerdictKind::Question) return verdict;
     if (questioner.Ask(verdict.title, verdict.text, verdict.buttons) != 0) return verdict;
     return CheckEntryForm(form, opened, data, true);
 }

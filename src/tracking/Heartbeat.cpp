@@ -23,13 +23,13 @@ bool ParseTime(const std::string& text, std::time_t& value) {
 
 // Three lines: task ID, start, alive. Written once a minute at most, the
 // rename's fsync is no burden and keeps the note true across a power cut.
-bool WriteHeartbeat(const LHeartbeat& beat) {
+bool WriteHeartbeat(const Heartbeat& beat) {
     const std::string content =
         beat.taskId + "\n" + std::to_string(beat.start) + "\n" + std::to_string(beat.alive) + "\n";
     return ReplaceFileAtomically(HeartbeatPath(), content, 0600);
 }
 
-std::optional<LHeartbeat> ReadHeartbeat() {
+std::optional<Heartbeat> ReadHeartbeat() {
     std::string content;
     if (!ReadWholeFile(HeartbeatPath(), content, 4096)) return std::nullopt;
     std::string lines[3];
@@ -40,7 +40,7 @@ std::optional<LHeartbeat> ReadHeartbeat() {
         line = content.substr(position, end - position);
         position = end + 1;
     }
-    LHeartbeat beat;
+    Heartbeat beat;
     beat.taskId = lines[0];
     if (beat.taskId.empty() || !ParseTime(lines[1], beat.start) || !ParseTime(lines[2], beat.alive))
         return std::nullopt;
@@ -49,7 +49,7 @@ std::optional<LHeartbeat> ReadHeartbeat() {
 
 void RemoveHeartbeat() { unlink(HeartbeatPath().c_str()); }
 
-LWindowPresence::LWindowPresence() {
+WindowPresence::WindowPresence() {
     fd_ = open(PresencePath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd_ < 0) return;
     // Alone when the lock can be had exclusively; then it is turned into the
@@ -64,7 +64,7 @@ LWindowPresence::LWindowPresence() {
     }
 }
 
-LWindowPresence::~LWindowPresence() {
+WindowPresence::~WindowPresence() {
     if (fd_ >= 0) close(fd_);
 }
 

@@ -15,29 +15,29 @@
 // stopping it; it ran until the last heartbeat.
 
 // The running period as the window last saw it alive.
-struct LHeartbeat {
+struct Heartbeat {
     std::string taskId;
     std::time_t start = 0;  // "TaskStart" of the period
     std::time_t alive = 0;  // when the window last noted it alive
-    bool operator==(const LHeartbeat&) const = default;
+    bool operator==(const Heartbeat&) const = default;
 };
 
 // Notes are written at most this often while a period runs.
 inline constexpr std::time_t kHeartbeatSeconds = 60;
 
 // Replaces the heartbeat file (written whole and renamed into place). True when it was written.
-bool WriteHeartbeat(const LHeartbeat& beat);
+bool WriteHeartbeat(const Heartbeat& beat);
 // The heartbeat file's note; nothing when it is missing or unreadable.
-std::optional<LHeartbeat> ReadHeartbeat();
+std::optional<Heartbeat> ReadHeartbeat();
 void RemoveHeartbeat();
 
 // The lock of one open window, held from construction to destruction.
-class LWindowPresence {
+class WindowPresence {
 public:
-    LWindowPresence();
-    ~LWindowPresence();
-    LWindowPresence(const LWindowPresence&) = delete;
-    LWindowPresence& operator=(const LWindowPresence&) = delete;
+    WindowPresence();
+    ~WindowPresence();
+    WindowPresence(const WindowPresence&) = delete;
+    WindowPresence& operator=(const WindowPresence&) = delete;
     // Another window held the lock when this one took it.
     bool OthersOpen() const { return othersOpen_; }
 

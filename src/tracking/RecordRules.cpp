@@ -56,13 +56,13 @@ RuleResult CheckRateAmount(Money rate) {
 }
 
 Money DefaultHourlyRate(const DataStore& store) {
-    LDataStoreRecord options;
+    Record options;
     options.Open(store.options, kOptionsRecord);
     return options.GetInt64("DefaultHourlyRate", 0);
 }
 
 bool SetDefaultHourlyRate(const DataStore& store, Money rate) {
-    LDataStoreRecord options;
+    Record options;
     options.OpenOrCreate(store.options, kOptionsRecord);
     options.SetInt64("DefaultHourlyRate", rate);
     return options.Commit();
@@ -75,7 +75,7 @@ RuleResult SaveFailure(const std::string& what, int error) {
 namespace {
 // Renames the account under a note (see AccountChangeNote.h) and writes its
 // rate. A failure half way leaves the note, and the next start completes it.
-RuleResult RenameAccountNoted(const DataStore& store, LDataStoreRecord& account, const std::string& name, Money rate) {
+RuleResult RenameAccountNoted(const DataStore& store, Record& account, const std::string& name, Money rate) {
     AccountChangeNote note(store, AccountChange::Rename, account.Name(), name);
     if (!note.Written()) return SaveFailure("account", errno);
     if (int error = RenameAccount(store, account, name)) return SaveFailure("account", error);
@@ -92,7 +92,7 @@ RuleResult SaveAccount(const DataStore& store, std::string& heldName, const std:
     if (RuleResult refused = CheckAccountName(name)) return refused;
     if (RuleResult refused = CheckRateText(store.regional, rateText, &rate)) return refused;
     static const Refusal duplicate = At(RecordField::Name, "An account with the same name already exists.");
-    LDataStoreRecord account;
+    Record account;
     if (!heldName.empty()) {
         // An account deleted meanwhile (by another copy of the program) is made again.
         if (!account.Open(store.accounts, heldName)) account.CreateNamed(store.accounts, heldName);
@@ -125,7 +125,7 @@ bool DeleteAccount(const DataStore& store, const std::string& name, AccountTasks
         note.Done();
         return false;
     }
-    LDataStoreRecord account;
+    Record account;
     account.CreateNamed(store.accounts, name);
     const bool wasActive = DeleteAccountTasks(store, account);
     store.accounts.Delete(name);
@@ -149,7 +149,7 @@ RuleResult CheckTaskProperties(const DataStore& store, const std::string& taskId
     return CheckRateText(store.regional, properties.rateText, rate);
 }
 
-RuleResult WriteTaskProperties(const DataStore& store, LDataStoreRecord& task, const TaskProperties& properties,
+RuleResult WriteTaskProperties(const DataStore& store, Record& task, const TaskProperties& properties,
                                Money rate) {
     SetTaskName(store, task, properties.name);
     task.SetText(kFieldComplete, properties.complete ? "1" : "0");
@@ -169,12 +169,12 @@ RuleResult CreateTask(const DataStore& store, const std::string& parentId, const
                       Money rate, std::string* id) {
     std::string fullName = properties.name.substr(0, kMaxTextBytes);
     if (!parentId.empty()) {
-        LDataStoreRecord parent;
+        Record parent;
         parent.Open(store.tasks, parentId);
         fullName = FullNameUnder(parent.GetText(kFieldFullName, kUntitledTask), properties.name);
     }
     // Every field is set before the first save, so the task appears whole or not at all.
-    LDataStoreRecord task;
+    Record task;
     task.CreateNew(store.tasks);
     task.SetText(kFieldAccount, properties.account);
     if (!parentId.empty()) task.SetText(kFieldParentTask, parentId);

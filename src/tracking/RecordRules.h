@@ -77,7 +77,7 @@ RuleResult CheckTaskProperties(const DataStore& store, const std::string& taskId
 // The task dialog's writes after the checks passed: name (full names follow),
 // marks, rate choice, account and rate, then the notes (refused above 1024
 // bytes, with the other values already stored) and carrying the account down.
-RuleResult WriteTaskProperties(const DataStore& store, LDataStoreRecord& task, const TaskProperties& properties,
+RuleResult WriteTaskProperties(const DataStore& store, Record& task, const TaskProperties& properties,
                                Money rate);
 
 // A new task with the checked properties (under parentId when not empty),

@@ -1,4 +1,4 @@
-#include "tracking/ActiveTask.h"
+#include "tracking/RunningTask.h"
 
 #include <algorithm>
 #include <climits>
@@ -7,7 +7,7 @@
 
 #include "format/RegionalSettings.h"
 #include "tracking/EntryTime.h"
-#include "store/LClock.h"
+#include "store/Clock.h"
 #include "store/SettingKeys.h"
 #include "store/SettingsStore.h"
 
@@ -51,20 +51,20 @@ std::string MomentText(std::time_t time) { return DateText(time) + " " + TimeOfD
 // The running period when its heartbeat shows that a window ran it and
 // `stint start` did not begin it; whether that window is still open is the
 // caller's question.
-std::optional<LLeftPeriod> PeriodWithHeartbeat() {
+std::optional<LeftPeriod> PeriodWithHeartbeat() {
     if (!TaskActive() || GetFlagSetting(kSection, kTaskStartedOutside, false)) return std::nullopt;
-    const std::optional<LHeartbeat> beat = ReadHeartbeat();
+    const std::optional<Heartbeat> beat = ReadHeartbeat();
     if (!beat || beat->taskId != CurrentTaskId() || beat->start != TaskStart() || beat->start == 0)
         return std::nullopt;
-    return LLeftPeriod{beat->taskId, beat->start, beat->alive};
+    return LeftPeriod{beat->taskId, beat->start, beat->alive};
 }
 
-bool SamePeriod(const std::optional<LLeftPeriod>& a, const std::optional<LLeftPeriod>& b) {
+bool SamePeriod(const std::optional<LeftPeriod>& a, const std::optional<LeftPeriod>& b) {
     return a && b && a->taskId == b->taskId && a->start == b->start;
 }
 }  // namespace
 
-std::string LeftRunningQuestion(const std::string& fullName, const LLeftPeriod& period) {
+std::string LeftRunningQuestion(const std::string& fullName, const LeftPeriod& period) {
     return "Stintwise ended without stopping the task " + fullName + ".\r\nThe period began at " +
            MomentText(period.start) + " and was last seen running at " + MomentText(period.lastAlive) + " (" +
            FormatDuration(period.lastAlive - period.start) + ").\r\nDo you want to record it up to then?";
@@ -86,7 +86,7 @@ std::string RecordFailedText(const TimeSheetEntry& entry) {
            FormatDuration(entry.duration) + "\r\nPlease add it with New Entry.";
 }
 
-LActiveTask::LActiveTask(LTrackingData& data, LQuestioner& questioner, std::string loginName)
+RunningTask::RunningTask(TrackingSource& data, Questioner& questioner, std::string loginName)
     : data_(data), questioner_(questioner), loginName_(std::move(loginName)) {
     constexpr std::size_t kMaxLoginNameBytes = 259;
     if (loginName_.size() > kMaxLoginNameBytes) loginName_.resize(kMaxLoginNameBytes);
@@ -94,19 +94,19 @@ LActiveTask::LActiveTask(LTrackingData& data, LQuestioner& questioner, std::stri
     FollowSettings();
 }
 
-bool LActiveTask::RunsStartedOutside() {
+bool RunningTask::RunsStartedOutside() {
     return GetFlagSetting(kSection, kTaskStartedOutside, false) && TaskActive() && TaskStart() != 0 &&
            !CurrentTaskId().empty();
 }
 
-std::optional<LLeftPeriod> LActiveTask::LeftRunningPeriod() {
-    std::optional<LLeftPeriod> period = PeriodWithHeartbeat();
+std::optional<LeftPeriod> RunningTask::LeftRunningPeriod() {
+    std::optional<LeftPeriod> period = PeriodWithHeartbeat();
     if (period && AnyWindowOpen()) return std::nullopt;
     return period;
 }
 
-void LActiveTask::OnCreate(bool startupResumeTask) {
-    presence_ = std::make_unique<LWindowPresence>();
+void RunningTask::OnCreate(bool startupResumeTask) {
+    presence_ = std::make_unique<WindowPresence>();
     if (!presence_->OthersOpen()) {
         leftPeriod_ = PeriodWithHeartbeat();
         // Seen alive in the second it began: there is nothing to record.
@@ -117,11 +117,11 @@ void LActiveTask::OnCreate(bool startupResumeTask) {
     RememberSettings();
 }
 
-bool LActiveTask::OnOpen(bool startupResumeTask, std::optional<LStopResult>* leftPeriod) {
+bool RunningTask::OnOpen(bool startupResumeTask, std::optional<StopResult>* leftPeriod) {
     if (leftPeriod_) {
         // Unless `stint` stopped it meanwhile.
         if (SamePeriod(leftPeriod_, PeriodWithHeartbeat())) {
-            const LStopResult settled = SettleLeftPeriod(*leftPeriod_);
+            const StopResult settled = SettleLeftPeriod(*leftPeriod_);
             if (leftPeriod) *leftPeriod = settled;
         }
         leftPeriod_.reset();
@@ -151,45 +151,45 @@ bool LActiveTask::OnOpen(bool startupResumeTask, std::optional<LStopResult>* lef
     return true;
 }
 
-LStopResult LActiveTask::OnShutDown() {
-    LStopResult result = StopActiveTask(0);
+StopResult RunningTask::OnShutDown() {
+    StopResult result = StopActiveTask(0);
     presence_.reset();
     return result;
 }
 
-LStopResult LActiveTask::SettleLeftPeriod(const LLeftPeriod& period) {
+StopResult RunningTask::SettleLeftPeriod(const LeftPeriod& period) {
     const std::string fullName = data_.ReadTask(period.taskId).fullName;
-    LStopResult result;
+    StopResult result;
     if (questioner_.Ask(kLeftRunningTitle, LeftRunningQuestion(fullName, period), {"Record", "Drop"}) == 0) {
         // The answer already covers a period of more than a day.
-        result = StopAndRecord(LClock::Now() - period.lastAlive, /*askAboutLongPeriods=*/false);
+        result = StopAndRecord(Clock::Now() - period.lastAlive, /*askAboutLongPeriods=*/false);
     } else {
         SetFlagSetting(kSection, kTaskActive, false);
         RemoveHeartbeat();
-        result.outcome = LStopOutcome::Declined;
+        result.outcome = StopOutcome::Declined;
         result.stoppedDisplay = true;
     }
     RememberSettings();
     return result;
 }
 
-void LActiveTask::NoteAlive() {
+void RunningTask::NoteAlive() {
     if (!IsRunning()) return;
-    const std::time_t now = LClock::Now();
+    const std::time_t now = Clock::Now();
     const bool samePeriod = lastBeat_.taskId == seen_.currentTask && lastBeat_.start == runningStart_;
     if (samePeriod && now >= lastBeat_.alive && now - lastBeat_.alive < kHeartbeatSeconds) return;
     lastBeat_ = {seen_.currentTask, runningStart_, now};
     WriteHeartbeat(lastBeat_);
 }
 
-LStartOutcome LActiveTask::StartCurrentTask(bool fromCommandLine) {
-    if (TaskActive()) return LStartOutcome::AlreadyRunning;
+StartOutcome RunningTask::StartCurrentTask(bool fromCommandLine) {
+    if (TaskActive()) return StartOutcome::AlreadyRunning;
     const std::string taskId = CurrentTaskId();
-    if (taskId.empty()) return LStartOutcome::NoCurrentTask;
-    const LTrackedTask task = data_.ReadTask(taskId);
-    if (task.closed || task.complete) return LStartOutcome::ClosedOrComplete;
+    if (taskId.empty()) return StartOutcome::NoCurrentTask;
+    const TrackedTask task = data_.ReadTask(taskId);
+    if (task.closed || task.complete) return StartOutcome::ClosedOrComplete;
 
-    const std::time_t start = LClock::Now();
+    const std::time_t start = Clock::Now();
     runningStart_ = start;
     SetFlagSetting(kSection, kTaskActive, true);
     SetIntSetting(kSection, kTaskStart, static_cast<int>(start));
@@ -198,27 +198,27 @@ LStartOutcome LActiveTask::StartCurrentTask(bool fromCommandLine) {
     MarkStartedOutside(fromCommandLine);
     statusText_ = ActiveStatusText(activeFullName_, start);
     RememberSettings();
-    return LStartOutcome::Started;
+    return StartOutcome::Started;
 }
 
-LStopResult LActiveTask::StopActiveTask(long long idleSeconds) {
+StopResult RunningTask::StopActiveTask(long long idleSeconds) {
     // Stopped from outside a window (`stint`), a period that a window left
     // running ends at its last heartbeat.
     if (!presence_) {
-        if (const std::optional<LLeftPeriod> left = LeftRunningPeriod())
-            idleSeconds = std::max<long long>(idleSeconds, LClock::Now() - left->lastAlive);
+        if (const std::optional<LeftPeriod> left = LeftRunningPeriod())
+            idleSeconds = std::max<long long>(idleSeconds, Clock::Now() - left->lastAlive);
     }
-    LStopResult result = StopAndRecord(idleSeconds, /*askAboutLongPeriods=*/true);
+    StopResult result = StopAndRecord(idleSeconds, /*askAboutLongPeriods=*/true);
     RememberSettings();
     return result;
 }
 
-LStopResult LActiveTask::StopAndRecord(long long idleSeconds, bool askAboutLongPeriods) {
-    LStopResult result;
+StopResult RunningTask::StopAndRecord(long long idleSeconds, bool askAboutLongPeriods) {
+    StopResult result;
     runningStart_ = 0;
     MarkStartedOutside(false);
     if (!TaskActive()) {
-        result.outcome = LStopOutcome::NotRunning;
+        result.outcome = StopOutcome::NotRunning;
         result.activitySeen = idleSeconds == 0;
         return result;
     }
@@ -232,99 +232,99 @@ LStopResult LActiveTask::StopAndRecord(long long idleSeconds, bool askAboutLongP
     const std::string taskId = CurrentTaskId();
     if (taskId.empty()) {
         statusText_ = kNoTaskStatusText;
-        result.outcome = LStopOutcome::NoCurrentTask;
+        result.outcome = StopOutcome::NoCurrentTask;
         return result;
     }
     statusText_ = InactiveStatusText(data_.ReadTask(taskId).fullName);
 
     const std::time_t taskStart = TaskStart();
     if (taskStart == 0) {
-        result.outcome = LStopOutcome::NoStart;
+        result.outcome = StopOutcome::NoStart;
         return result;
     }
-    const std::time_t end = LClock::Now() - idleSeconds;
+    const std::time_t end = Clock::Now() - idleSeconds;
     const long long duration = static_cast<long long>(end) - taskStart;
     if (duration > 86400 && askAboutLongPeriods &&
         questioner_.Ask(kVeryLongTaskTitle, kVeryLongTaskQuestion, {"Record", "No"}) != 0) {
-        result.outcome = LStopOutcome::Declined;
+        result.outcome = StopOutcome::Declined;
         return result;
     }
     if (taskStart < end) {
         result.entry = EntryStartingAt(taskStart, loginName_, taskId, duration);
-        result.outcome = data_.AppendEntry(result.entry) ? LStopOutcome::Recorded : LStopOutcome::WriteFailed;
+        result.outcome = data_.AppendEntry(result.entry) ? StopOutcome::Recorded : StopOutcome::WriteFailed;
     } else {
-        result.outcome = LStopOutcome::TooShort;
+        result.outcome = StopOutcome::TooShort;
     }
     result.activitySeen = idleSeconds == 0;
     return result;
 }
 
-bool LActiveTask::MakeCurrentTask(const std::string& taskId, LStopResult* stopped) {
+bool RunningTask::MakeCurrentTask(const std::string& taskId, StopResult* stopped) {
     if (taskId == CurrentTaskId()) return true;
-    const LTrackedTask task = data_.ReadTask(taskId);
+    const TrackedTask task = data_.ReadTask(taskId);
     if (task.closed || task.complete) return false;
-    LStopResult result = StopActiveTask(0);
+    StopResult result = StopActiveTask(0);
     if (stopped) *stopped = result;
     SetSetting(kSection, kCurrentTask, taskId);
     RememberSettings();
     return true;
 }
 
-std::optional<LStopResult> LActiveTask::ReleaseCurrentTask(const std::string& taskId) {
+std::optional<StopResult> RunningTask::ReleaseCurrentTask(const std::string& taskId) {
     if (taskId != CurrentTaskId()) return std::nullopt;
-    LStopResult result = StopActiveTask(0);
+    StopResult result = StopActiveTask(0);
     SetSetting(kSection, kCurrentTask, "");
     statusText_ = kNoTaskStatusText;
     RememberSettings();
     return result;
 }
 
-std::string LActiveTask::CurrentTask() const { return CurrentTaskId(); }
+std::string RunningTask::CurrentTask() const { return CurrentTaskId(); }
 
-std::optional<LRunningPeriod> LActiveTask::RunningPeriod() const {
+std::optional<RunningPeriod> RunningTask::CurrentPeriod() const {
     if (!TaskActive()) return std::nullopt;
     const std::time_t taskStart = TaskStart();
     const std::string taskId = CurrentTaskId();
     if (taskStart == 0 || taskId.empty()) return std::nullopt;
-    return LRunningPeriod{taskStart, activeFullName_.empty() ? data_.ReadTask(taskId).fullName : activeFullName_};
+    return RunningPeriod{taskStart, activeFullName_.empty() ? data_.ReadTask(taskId).fullName : activeFullName_};
 }
 
-bool LActiveTask::GetRunningEntry(TimeSheetEntry& entry) const {
-    const std::optional<LRunningPeriod> running = RunningPeriod();
+bool RunningTask::GetRunningEntry(TimeSheetEntry& entry) const {
+    const std::optional<RunningPeriod> running = CurrentPeriod();
     if (!running) return false;
     const std::string notes = entry.notes;
     entry = EntryStartingAt(running->start, loginName_, CurrentTaskId(),
-                            static_cast<long long>(LClock::Now()) - running->start);
+                            static_cast<long long>(Clock::Now()) - running->start);
     entry.notes = notes;
     return true;
 }
 
-std::optional<LRunningRow> LActiveTask::RunningRow(const std::string& displayedDay,
+std::optional<RunningRow> RunningTask::CurrentDayRow(const std::string& displayedDay,
                                                    const std::string& accountFilter) {
     if (!TaskActive() || runningStart_ <= 0) return std::nullopt;
     const std::string taskId = CurrentTaskId();
     if (taskId.empty()) return std::nullopt;
-    const LTrackedTask task = data_.ReadTask(taskId);
+    const TrackedTask task = data_.ReadTask(taskId);
     if (!task.exists) return std::nullopt;
     const bool everyAccount = !accountFilter.empty() && accountFilter[0] == ' ';
     if (!everyAccount && task.account != accountFilter) return std::nullopt;
     if (DateText(runningStart_) != displayedDay) return std::nullopt;
-    return LRunningRow{taskId, activeFullName_, TimeOfDayText(runningStart_), task.account};
+    return RunningRow{taskId, activeFullName_, TimeOfDayText(runningStart_), task.account};
 }
 
-bool LActiveTask::IsActiveTask(const std::optional<std::string>& selectedFullName) const {
+bool RunningTask::IsActiveTask(const std::optional<std::string>& selectedFullName) const {
     return selectedFullName && !activeFullName_.empty() && *selectedFullName == activeFullName_;
 }
 
-std::string LActiveTask::ElapsedDisplay() const {
-    return runningStart_ > 0 ? FormatDuration(static_cast<long long>(LClock::Now()) - runningStart_) : std::string();
+std::string RunningTask::ElapsedDisplay() const {
+    return runningStart_ > 0 ? FormatDuration(static_cast<long long>(Clock::Now()) - runningStart_) : std::string();
 }
 
-LActiveTask::Snapshot LActiveTask::ReadSnapshot() {
+RunningTask::Snapshot RunningTask::ReadSnapshot() {
     return {CurrentTaskId(), GetSetting(kSection, kTaskActive, ""), GetSetting(kSection, kTaskStart, "")};
 }
 
-bool LActiveTask::PollOutsideChange() {
+bool RunningTask::PollOutsideChange() {
     Snapshot now = ReadSnapshot();
     if (now == seen_) return false;
     seen_ = std::move(now);
@@ -332,7 +332,7 @@ bool LActiveTask::PollOutsideChange() {
     return true;
 }
 
-void LActiveTask::FollowSettings() {
+void RunningTask::FollowSettings() {
     const std::string taskId = CurrentTaskId();
     const std::time_t taskStart = TaskStart();
     if (TaskActive() && taskStart != 0 && !taskId.empty()) {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tracking/Heartbeat.h"
-#include "store/LQuestioner.h"
+#include "store/Questioner.h"
 #include "store/TimeSheetEntry.h"
 
 // The current task and its running period. The running period lives only in
@@ -26,7 +26,7 @@
 // heartbeat, and `stint stop` records it up to then.
 
 // What the tracker needs of a task record (a missing record reads as these defaults).
-struct LTrackedTask {
+struct TrackedTask {
     bool exists = false;
     std::string account;
     std::string fullName = "Untitled Task";
@@ -34,22 +34,22 @@ struct LTrackedTask {
     bool complete = false;
 };
 
-class LTrackingData {
+class TrackingSource {
 public:
-    virtual ~LTrackingData() = default;
-    virtual LTrackedTask ReadTask(const std::string& taskId) = 0;
+    virtual ~TrackingSource() = default;
+    virtual TrackedTask ReadTask(const std::string& taskId) = 0;
     // Adds the entry to its day file; true when it reached the disk.
     virtual bool AppendEntry(const TimeSheetEntry& entry) = 0;
 };
 
-enum class LStartOutcome {
+enum class StartOutcome {
     Started,
     AlreadyRunning,        // a period runs: nothing changes
     NoCurrentTask,         // show kNoCurrentTaskBalloon at the task tree
     ClosedOrComplete,      // refused without a message
 };
 
-enum class LStopOutcome {
+enum class StopOutcome {
     NotRunning,     // "TaskActive" was not set
     NoCurrentTask,  // the running state is cleared, nothing to record
     NoStart,        // "TaskStart" was 0: the running state is cleared, nothing recorded
@@ -59,14 +59,14 @@ enum class LStopOutcome {
     WriteFailed,    // `entry` could not be written (show RecordFailedText)
 };
 
-struct LStopResult {
-    LStopOutcome outcome = LStopOutcome::NotRunning;
+struct StopResult {
+    StopOutcome outcome = StopOutcome::NotRunning;
     TimeSheetEntry entry;       // Recorded, WriteFailed: the period as an entry
     bool stoppedDisplay = false;  // the display elements went to the stopped state
     // The idle monitor's activity-seen flag is to be set (a stop by the user re-arms the idle stop).
     bool activitySeen = false;
 
-    bool Recorded() const { return outcome == LStopOutcome::Recorded; }
+    bool Recorded() const { return outcome == StopOutcome::Recorded; }
 };
 
 // Texts shown by the main window and printed by `stint`.
@@ -83,7 +83,7 @@ std::string StatusNotificationText(bool taskActive, const std::optional<std::str
 std::string RecordFailedText(const TimeSheetEntry& entry);
 
 // The running period: its start and the active full name.
-struct LRunningPeriod {
+struct RunningPeriod {
     std::time_t start = 0;
     std::string fullName;
 };
@@ -91,26 +91,26 @@ struct LRunningPeriod {
 // A period that a window left running: the window ended without stopping
 // it, no open window holds it and `stint start` did not begin it. It ran
 // until the last heartbeat (its start when there was none).
-struct LLeftPeriod {
+struct LeftPeriod {
     std::string taskId;
     std::time_t start = 0;
     std::time_t lastAlive = 0;
 };
 extern const char* const kLeftRunningTitle;
-std::string LeftRunningQuestion(const std::string& fullName, const LLeftPeriod& period);
+std::string LeftRunningQuestion(const std::string& fullName, const LeftPeriod& period);
 
 // The day list's row for the running period (its Rate and Account come from the task).
 extern const char* const kRunningRowEnd;  // the End cell: "Currently Active..."
-struct LRunningRow {
+struct RunningRow {
     std::string taskId;
     std::string fullName;  // the Task cell: the active full name
     std::string start;     // the Start cell: the running start's time of day
     std::string account;
 };
 
-class LActiveTask {
+class RunningTask {
 public:
-    LActiveTask(LTrackingData& data, LQuestioner& questioner, std::string loginName);
+    RunningTask(TrackingSource& data, Questioner& questioner, std::string loginName);
 
     // Construction of the main window: the window's lock is taken (see
     // store/Heartbeat.h); without "StartupResumeTask" the program starts with
@@ -122,37 +122,37 @@ public:
     // heartbeat or dropped, as the user answers (the stop's result in
     // *leftPeriod); with "StartupResumeTask" the current task starts again.
     // True when it was resumed (post the status notification).
-    bool OnOpen(bool startupResumeTask, std::optional<LStopResult>* leftPeriod = nullptr);
+    bool OnOpen(bool startupResumeTask, std::optional<StopResult>* leftPeriod = nullptr);
     // The window's one-second tick while a period runs: notes the heartbeat
     // when the period is new or the last note is a minute old.
     void NoteAlive();
-    // The running period when a window left it running (see LLeftPeriod).
-    static std::optional<LLeftPeriod> LeftRunningPeriod();
+    // The running period when a window left it running (see LeftPeriod).
+    static std::optional<LeftPeriod> LeftRunningPeriod();
     // Shut-down: a running period is recorded (asking about more than a day),
     // and the window's lock goes: it runs no period any more.
-    LStopResult OnShutDown();
+    StopResult OnShutDown();
 
     // fromCommandLine: `stint start`, whose period the window adopts when it opens.
-    LStartOutcome StartCurrentTask(bool fromCommandLine = false);
+    StartOutcome StartCurrentTask(bool fromCommandLine = false);
     // Closes the running period, ending `idleSeconds` before now, and records it.
-    LStopResult StopActiveTask(long long idleSeconds);
+    StopResult StopActiveTask(long long idleSeconds);
     // Makes the task current, first stopping and recording a period on
     // another task (its result in *stopped). False when the task is closed or
     // complete (nothing changes); true also when it already was current.
-    bool MakeCurrentTask(const std::string& taskId, LStopResult* stopped = nullptr);
+    bool MakeCurrentTask(const std::string& taskId, StopResult* stopped = nullptr);
     // When the task is the current one: stop it and clear the current task
     // (the stop's result); nothing otherwise. Called before a task is marked
     // complete or closed, and before it is deleted.
-    std::optional<LStopResult> ReleaseCurrentTask(const std::string& taskId);
+    std::optional<StopResult> ReleaseCurrentTask(const std::string& taskId);
     // The running period as the settings hold it now.
-    std::optional<LRunningPeriod> RunningPeriod() const;
+    std::optional<RunningPeriod> CurrentPeriod() const;
     // The running period as an unsaved entry (Duration up to now); `notes` stay as given.
     bool GetRunningEntry(TimeSheetEntry& entry) const;
 
     // The running row of the day list when the running period started on the
     // displayed day and its task exists and passes the account filter (the
     // drop-down's text: one beginning with a space lets every account pass).
-    std::optional<LRunningRow> RunningRow(const std::string& displayedDay, const std::string& accountFilter);
+    std::optional<RunningRow> CurrentDayRow(const std::string& displayedDay, const std::string& accountFilter);
 
     // Whether the task selected in the tree (by its full name) is the active one.
     bool IsActiveTask(const std::optional<std::string>& selectedFullName) const;
@@ -190,17 +190,17 @@ private:
     static bool RunsStartedOutside();
     void RememberSettings() { seen_ = ReadSnapshot(); }
     void FollowSettings();
-    LStopResult StopAndRecord(long long idleSeconds, bool askAboutLongPeriods);
-    LStopResult SettleLeftPeriod(const LLeftPeriod& period);
+    StopResult StopAndRecord(long long idleSeconds, bool askAboutLongPeriods);
+    StopResult SettleLeftPeriod(const LeftPeriod& period);
 
-    LTrackingData& data_;
-    LQuestioner& questioner_;
+    TrackingSource& data_;
+    Questioner& questioner_;
     std::string loginName_;
     std::time_t runningStart_ = 0;
     std::string activeFullName_;
     std::string statusText_ = kNoTaskStatusText;
     Snapshot seen_;
-    std::unique_ptr<LWindowPresence> presence_;  // a window's (OnCreate)
-    std::optional<LLeftPeriod> leftPeriod_;      // found by OnCreate, settled by OnOpen
-    LHeartbeat lastBeat_;
+    std::unique_ptr<WindowPresence> presence_;  // a window's (OnCreate)
+    std::optional<LeftPeriod> leftPeriod_;      // found by OnCreate, settled by OnOpen
+    Heartbeat lastBeat_;
 };

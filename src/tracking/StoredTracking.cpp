@@ -1,10 +1,10 @@
-#include "tracking/TrackingData.h"
+#include "tracking/StoredTracking.h"
 
 #include "tracking/TaskIndex.h"
 
-LTrackedTask LDataStoreTracking::ReadTask(const std::string& taskId) {
-    LTrackedTask tracked;
-    LDataStoreRecord record;
+TrackedTask StoredTracking::ReadTask(const std::string& taskId) {
+    TrackedTask tracked;
+    Record record;
     if (taskId.empty() || !record.Open(store_.tasks, taskId)) return tracked;
     const TaskInfo task = TaskInfoFromRecord(record);
     tracked.exists = true;
@@ -15,13 +15,13 @@ LTrackedTask LDataStoreTracking::ReadTask(const std::string& taskId) {
     return tracked;
 }
 
-bool LDataStoreTracking::AppendEntry(const TimeSheetEntry& entry) { return ::AppendEntry(store_.timeSheets, entry); }
+bool StoredTracking::AppendEntry(const TimeSheetEntry& entry) { return ::AppendEntry(store_.timeSheets, entry); }
 
-std::vector<TimeSheetEntry> LDataStoreEntryCheck::ReadDay(const std::string& user, const std::string& date) {
+std::vector<TimeSheetEntry> StoredEntryCheck::ReadDay(const std::string& user, const std::string& date) {
     return ReadDayEntries(data_.Store().timeSheets, user, date);
 }
 
-std::string LDataStoreEntryCheck::TaskLabel(const std::string& taskId) {
-    const LTrackedTask task = data_.ReadTask(taskId);
+std::string StoredEntryCheck::TaskLabel(const std::string& taskId) {
+    const TrackedTask task = data_.ReadTask(taskId);
     return task.account + ">" + task.fullName;
 }

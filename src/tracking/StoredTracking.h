@@ -1,16 +1,16 @@
 #pragma once
 
-#include "tracking/ActiveTask.h"
+#include "tracking/RunningTask.h"
 #include "store/DataStore.h"
 #include "tracking/EntryValidation.h"
 
 // The tracker's and the entry checks' view of a DataStore: its "Tasks"
 // records and the day files of its time sheet folder.
-class LDataStoreTracking : public LTrackingData {
+class StoredTracking : public TrackingSource {
 public:
-    explicit LDataStoreTracking(const DataStore& store) : store_(store) {}
+    explicit StoredTracking(const DataStore& store) : store_(store) {}
 
-    LTrackedTask ReadTask(const std::string& taskId) override;
+    TrackedTask ReadTask(const std::string& taskId) override;
     bool AppendEntry(const TimeSheetEntry& entry) override;
 
     const DataStore& Store() const { return store_; }
@@ -19,15 +19,15 @@ private:
     const DataStore& store_;
 };
 
-class LDataStoreEntryCheck : public LEntryCheckData {
+class StoredEntryCheck : public EntryCheckSource {
 public:
-    LDataStoreEntryCheck(LDataStoreTracking& data, const LActiveTask& tracker) : data_(data), tracker_(tracker) {}
+    StoredEntryCheck(StoredTracking& data, const RunningTask& tracker) : data_(data), tracker_(tracker) {}
 
-    std::optional<LRunningPeriod> RunningPeriod() override { return tracker_.RunningPeriod(); }
+    std::optional<RunningPeriod> CurrentPeriod() override { return tracker_.CurrentPeriod(); }
     std::vector<TimeSheetEntry> ReadDay(const std::string& user, const std::string& date) override;
     std::string TaskLabel(const std::string& taskId) override;
 
 private:
-    LDataStoreTracking& data_;
-    const LActiveTask& tracker_;
+    StoredTracking& data_;
+    const RunningTask& tracker_;
 };

@@ -3,7 +3,7 @@
 #include <functional>
 #include <unordered_set>
 
-TaskInfo TaskInfoFromRecord(const LDataStoreRecord& task) {
+TaskInfo TaskInfoFromRecord(const Record& task) {
     TaskInfo info;
     info.id = task.Name();
     info.name = task.GetText(kFieldName, kUntitledTask);
@@ -21,7 +21,7 @@ TaskInfo TaskInfoFromRecord(const LDataStoreRecord& task) {
 
 TaskIndex TaskIndex::Read(const DataStore& store) {
     std::vector<TaskInfo> tasks;
-    ReadEveryRecord(store.tasks, [&](const LDataStoreRecord& record) { tasks.push_back(TaskInfoFromRecord(record)); });
+    ReadEveryRecord(store.tasks, [&](const Record& record) { tasks.push_back(TaskInfoFromRecord(record)); });
     return FromTasks(std::move(tasks));
 }
 
@@ -85,7 +85,7 @@ std::vector<const TaskInfo*> TaskIndex::SubtreeChildrenFirst(const std::string& 
 
 std::vector<AccountInfo> ReadAccounts(const DataStore& store) {
     std::vector<AccountInfo> accounts;
-    ReadEveryRecord(store.accounts, [&](const LDataStoreRecord& record) {
+    ReadEveryRecord(store.accounts, [&](const Record& record) {
         accounts.push_back({record.Name(), record.GetInt64(kFieldHourlyRate, 0)});
     });
     return accounts;

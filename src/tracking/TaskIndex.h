@@ -22,7 +22,7 @@ struct TaskInfo {
     std::string notes;           // "Notes"
 };
 
-TaskInfo TaskInfoFromRecord(const LDataStoreRecord& task);
+TaskInfo TaskInfoFromRecord(const Record& task);
 
 // Every task record, read once, in the order the folder lists its files.
 // Lookups by ID and the children of a task come from memory, so that tree

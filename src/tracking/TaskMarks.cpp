@@ -8,22 +8,22 @@
 
 const char* const kTaskStoppedTitle = "Task Stopped";
 
-std::optional<std::string> TaskStoppedText(const std::string& fullName, const LStopResult& stop) {
+std::optional<std::string> TaskStoppedText(const std::string& fullName, const StopResult& stop) {
     if (!stop.Recorded()) return std::nullopt;
     return "The running task " + fullName + " was stopped.\r\nIts time was recorded: " +
            FormatDuration(stop.entry.duration) + " from " + stop.entry.start + " on " + stop.entry.date + ".";
 }
 
-bool SetMarkOnSubtree(const DataStore& store, LActiveTask& tracker, const std::string& mark,
-                      const std::string& taskId, bool value, std::optional<LStopResult>* stopped) {
+bool SetMarkOnSubtree(const DataStore& store, RunningTask& tracker, const std::string& mark,
+                      const std::string& taskId, bool value, std::optional<StopResult>* stopped) {
     if (!store.tasks.Exists(taskId)) return false;
     const TaskIndex index = TaskIndex::Read(store);
     std::vector<std::string> subtree = {taskId};
     for (const TaskInfo* below : index.Descendants(taskId)) subtree.push_back(below->id);
     for (const std::string& id : subtree) {
-        if (std::optional<LStopResult> released = tracker.ReleaseCurrentTask(id); released && stopped)
+        if (std::optional<StopResult> released = tracker.ReleaseCurrentTask(id); released && stopped)
             *stopped = released;
-        LDataStoreRecord task;
+        Record task;
         if (!task.Open(store.tasks, id)) continue;
         task.SetText(mark, value ? "1" : "0");
         task.Commit();
@@ -34,7 +34,7 @@ bool SetMarkOnSubtree(const DataStore& store, LActiveTask& tracker, const std::s
 namespace {
 
 // Releases the current task when it is one of `roots` or lies below one.
-void ReleaseCurrentTaskIn(const TaskIndex& index, LActiveTask& tracker, const std::vector<std::string>& roots) {
+void ReleaseCurrentTaskIn(const TaskIndex& index, RunningTask& tracker, const std::vector<std::string>& roots) {
     const std::string current = tracker.CurrentTask();
     if (current.empty()) return;
     for (const std::string& root : roots) {
@@ -49,8 +49,8 @@ void ReleaseCurrentTaskIn(const TaskIndex& index, LActiveTask& tracker, const st
 
 }  // namespace
 
-bool DeleteTaskFromWindow(const DataStore& store, LActiveTask& tracker, const std::string& taskId) {
-    LDataStoreRecord task;
+bool DeleteTaskFromWindow(const DataStore& store, RunningTask& tracker, const std::string& taskId) {
+    Record task;
     if (!task.Open(store.tasks, taskId)) return false;
     const TaskIndex index = TaskIndex::Read(store);
     ReleaseCurrentTaskIn(index, tracker, {taskId});
@@ -58,7 +58,7 @@ bool DeleteTaskFromWindow(const DataStore& store, LActiveTask& tracker, const st
     return true;
 }
 
-void DeleteAccountFromWindow(const DataStore& store, LActiveTask& tracker, const std::string& name,
+void DeleteAccountFromWindow(const DataStore& store, RunningTask& tracker, const std::string& name,
                              AccountTasks tasks) {
     if (tasks == AccountTasks::Delete) {
         const TaskIndex index = TaskIndex::Read(store);
@@ -70,7 +70,7 @@ void DeleteAccountFromWindow(const DataStore& store, LActiveTask& tracker, const
     DeleteAccount(store, name, tasks);
 }
 
-TaskDeletion SummarizeTaskDeletion(const DataStore& store, const LActiveTask& tracker, const std::string& taskId) {
+TaskDeletion SummarizeTaskDeletion(const DataStore& store, const RunningTask& tracker, const std::string& taskId) {
     const TaskIndex index = TaskIndex::Read(store);
     const std::vector<AccountInfo> accounts = ReadAccounts(store);
     TaskDeletion deletion;

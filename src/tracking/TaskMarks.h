@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "tracking/ActiveTask.h"
+#include "tracking/RunningTask.h"
 #include "store/DataStore.h"
 #include "tracking/RecordRules.h"
 
@@ -15,17 +15,17 @@
 // `mark` is kFieldComplete or kFieldClosed. The task and every task below it
 // get the mark "1" or "0". False when there is no such task. *stopped (when
 // given) receives the stop of the current task when it lay in the subtree.
-bool SetMarkOnSubtree(const DataStore& store, LActiveTask& tracker, const std::string& mark,
-                      const std::string& taskId, bool value, std::optional<LStopResult>* stopped = nullptr);
+bool SetMarkOnSubtree(const DataStore& store, RunningTask& tracker, const std::string& mark,
+                      const std::string& taskId, bool value, std::optional<StopResult>* stopped = nullptr);
 
 // The notice after marking a task stopped the running task: which task, and
 // the time recorded (nothing when the stop recorded nothing).
 extern const char* const kTaskStoppedTitle;
-std::optional<std::string> TaskStoppedText(const std::string& fullName, const LStopResult& stop);
+std::optional<std::string> TaskStoppedText(const std::string& fullName, const StopResult& stop);
 
 // Deletes the task, every task below it and every user's entries on any of
 // them. False when there is no such task.
-bool DeleteTaskFromWindow(const DataStore& store, LActiveTask& tracker, const std::string& taskId);
+bool DeleteTaskFromWindow(const DataStore& store, RunningTask& tracker, const std::string& taskId);
 
 // What deleting a task takes with it: the tasks below it and every user's
 // entries on any of them, with their time and cost (the running period
@@ -37,7 +37,7 @@ struct TaskDeletion {
     Money cost = 0;
     bool runningPeriod = false;
 };
-TaskDeletion SummarizeTaskDeletion(const DataStore& store, const LActiveTask& tracker, const std::string& taskId);
+TaskDeletion SummarizeTaskDeletion(const DataStore& store, const RunningTask& tracker, const std::string& taskId);
 // The "Confirm Delete" question naming what goes. offerClose adds the advice
 // to close the task instead (the window's "Close" button).
 std::string DeleteTaskQuestion(const DataStore& store, const std::string& fullName, const TaskDeletion& deletion,
@@ -45,4 +45,4 @@ std::string DeleteTaskQuestion(const DataStore& store, const std::string& fullNa
 
 // Deletes the account (DeleteAccount); when its tasks are deleted with it and
 // the current task is among them, the current task is released first.
-void DeleteAccountFromWindow(const DataStore& store, LActiveTask& tracker, const std::string& name, AccountTasks tasks);
+void DeleteAccountFromWindow(const DataStore& store, RunningTask& tracker, const std::string& name, AccountTasks tasks);

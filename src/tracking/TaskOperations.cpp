@@ -16,7 +16,7 @@ constexpr std::size_t kMaxFullNameBytes = 259;
 // Returns 0, or the error of a save that failed (a task gone meanwhile needs none).
 template <typename Change>
 int ChangeRecord(const DataStore& store, const std::string& id, Change change) {
-    LDataStoreRecord record;
+    Record record;
     if (!record.Open(store.tasks, id)) return 0;
     change(record);
     record.Commit();
@@ -51,7 +51,7 @@ std::unordered_map<std::string, std::vector<TimeSheetEntry>> EntriesOnTasks(
     for (const auto& folder : std::filesystem::directory_iterator(folders.root, error)) {
         const std::string user = folder.path().filename().string();
         if (user.empty() || user[0] == '.' || !folder.is_directory(error)) continue;
-        LFTTimeSheetIterator days(folders, user);
+        TimeSheetWalk days(folders, user);
         for (std::string day; days.NextDay(day);)
             for (TimeSheetEntry& entry : ReadDayEntries(folders, user, day))
                 if (taskIds.count(entry.task)) entriesByTask[entry.task].push_back(std::move(entry));
@@ -63,12 +63,12 @@ std::string FullNameUnder(const std::string& parentFullName, const std::string& 
     return (parentFullName + ">" + name).substr(0, kMaxFullNameBytes);
 }
 
-void UpdateTaskFullName(const DataStore& store, LDataStoreRecord& task) {
+void UpdateTaskFullName(const DataStore& store, Record& task) {
     const std::string name = task.GetText(kFieldName, kUntitledTask);
     const std::string parent = task.GetText(kFieldParentTask, "");
     std::string fullName = name.substr(0, kMaxFullNameBytes);
     if (!parent.empty()) {
-        LDataStoreRecord parentRecord;
+        Record parentRecord;
         parentRecord.Open(store.tasks, parent);
         fullName = FullNameUnder(parentRecord.GetText(kFieldFullName, kUntitledTask), name);
     }
@@ -80,22 +80,22 @@ void UpdateTaskFullName(const DataStore& store, LDataStoreRecord& task) {
     for (const TaskInfo* below : index.Descendants(task.Name())) {
         const std::string belowFullName = FullNameUnder(index.Find(below->parent)->fullName, below->name);
         index.FindMutable(below->id)->fullName = belowFullName;
-        ChangeRecord(store, below->id, [&](LDataStoreRecord& record) { record.SetText(kFieldFullName, belowFullName); });
+        ChangeRecord(store, below->id, [&](Record& record) { record.SetText(kFieldFullName, belowFullName); });
     }
 }
 
-void SetTaskName(const DataStore& store, LDataStoreRecord& task, const std::string& name) {
+void SetTaskName(const DataStore& store, Record& task, const std::string& name) {
     if (task.GetText(kFieldName, kUntitledTask) == name) return;
     task.SetText(kFieldName, name);
     UpdateTaskFullName(store, task);
 }
 
-void SetTaskParent(const DataStore& store, LDataStoreRecord& task, const std::string& parentId) {
+void SetTaskParent(const DataStore& store, Record& task, const std::string& parentId) {
     task.SetText(kFieldParentTask, parentId);
     UpdateTaskFullName(store, task);
 }
 
-void CarryAccountDown(const DataStore& store, LDataStoreRecord& task) {
+void CarryAccountDown(const DataStore& store, Record& task) {
     const std::string account = task.GetText(kFieldAccount, "");
     // A task without a rate of its own is charged 0 at its own rate; its sub
     // tasks get that 0 (a negative "none" marker would charge negative costs).
@@ -104,7 +104,7 @@ void CarryAccountDown(const DataStore& store, LDataStoreRecord& task) {
     task.Commit();
     TaskIndex index = TaskIndex::Read(store);
     for (const TaskInfo* below : index.Descendants(task.Name())) {
-        ChangeRecord(store, below->id, [&](LDataStoreRecord& record) {
+        ChangeRecord(store, below->id, [&](Record& record) {
             if (record.GetText(kFieldAccount, "") != account) record.SetText(kFieldAccount, account);
             record.SetText(kFieldHourlyRate, rate);
             record.SetText(kFieldUseAccountHourlyRate, useAccountRate);
@@ -117,7 +117,7 @@ int RetargetTasks(const DataStore& store, const std::string& oldName, const std:
     int firstError = 0;
     for (const TaskInfo& task : index.Tasks()) {
         if (task.account != oldName) continue;
-        const int error = ChangeRecord(store, task.id, [&](LDataStoreRecord& record) {
+        const int error = ChangeRecord(store, task.id, [&](Record& record) {
             if (record.GetText(kFieldAccount, "") == oldName) record.SetText(kFieldAccount, newName);
         });
         if (firstError == 0) firstError = error;
@@ -125,14 +125,14 @@ int RetargetTasks(const DataStore& store, const std::string& oldName, const std:
     return firstError;
 }
 
-int RenameAccount(const DataStore& store, LDataStoreRecord& account, const std::string& newName) {
+int RenameAccount(const DataStore& store, Record& account, const std::string& newName) {
     if (newName == account.Name()) return 0;
     const int error = RetargetTasks(store, account.Name(), newName);
     account.SetName(newName);
     return error;
 }
 
-bool DeleteTask(const DataStore& store, LDataStoreRecord& task) {
+bool DeleteTask(const DataStore& store, Record& task) {
     task.Commit();
     const std::string id = task.Name();
     task.Reset();
@@ -145,7 +145,7 @@ bool DeleteTask(const DataStore& store, LDataStoreRecord& task) {
     return DeleteTasks(store, order);
 }
 
-bool DeleteAccountTasks(const DataStore& store, const LDataStoreRecord& account) {
+bool DeleteAccountTasks(const DataStore& store, const Record& account) {
     TaskIndex index = TaskIndex::Read(store);
     std::vector<std::string> order;
     std::unordered_set<std::string> taken;
@@ -157,9 +157,9 @@ bool DeleteAccountTasks(const DataStore& store, const LDataStoreRecord& account)
     return DeleteTasks(store, order);
 }
 
-Money EffectiveHourlyRate(const DataStore& store, const LDataStoreRecord& task) {
+Money EffectiveHourlyRate(const DataStore& store, const Record& task) {
     if (!task.GetBool(kFieldUseAccountHourlyRate, true)) return task.GetInt64(kFieldHourlyRate, 0);
-    LDataStoreRecord account;
+    Record account;
     account.Open(store.accounts, task.GetText(kFieldAccount, ""));
     return account.GetInt64(kFieldHourlyRate, 0);
 }

@@ -4,7 +4,7 @@
 #include "RecordingProcess.h"
 #include "TestPeers.h"
 #include "store/Base64.h"
-#include "store/LClock.h"
+#include "store/Clock.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -245,7 +245,7 @@ TEST(Base64File, AMissingFileIsReportedAndSentEmptyACancelStopsAfterAChunk) {
 class MessageBuilders : public ::testing::Test {
 protected:
     void SetUp() override {
-        LClock::SetForTesting(Utc(2026, 3, 5, 9));
+        Clock::SetForTesting(Utc(2026, 3, 5, 9));
         message.recipients = "ann@example.com,bob@example.org";
         message.sender = "me@example.net";
         message.subject = "Report B\xC3\xA4r";
@@ -254,7 +254,7 @@ protected:
         WriteFileBytes(home.Path() + "/SW-All-03-05-2026.pdf", "%PDF-1.4 pages");
         message.attachments = {home.Path() + "/song.MP3", home.Path() + "/SW-All-03-05-2026.pdf"};
     }
-    void TearDown() override { LClock::UseSystemClock(); }
+    void TearDown() override { Clock::UseSystemClock(); }
 
     std::string Pipe(const EmailMessage& which) {
         int ends[2];

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/LProcessInterface.h"
+#include "store/ProgressReporter.h"
 
 #include <atomic>
 #include <chrono>
@@ -11,7 +11,7 @@
 
 // A process interface that records what the user would see and can be told
 // to report a cancel from a given moment on.
-class RecordingProcess : public LProcessInterface {
+class RecordingProcess : public ProgressReporter {
 public:
     bool IsCancelled() override {
         ++cancelChecks;

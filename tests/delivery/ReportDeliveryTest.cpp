@@ -2,7 +2,7 @@
 #include "delivery/ReportDelivery.h"
 
 #include "RecordingProcess.h"
-#include "store/LClock.h"
+#include "store/Clock.h"
 #include "store/SettingsStore.h"
 #include "support/StandInSendmail.h"
 #include "support/TempHome.h"
@@ -26,9 +26,9 @@ EmailSendSettings Smtp() {
     return settings;
 }
 
-class TestReport : public LReportBase {
+class TestReport : public Report {
 public:
-    TestReport() : LReportBase({{"Task", 20, kAlignLeft, true}}) {
+    TestReport() : Report({{"Task", 20, kAlignLeft, true}}) {
         SetTitle("Task Activity Report");
         SetAccountLine("All");
     }
@@ -41,7 +41,7 @@ struct FakeRenderer {
     static inline std::string path;
     static inline bool fail = false;
     static inline RecordingProcess* cancelAfterRendering = nullptr;
-    static bool RenderPdf(const LReportBase& report, const std::string& target, PaperSize) {
+    static bool RenderPdf(const Report& report, const std::string& target, PaperSize) {
         path = target;
         if (fail) return false;
         if (cancelAfterRendering) cancelAfterRendering->cancelled = true;
@@ -195,9 +195,9 @@ TEST(ReportEmailTexts, SubjectBodyAndAttachmentName) {
     setenv("TZ", "America/New_York", 1);
     tzset();
     TestReport report;
-    LClock::SetForTesting(1772712000);  // 2026-03-05 12:00 UTC
+    Clock::SetForTesting(1772712000);  // 2026-03-05 12:00 UTC
     ReportEmailJob job = MakeReportEmailJob(report, PaperSize::Letter, "ann@example.com", "Hi Ann,\nhere it is.");
-    LClock::UseSystemClock();
+    Clock::UseSystemClock();
     // 23:30 on 4 March in New York is already 5 March in UTC: the local date counts.
     const std::string lateEvening = ReportAttachmentName("Acme/Globex\\Co", 1772685000);
     setenv("TZ", "UTC", 1);
@@ -217,7 +217,7 @@ TEST_F(ReportDelivery, TheEmailCarriesTheRenderedPdfUnderItsNameWhichIsThenDelet
     ReportEmailJob job = MakeReportEmailJob(report, PaperSize::A4, "ann@example.com", "");
     job.attachmentName = "SW-All-03-05-2026";
     RecordingProcess process;
-    ASSERT_EQ((LEmailPrintProcess<FakeRenderer>(job).Run(process)), OperationResult::Done) << process.LastError();
+    ASSERT_EQ((EmailReportProcess<FakeRenderer>(job).Run(process)), OperationResult::Done) << process.LastError();
     EXPECT_EQ(fs::path(FakeRenderer::path).filename(), "SW-All-03-05-2026.pdf");
     EXPECT_EQ(fs::path(FakeRenderer::path).parent_path().parent_path(), home.CacheHome() + "/com.orvanesoft.stintwise");
     const std::string input = sendmail.Input();
@@ -232,7 +232,7 @@ TEST_F(ReportDelivery, ThePdfIsDeletedWhenSendingFailsOrIsCancelled) {
     {
         setenv("SW_SENDMAIL_STATUS", "75", 1);
         RecordingProcess process;
-        EXPECT_EQ((LEmailPrintProcess<FakeRenderer>(job).Run(process)), OperationResult::Failed);
+        EXPECT_EQ((EmailReportProcess<FakeRenderer>(job).Run(process)), OperationResult::Failed);
         EXPECT_EQ(process.errors.size(), 1u);
         ExpectCacheFolderEmpty();
         unsetenv("SW_SENDMAIL_STATUS");
@@ -240,7 +240,7 @@ TEST_F(ReportDelivery, ThePdfIsDeletedWhenSendingFailsOrIsCancelled) {
     {
         RecordingProcess process;
         FakeRenderer::cancelAfterRendering = &process;
-        EXPECT_EQ((LEmailPrintProcess<FakeRenderer>(job).Run(process)), OperationResult::Cancelled);
+        EXPECT_EQ((EmailReportProcess<FakeRenderer>(job).Run(process)), OperationResult::Cancelled);
         EXPECT_TRUE(process.errors.empty());
         ExpectCacheFolderEmpty();
     }
@@ -248,7 +248,7 @@ TEST_F(ReportDelivery, ThePdfIsDeletedWhenSendingFailsOrIsCancelled) {
         FakeRenderer::path.clear();
         RecordingProcess process;
         process.cancelled = true;
-        EXPECT_EQ((LEmailPrintProcess<FakeRenderer>(job).Run(process)), OperationResult::Cancelled);
+        EXPECT_EQ((EmailReportProcess<FakeRenderer>(job).Run(process)), OperationResult::Cancelled);
         EXPECT_EQ(FakeRenderer::path, "") << "a cancel before the start renders nothing";
         EXPECT_EQ(process.status[0], "Sending Email");
         EXPECT_EQ(process.status[1], "ann@example.com");
@@ -259,7 +259,7 @@ TEST_F(ReportDelivery, APdfThatCannotBeWrittenIsReportedAndNothingIsSent) {
     FakeRenderer::fail = true;
     ReportFaxJob job{"5551234", &report, PaperSize::A4};
     RecordingProcess process;
-    EXPECT_EQ((LFaxPrintProcess<FakeRenderer>(job).Run(process)), OperationResult::Failed);
+    EXPECT_EQ((FaxReportProcess<FakeRenderer>(job).Run(process)), OperationResult::Failed);
     EXPECT_EQ(process.errors, std::vector<std::string>{"The report could not be saved as a PDF file for sending."});
     EXPECT_FALSE(sendmail.Finished());
     ExpectCacheFolderEmpty();
@@ -268,12 +268,12 @@ TEST_F(ReportDelivery, APdfThatCannotBeWrittenIsReportedAndNothingIsSent) {
 TEST_F(ReportDelivery, AFaxGoesToTheGatewayWithItsPdfNamedAfterTheThread) {
     ReportFaxJob job{"5551234", &report, PaperSize::A4};
     RecordingProcess process;
-    ASSERT_EQ((LFaxPrintProcess<FakeRenderer>(job).Run(process)), OperationResult::Done) << process.LastError();
+    ASSERT_EQ((FaxReportProcess<FakeRenderer>(job).Run(process)), OperationResult::Done) << process.LastError();
     EXPECT_EQ(fs::path(FakeRenderer::path).filename(), "Stintwise" + std::to_string(gettid()) + "fax.pdf");
     EXPECT_NE(sendmail.Input().find("To: 5551234@fax.example.com\n"), std::string::npos);
     ExpectCacheFolderEmpty();
     SetSetting("Fax", "Gateway", "");
-    EXPECT_EQ((LFaxPrintProcess<FakeRenderer>(job).Run(process)), OperationResult::Failed);
+    EXPECT_EQ((FaxReportProcess<FakeRenderer>(job).Run(process)), OperationResult::Failed);
     EXPECT_EQ(process.LastError(), "Fax gateway server has not been set.");
     ExpectCacheFolderEmpty();
 }

@@ -16,7 +16,7 @@
 namespace {
 
 using Peer = ScriptedPeer;
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 uint16_t ClosedPort() { return UnusedLoopbackPort(SOCK_STREAM); }
 
@@ -184,9 +184,9 @@ TEST_F(SmtpDialogue, BadOrMissingGreetingsEndWithinTheTimeLimit) {
     for (Case& c : cases) {
         Peer peer({c.script});
         RecordingProcess caseProcess;
-        auto start = Clock::now();
+        auto start = SteadyClock::now();
         EXPECT_EQ(SendViaSmtp(caseProcess, Job(peer.Port())), OperationResult::Failed) << c.name;
-        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500)) << c.name;
+        EXPECT_LT(SteadyClock::now() - start, std::chrono::milliseconds(1500)) << c.name;
         EXPECT_EQ(caseProcess.LastError(), "Mail server not responding") << c.name;
     }
 }
@@ -206,7 +206,7 @@ TEST_F(SmtpDialogue, CancelWhileAwaitingAReplyEndsWithin200MsAndClosesTheConnect
     Peer peer({{Peer::Send("220 ready\r\n"), Peer::Expect("HELO"), Peer::Hang()}});
     process.CancelAfter(300);
     EXPECT_EQ(Send(Job(peer.Port())), OperationResult::Cancelled);
-    auto late = Clock::now() - *process.cancelAt;
+    auto late = SteadyClock::now() - *process.cancelAt;
     EXPECT_LT(late, std::chrono::milliseconds(250));
     EXPECT_TRUE(process.errors.empty());
     peer.Finish();

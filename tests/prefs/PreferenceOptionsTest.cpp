@@ -15,13 +15,13 @@ class PreferenceOptionsTest : public ::testing::Test {
 protected:
     std::string OptionsFile() const { return data.RecordFile("Options", "Options.dat"); }
     void SetOption(const std::string& field, const std::string& value) {
-        LDataStoreRecord options;
+        Record options;
         options.OpenOrCreate(data.store.options, kOptionsRecord);
         options.SetText(field, value);
         options.Commit();
     }
-    std::string Field(const LFileStoreListBase& list, const std::string& record, const std::string& field) {
-        LDataStoreRecord r;
+    std::string Field(const RecordList& list, const std::string& record, const std::string& field) {
+        Record r;
         EXPECT_TRUE(r.Open(list, record)) << record;
         return r.GetText(field, "(absent)");
     }
@@ -157,7 +157,7 @@ TEST_F(PreferenceOptionsTest, ChangingTheDigitsRescalesEveryStoredRateBothWays) 
     data.AddAccount("Acme", 2550);
     data.AddAccount("Broke", -250);
     {
-        LDataStoreRecord noRate;
+        Record noRate;
         noRate.CreateNamed(data.store.accounts, "NoRate");
         noRate.SetText("Notes", "no rate yet");
         noRate.Commit();
@@ -165,7 +165,7 @@ TEST_F(PreferenceOptionsTest, ChangingTheDigitsRescalesEveryStoredRateBothWays) 
     const std::string own = data.AddTask("Design", "Acme");
     const std::string inherited = data.AddTask("Review", "Acme", own);
     {
-        LDataStoreRecord task;
+        Record task;
         ASSERT_TRUE(task.Open(data.store.tasks, own));
         task.SetInt64(kFieldHourlyRate, 1999);
         task.Commit();

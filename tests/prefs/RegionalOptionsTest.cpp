@@ -3,7 +3,7 @@
 
 #include "store/RegionalOptions.h"
 #include "format/RegionalSettings.h"
-#include "store/LRecordStore.h"
+#include "store/RecordStore.h"
 #include "support/TempHome.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "reports/CsvWriter.h"
 #include "reports/ExportFile.h"
-#include "reports/LReportTable.h"
+#include "reports/ReportTable.h"
 #include "support/LockHolder.h"
 #include "support/TempHome.h"
 
@@ -12,8 +12,8 @@ std::string Fixture(const std::string& name) {
     return ReadFileBytes(std::string(SW_SOURCE_DIR) + "/tests/reports/fixtures/" + name);
 }
 
-LReportTable ActivityTable() {
-    LReportTable table({{"Task", 17, kAlignLeft, true},
+ReportTable ActivityTable() {
+    ReportTable table({{"Task", 17, kAlignLeft, true},
                         {"Notes", 17, kAlignLeft, true},
                         {"Instance", 9, kAlignLeft, true},
                         {"Time", 9, kAlignRight, false},
@@ -70,7 +70,7 @@ TEST(ExportFile, FollowsTheUsersMaskAndWritesEvenWhileLocked) {
     mode_t previous = umask(027);  // exports are the user's files: the user's mask decides
     {
         LockHolder holder(path);
-        LExportFile file;
+        ExportFile file;
         ASSERT_TRUE(file.Open(path, 40));
         file.Write("written anyway\r\n");
         EXPECT_TRUE(file.Close());
@@ -85,7 +85,7 @@ TEST(ExportFile, FollowsTheUsersMaskAndWritesEvenWhileLocked) {
 TEST(ExportFile, DiscardDeletesTheFile) {
     TempHome home;
     std::string path = home.Path() + "/cancelled.csv";
-    LExportFile file;
+    ExportFile file;
     ASSERT_TRUE(file.Open(path, 0));
     file.Write("partial");
     file.Discard();

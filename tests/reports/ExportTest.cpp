@@ -6,8 +6,8 @@
 
 #include "ReportFixture.h"
 #include "reports/InvoiceHandOver.h"
-#include "reports/LFTReportProcessCSV.h"
-#include "reports/LFTReportProcessXML.h"
+#include "reports/CsvExport.h"
+#include "reports/InvoiceExport.h"
 #include "tracking/EntryTime.h"
 #include "support/RecordingProcess.h"
 
@@ -49,7 +49,7 @@ protected:
 TEST_F(CsvExportTest, WritesHeaderTaskLinesWithAncestorColumnsAndTotalByteForByte) {
     ASSERT_TRUE(WriteFileBytes(path, std::string(9000, 'x')));
     // The chosen base task does not narrow the export.
-    LFTReportProcessCSV csv(data, PeriodOf("2026-03-01", "2026-03-31", "Acme", "Design"), path);
+    CsvExport csv(data, PeriodOf("2026-03-01", "2026-03-31", "Acme", "Design"), path);
     RecordingProcess process;
     EXPECT_EQ(csv.Run(process), OperationResult::Done);
     EXPECT_EQ(ReadFileBytes(path), Fixture("export.csv"));
@@ -63,7 +63,7 @@ TEST_F(CsvExportTest, WritesHeaderTaskLinesWithAncestorColumnsAndTotalByteForByt
 
 TEST_F(CsvExportTest, CancelLeavesNoFileAndFailureSaysSo) {
     RecordingProcess cancelWhileTotalling(0);
-    EXPECT_EQ(LFTReportProcessCSV(data, PeriodOf("2026-03-01", "2026-03-31", "All", "All"), path)
+    EXPECT_EQ(CsvExport(data, PeriodOf("2026-03-01", "2026-03-31", "All", "All"), path)
                   .Run(cancelWhileTotalling),
               OperationResult::Cancelled);
     EXPECT_FALSE(Exists(path));
@@ -71,14 +71,14 @@ TEST_F(CsvExportTest, CancelLeavesNoFileAndFailureSaysSo) {
     std::size_t dayFiles = 5;  // one cancel question per day file, then one per task visited
     RecordingProcess cancelWhileWriting(static_cast<int>(dayFiles) + 2);
     ASSERT_TRUE(WriteFileBytes(path, "older export"));
-    EXPECT_EQ(LFTReportProcessCSV(data, PeriodOf("2026-03-01", "2026-03-31", "All", "All"), path)
+    EXPECT_EQ(CsvExport(data, PeriodOf("2026-03-01", "2026-03-31", "All", "All"), path)
                   .Run(cancelWhileWriting),
               OperationResult::Cancelled);
     EXPECT_FALSE(Exists(path));
     EXPECT_EQ(cancelWhileWriting.progressDepth, 0);
 
     RecordingProcess failing;
-    EXPECT_EQ(LFTReportProcessCSV(data, PeriodOf("2026-03-01", "2026-03-31", "All", "All"),
+    EXPECT_EQ(CsvExport(data, PeriodOf("2026-03-01", "2026-03-31", "All", "All"),
                                   home.Path() + "/no/folder.csv")
                   .Run(failing),
               OperationResult::Failed);
@@ -105,7 +105,7 @@ protected:
 
     std::string Export(const ReportPeriod& period) {
         RecordingProcess process;
-        EXPECT_EQ(LFTReportProcessXML(data, period, path).Run(process), OperationResult::Done);
+        EXPECT_EQ(InvoiceExport(data, period, path).Run(process), OperationResult::Done);
         EXPECT_EQ(process.progressDepth, 0);
         return ReadFileBytes(path);
     }
@@ -156,13 +156,13 @@ TEST_F(InvoiceExportTest, CodesListFiveAncestorsAndNumbersFollowTheLocale) {
 
 TEST_F(InvoiceExportTest, CancelDeletesTheFileAndFailureSaysSo) {
     RecordingProcess cancelWhileWriting(3 + 1);  // three day files, then the first task
-    EXPECT_EQ(LFTReportProcessXML(data, PeriodOf("2026-03-01", "2026-03-31", "All", "All"), path)
+    EXPECT_EQ(InvoiceExport(data, PeriodOf("2026-03-01", "2026-03-31", "All", "All"), path)
                   .Run(cancelWhileWriting),
               OperationResult::Cancelled);
     EXPECT_FALSE(Exists(path));
 
     RecordingProcess failing;
-    EXPECT_EQ(LFTReportProcessXML(data, PeriodOf("2026-03-01", "2026-03-31", "All", "All"),
+    EXPECT_EQ(InvoiceExport(data, PeriodOf("2026-03-01", "2026-03-31", "All", "All"),
                                   home.Path() + "/no/invoice.xml")
                   .Run(failing),
               OperationResult::Failed);

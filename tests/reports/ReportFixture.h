@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "reports/LReportTable.h"
+#include "reports/ReportTable.h"
 #include "reports/ReportData.h"
 #include "reports/ReportPeriod.h"
 #include "tracking/EntryTime.h"
@@ -22,7 +22,7 @@ inline ReportPeriod PeriodOf(const std::string& first, const std::string& last,
 
 // The rows as their cells joined by "|", bold rows marked with a leading "*"
 // when asked.
-inline std::vector<std::string> RowTexts(const LReportTable& table, bool markBold) {
+inline std::vector<std::string> RowTexts(const ReportTable& table, bool markBold) {
     std::vector<std::string> rows;
     for (const ReportRow& row : table.Rows()) {
         std::string text = markBold && row.style == kRowBold ? "*" : "";

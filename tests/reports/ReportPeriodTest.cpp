@@ -4,7 +4,7 @@
 
 #include "reports/ReportPeriod.h"
 #include "tracking/EntryTime.h"
-#include "store/LClock.h"
+#include "store/Clock.h"
 
 namespace {
 // Runs a test body in a time zone, restoring UTC afterwards.
@@ -29,7 +29,7 @@ protected:
     void SetUp() override { ForgetRememberedDates(); }
     void TearDown() override {
         ForgetRememberedDates();
-        LClock::UseSystemClock();
+        Clock::UseSystemClock();
     }
 };
 }  // namespace

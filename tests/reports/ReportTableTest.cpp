@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "reports/LReportTable.h"
+#include "reports/ReportTable.h"
 
 namespace {
 std::vector<ReportColumn> ThreeColumns() {
@@ -8,15 +8,15 @@ std::vector<ReportColumn> ThreeColumns() {
         {"Date", 12, kAlignLeft, true}, {"Task", 15, kAlignLeft, true}, {"Duration", 9, kAlignCentre, false}};
 }
 
-class FixedReport : public LReportBase {
+class FixedReport : public Report {
 public:
-    FixedReport() : LReportBase(ThreeColumns()) {}
+    FixedReport() : Report(ThreeColumns()) {}
     void Build() override {}
 };
 }  // namespace
 
 TEST(ReportTable, RowsHaveOneCellPerColumnAndKeepTheKeyText) {
-    LReportTable table(ThreeColumns());
+    ReportTable table(ThreeColumns());
     table.SetKeyColumn(1);
     std::size_t short_row = table.AddRow(kRowBold, {"2026-03-05"});
     std::size_t long_row = table.AddRow(kRowNormal, {"", "Design>Mockups", "1:30:00", "dropped"});
@@ -36,7 +36,7 @@ TEST(ReportTable, RowsHaveOneCellPerColumnAndKeepTheKeyText) {
 }
 
 TEST(ReportTable, CellRulesIgnoreColumnsPastTheLastCell) {
-    LReportTable table(ThreeColumns());
+    ReportTable table(ThreeColumns());
     std::size_t row = table.AddRow(kRowBold, {"Total Time", "", "2:00:00"});
     table.SetCellRules(row, 0, kRuleAbove | kRuleDoubleUnder);
     table.SetCellRules(row, 2, kRuleAbove);

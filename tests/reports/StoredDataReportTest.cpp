@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "reports/LReportTasks.h"
+#include "reports/TaskActivityReport.h"
 #include "tracking/EntryTime.h"
 #include "support/TestDataStore.h"
 
@@ -11,7 +11,7 @@ TEST(StoredDataReport, ReadsTasksAccountsAndNotesFromTheRecords) {
     data.AddAccount("Acme", 6000);
     std::string design = data.AddTask("Design", "Acme");
     std::string mockups = data.AddTask("Mockups", "Acme", design);
-    LDataStoreRecord record;
+    Record record;
     ASSERT_TRUE(record.Open(data.store.tasks, design));
     record.SetText(kFieldNotes, "Brand & logo");
     ASSERT_TRUE(record.Commit());
@@ -24,7 +24,7 @@ TEST(StoredDataReport, ReadsTasksAccountsAndNotesFromTheRecords) {
     period.end = EntryStartTime("2026-03-31", "23:59:59");
     period.account = "Acme";
     period.task = "All";
-    LReportTasks report(reportData, period);
+    TaskActivityReport report(reportData, period);
     report.Build();
 
     ASSERT_EQ(report.Rows().size(), 4u);

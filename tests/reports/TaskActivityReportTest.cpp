@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ReportFixture.h"
-#include "reports/LReportTasks.h"
+#include "reports/TaskActivityReport.h"
 #include "tracking/EntryTime.h"
 
 namespace {
@@ -14,7 +14,7 @@ TEST_F(TaskActivityReportTest, TaskWithOwnTimeAndTimeBelowGetsAnUnspecifiedRow) 
     Task("3", "Idle", "1", "Acme", 10000);
     Entry("2026-03-05", "1", "09:00:00", 3600);
     Entry("2026-03-06", "2", "09:00:00", 1800);
-    LReportTasks report(data, PeriodOf("2026-03-01", "2026-03-31"));
+    TaskActivityReport report(data, PeriodOf("2026-03-01", "2026-03-31"));
     report.Build();
 
     EXPECT_EQ(RowTexts(report, false), (std::vector<std::string>{
@@ -48,19 +48,19 @@ TEST_F(TaskActivityReportTest, OnlyTasksWithTimeAreListedUnderTheChosenAccountAn
     Entry("2026-03-05", "6", "09:00:00", 60);
     Entry("2026-04-01", "4", "09:00:00", 60);  // outside the period
 
-    LReportTasks acme(data, PeriodOf("2026-03-01", "2026-03-31", "Acme"));
+    TaskActivityReport acme(data, PeriodOf("2026-03-01", "2026-03-31", "Acme"));
     acme.Build();
     EXPECT_EQ(RowTexts(acme, false),
               (std::vector<std::string>{" Website||1|0:45:00|$0.00", "   Pages||1|0:45:00|$0.00",
                                         " Support||1|0:01:00|$0.00", "Totals||2|0:46:00|$0.00"}));
     EXPECT_EQ(acme.SummaryValue(2), "2");
 
-    LReportTasks single(data, PeriodOf("2026-03-01", "2026-03-31", "Acme", "Support"));
+    TaskActivityReport single(data, PeriodOf("2026-03-01", "2026-03-31", "Acme", "Support"));
     single.Build();
     EXPECT_EQ(single.Rows().size(), 2u);
     EXPECT_EQ(single.SummaryValue(2), "1");
 
-    LReportTasks none(data, PeriodOf("2026-03-01", "2026-03-31", "Acme", "N/A"));
+    TaskActivityReport none(data, PeriodOf("2026-03-01", "2026-03-31", "Acme", "N/A"));
     none.Build();
     EXPECT_TRUE(none.IsEmpty());
     EXPECT_EQ(RowTexts(none, false), (std::vector<std::string>{"Totals||0|0:00:00|$0.00"}));
@@ -72,7 +72,7 @@ TEST_F(TaskActivityReportTest, TotalCostIsTheSumOfTheDisplayedAmounts) {
     Task("2", "Second", "", "Acme", 3599);
     Entry("2026-03-05", "1", "09:00:00", 1);
     Entry("2026-03-05", "2", "09:00:00", 1);
-    LReportTasks report(data, PeriodOf("2026-03-01", "2026-03-31"));
+    TaskActivityReport report(data, PeriodOf("2026-03-01", "2026-03-31"));
     report.Build();
     EXPECT_EQ(report.SummaryValue(1), "$0.00");
     EXPECT_EQ(report.Rows().back().cells[4].text, "$0.00");
@@ -87,7 +87,7 @@ TEST_F(TaskActivityReportTest, IndentationStopsAtFiftyFiveSpaces) {
     }
     Entry("2026-03-05", "27", "09:00:00", 60);  // depth 26, own time only
     Entry("2026-03-05", "31", "09:00:00", 60);  // depth 30
-    LReportTasks report(data, PeriodOf("2026-03-01", "2026-03-31"));
+    TaskActivityReport report(data, PeriodOf("2026-03-01", "2026-03-31"));
     report.Build();
     auto indent = [](const std::string& text) { return text.find_first_not_of(' '); };
     const auto& rows = report.Rows();

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ReportFixture.h"
-#include "reports/LReportTimeSheet.h"
+#include "reports/TimeSheetReport.h"
 #include "tracking/EntryTime.h"
 
 namespace {
@@ -21,7 +21,7 @@ TEST_F(TimeSheetReportTest, DaysHaveADateRowTheirEntriesAndADailyTotal) {
     Entry("2026-03-05", "1", "14:00:00", 900);
     Entry("2026-03-06", "1", "23:00:00", 7200);
     Entry("2026-03-07", "404", "", 600, "Lost task");
-    LReportTimeSheet report(data, PeriodOf("2026-03-05", "2026-03-07"));
+    TimeSheetReport report(data, PeriodOf("2026-03-05", "2026-03-07"));
     report.Build();
 
     EXPECT_EQ(RowTexts(report, true), (std::vector<std::string>{
@@ -50,7 +50,7 @@ TEST_F(TimeSheetReportTest, ZeroLengthEntriesComeBeforeTheDateRow) {
     Entry("2026-03-05", "1", "08:00:00", 0);
     Entry("2026-03-05", "1", "09:00:00", 60);
     Entry("2026-03-06", "1", "08:00:00", 0);
-    LReportTimeSheet report(data, PeriodOf("2026-03-05", "2026-03-06"));
+    TimeSheetReport report(data, PeriodOf("2026-03-05", "2026-03-06"));
     report.Build();
     EXPECT_EQ(RowTexts(report, true), (std::vector<std::string>{
                                           "|Website|08:00:00|08:00:00||Acme|0:00:00",
@@ -64,16 +64,16 @@ TEST_F(TimeSheetReportTest, ZeroLengthEntriesComeBeforeTheDateRow) {
 
 TEST_F(TimeSheetReportTest, FilteredOutEntriesStillMakeTheReportNotEmpty) {
     Entry("2026-03-05", "3", "09:00:00", 600);
-    LReportTimeSheet other(data, PeriodOf("2026-03-05", "2026-03-05", "Acme"));
+    TimeSheetReport other(data, PeriodOf("2026-03-05", "2026-03-05", "Acme"));
     other.Build();
     EXPECT_EQ(RowTexts(other, true), (std::vector<std::string>{"*Total Time||||||0:00:00"}));
     EXPECT_FALSE(other.IsEmpty());
 
-    LReportTimeSheet byBaseTask(data, PeriodOf("2026-03-05", "2026-03-05", "Other", "Audit"));
+    TimeSheetReport byBaseTask(data, PeriodOf("2026-03-05", "2026-03-05", "Other", "Audit"));
     byBaseTask.Build();
     EXPECT_EQ(byBaseTask.Rows().size(), 4u);  // date row, entry, daily total, total
 
-    LReportTimeSheet nothing(data, PeriodOf("2026-03-06", "2026-03-09"));
+    TimeSheetReport nothing(data, PeriodOf("2026-03-06", "2026-03-09"));
     nothing.Build();
     EXPECT_TRUE(nothing.IsEmpty());
 }
@@ -84,7 +84,7 @@ TEST_F(TimeSheetReportTest, EveryDayIsVisitedOnceAcrossDaylightSavingChanges) {
     for (const char* date :
          {"2026-03-28", "2026-03-29", "2026-03-30", "2026-10-24", "2026-10-25", "2026-10-26"})
         Entry(date, "1", "12:00:00", 60);
-    LReportTimeSheet report(data, PeriodOf("2026-03-28", "2026-10-26"));
+    TimeSheetReport report(data, PeriodOf("2026-03-28", "2026-10-26"));
     report.Build();
     std::vector<std::string> dateRows;
     for (const ReportRow& row : report.Rows())
@@ -113,7 +113,7 @@ TEST_F(TimeSheetReportTest, RowsShowTheDayInTheUsersOrderAndLanguage) {
     for (const Case& c : cases) {
         ASSERT_NE(setlocale(LC_TIME, c.locale), nullptr) << c.locale << ": run scripts/setup to generate the test locales";
         data.regional.dateOrder = c.dateOrder;
-        LReportTimeSheet report(data, PeriodOf("2026-03-05", "2026-03-05"));
+        TimeSheetReport report(data, PeriodOf("2026-03-05", "2026-03-05"));
         report.Build();
         ASSERT_GE(report.Rows().size(), 3u);
         EXPECT_EQ(report.Rows()[0].cells[0].text, c.dateRow);

@@ -2,15 +2,15 @@
 #include <gtest/gtest.h>
 
 #include "ReportFixture.h"
-#include "reports/LFTReportProcessTotals.h"
+#include "reports/ReportTotals.h"
 #include "tracking/EntryTime.h"
 #include "support/RecordingProcess.h"
 
 namespace {
 class TotalsTest : public ::testing::Test, public ReportFixture {
 protected:
-    LFTReportProcessTotals Totals(const ReportPeriod& period) {
-        LFTReportProcessTotals totals(data, period);
+    ReportTotals Totals(const ReportPeriod& period) {
+        ReportTotals totals(data, period);
         RecordingProcess process;
         EXPECT_EQ(totals.CalculateTotals(process), OperationResult::Done);
         EXPECT_EQ(process.progressDepth, 0);
@@ -70,7 +70,7 @@ TEST_F(TotalsTest, FilesWhoseNameIsMoreThanADateAreSkippedAndNamed) {
     Entry("2024-03-07.sync-conflict-20240308-101010-ABCDEFG", "1", "09:00:00", 4);
     Entry("2024-03-07 (conflicted copy)", "1", "09:00:00", 8);
     Entry("notes", "1", "09:00:00", 16);
-    LFTReportProcessTotals totals = Totals(PeriodOf("2024-03-01", "2024-03-31"));
+    ReportTotals totals = Totals(PeriodOf("2024-03-01", "2024-03-31"));
     EXPECT_EQ(totals.Own("1").seconds, 1 + 2);
 
     std::vector<SkippedDayFile> skipped = totals.Skipped();
@@ -91,7 +91,7 @@ TEST_F(TotalsTest, CostsAreMoneySecondsTruncatedTowardZero) {
     Entry("2026-03-05", "1", "09:00:00", 60);
     Entry("2026-03-05", "2", "", -60);   // hand-edited negative duration
     Entry("2026-03-05", "9", "", 3600);  // no such task: counted, rate 0
-    LFTReportProcessTotals totals = Totals(PeriodOf("2026-03-01", "2026-03-31"));
+    ReportTotals totals = Totals(PeriodOf("2026-03-01", "2026-03-31"));
 
     EXPECT_TRUE(totals.Own("1").cost == 150000);
     EXPECT_EQ(MoneyOf(totals.Own("1").cost), 41);
@@ -109,7 +109,7 @@ TEST_F(TotalsTest, SubtreeAddsEveryLevelBelowTheTask) {
     Entry("2026-03-05", "2", "09:00:00", 3600);
     Entry("2026-03-05", "3", "10:00:00", 1800);
     Entry("2026-03-05", "4", "11:00:00", 900);
-    LFTReportProcessTotals totals = Totals(PeriodOf("2026-03-05", "2026-03-05"));
+    ReportTotals totals = Totals(PeriodOf("2026-03-05", "2026-03-05"));
 
     EXPECT_EQ(totals.Own("1").seconds, 0);
     TaskTotals below = totals.Subtree("1");
@@ -125,7 +125,7 @@ TEST_F(TotalsTest, ParentLinksInACircleEndTheWalk) {
     Task("2", "Loop B", "1", "Acme", 0);
     Entry("2026-03-05", "1", "09:00:00", 60);
     Entry("2026-03-05", "2", "09:00:00", 120);
-    LFTReportProcessTotals totals = Totals(PeriodOf("2026-03-05", "2026-03-05"));
+    ReportTotals totals = Totals(PeriodOf("2026-03-05", "2026-03-05"));
     EXPECT_EQ(totals.Subtree("1").seconds, 120);
     EXPECT_EQ(BaseTaskName(data, "1"), "Loop B");
 }
@@ -134,7 +134,7 @@ TEST_F(TotalsTest, CancelStopsTheWalkBetweenFiles) {
     Task("1", "Design", "", "Acme", 0);
     Entry("2026-03-05", "1", "09:00:00", 60);
     Entry("2026-03-06", "1", "09:00:00", 60);
-    LFTReportProcessTotals totals(data, ReportPeriod{});
+    ReportTotals totals(data, ReportPeriod{});
     RecordingProcess process(1);
     EXPECT_EQ(totals.CalculateTotals(process), OperationResult::Cancelled);
     EXPECT_EQ(process.progressDepth, 0);

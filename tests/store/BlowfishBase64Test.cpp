@@ -35,7 +35,7 @@ TEST(Blowfish, PublishedVectorsEncipherAndDecipher) {
         {"abcdefghijklmnopqrstuvwxyz", "424C4F5746495348", "324ED0FEF413A203"},
     };
     for (const Case& c : cases) {
-        LBlowfish cipher(c.key);
+        Blowfish cipher(c.key);
         std::string block = FromHex(c.plain);
         auto* bytes = reinterpret_cast<unsigned char*>(block.data());
         cipher.EncipherBlock(bytes);

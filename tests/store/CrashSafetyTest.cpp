@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include "store/DataLocations.h"
-#include "store/LClock.h"
-#include "store/LRecordStore.h"
+#include "store/Clock.h"
+#include "store/RecordStore.h"
 #include "store/SettingsStore.h"
 #include "store/Startup.h"
 #include "store/tools/CrashLoopPayload.h"
@@ -27,8 +27,8 @@ struct Observed {
 // Checks everything the crash loop wrote and returns the rounds it finds complete.
 Observed CheckStoreAfterKill(const Observed& before) {
     Observed now;
-    LFileStoreListBase counterList(ApplicationDataFolder(), "Crash");
-    LDataStoreRecord counter;
+    RecordList counterList(ApplicationDataFolder(), "Crash");
+    Record counter;
     // A record appears only whole: never an empty file, even for a first save cut short.
     if (counter.Open(counterList, "Counter")) {
         EXPECT_FALSE(counter.Fields().empty()) << "an empty counter record";
@@ -51,8 +51,8 @@ Observed CheckStoreAfterKill(const Observed& before) {
 
     // Every new record loads whole; all rounds before the one in flight are there.
     std::set<int> rounds;
-    LDataStoreRecord fresh;
-    for (LFileStoreIteratorBase walk(LFileStoreListBase(ApplicationDataFolder(), "CrashNew"), fresh); !walk.AtEnd();
+    Record fresh;
+    for (RecordWalk walk(RecordList(ApplicationDataFolder(), "CrashNew"), fresh); !walk.AtEnd();
          walk.Next()) {
         EXPECT_FALSE(fresh.Fields().empty()) << "an empty new record " << fresh.Name();
         int round = fresh.GetInt("Seq", 0);
@@ -109,9 +109,9 @@ TEST(CrashSafety, KilledAtRandomMomentsLosesNothingSaved) {
 
     // The next start, an hour later, clears what the killed saves left behind
     // and takes nothing that was saved.
-    LClock::SetForTesting(LClock::Now() + 3600);
+    Clock::SetForTesting(Clock::Now() + 3600);
     RemoveAbandonedSaves();
-    LClock::UseSystemClock();
+    Clock::UseSystemClock();
     for (const std::string& folder : {ApplicationDataFolder(), SettingsFolder()})
         for (const auto& item : std::filesystem::recursive_directory_iterator(folder))
             EXPECT_NE(item.path().filename().string().rfind(".tmp-", 0), 0u) << item.path();

@@ -16,7 +16,7 @@ struct DayRowsTest : ::testing::Test, TestDataStore {
         AddAccount("Acme", 4000);
         design = AddTask("Design", "Acme");
         ownRate = AddTask("Own rate", "Acme");
-        LDataStoreRecord task;
+        Record task;
         task.Open(store.tasks, ownRate);
         task.SetInt(kFieldUseAccountHourlyRate, 0);
         task.SetInt64(kFieldHourlyRate, 2500);
@@ -50,11 +50,11 @@ TEST_F(DayRowsTest, EachEntryShowsTheTaskItsFileHolds) {
 TEST_F(DayRowsTest, ChangesMadeBetweenTwoReadingsShow) {
     AddEntries({design});
     ASSERT_EQ(Rows()[0][0], "Design");
-    LDataStoreRecord task;
+    Record task;
     task.Open(store.tasks, design);
     SetTaskName(store, task, "Drafting");
     task.Commit();
-    LDataStoreRecord account;
+    Record account;
     account.Open(store.accounts, "Acme");
     account.SetInt64(kFieldHourlyRate, 6000);
     account.Commit();

@@ -11,7 +11,7 @@
 #include "store/AtomicFile.h"
 #include "store/DataLocations.h"
 #include "store/DataStore.h"
-#include "store/LXml.h"
+#include "store/Xml.h"
 #include "store/SettingsStore.h"
 #include "store/Startup.h"
 #include "store/TimeSheetFile.h"
@@ -36,7 +36,7 @@ struct ProgramFiles {
     explicit ProgramFiles(const TempHome& home) {
         data = ApplicationDataFolder();
         DataStore store = MakeDataStore(data, CacheFolder(), "tester");
-        LDataStoreRecord account;
+        Record account;
         account.CreateNamed(store.accounts, "Acme");
         account.SetText(kFieldName, "Acme");
         EXPECT_TRUE(account.Commit());
@@ -137,8 +137,8 @@ TEST(FileModes, OldSharedDataIsTakenBackAtStartAndStillReads) {
     EXPECT_EQ(ModeOf(outside), 0666u) << "links are not followed";
     EXPECT_EQ(ModeOf(SettingsFolder()), 0700u) << "the settings hold the mail password";
 
-    LDataStoreRecord account;
-    ASSERT_TRUE(account.Open(LFileStoreListBase(data, "Accounts"), "Acme"));
+    Record account;
+    ASSERT_TRUE(account.Open(RecordList(data, "Accounts"), "Acme"));
     EXPECT_EQ(account.GetText(kFieldName, ""), "Acme");
     account.SetText(kFieldName, "Acme Ltd");
     EXPECT_TRUE(account.Commit());

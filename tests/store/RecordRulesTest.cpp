@@ -123,7 +123,7 @@ TEST_F(Rules, AnInterruptedAccountChangeIsCompletedByTheNextStart) {
         AccountChangeNote noted(store, AccountChange::Rename, "Acme", "Zeta");
         ASSERT_TRUE(noted.Written());
         ASSERT_EQ(RetargetTasks(store, "Acme", "Zeta"), 0);
-        LDataStoreRecord task;
+        Record task;
         ASSERT_TRUE(task.Open(store.tasks, left));
         task.SetText(kFieldAccount, "Acme");
         ASSERT_TRUE(task.Commit());
@@ -156,7 +156,7 @@ TEST_F(Rules, TaskNamesAreUniqueWithinAnAccount) {
     std::string base = AddTask("Base", "Acme");
     std::string closed = AddTask("Closed one", "Acme", base);
     {
-        LDataStoreRecord record;
+        Record record;
         record.Open(store.tasks, closed);
         record.SetText(kFieldClosed, "1");
     }
@@ -177,7 +177,7 @@ TEST_F(Rules, TaskNamesAreUniqueWithinAnAccount) {
 TEST_F(Rules, WritingTaskProperties) {
     std::string base = AddTask("Base", "Acme");
     std::string child = AddTask("Child", "Acme", base);
-    LDataStoreRecord task;
+    Record task;
     task.Open(store.tasks, base);
     TaskProperties properties{"Renamed", "Globex", false, "$12.50", true, false, std::string(1024, 'n')};
     EXPECT_FALSE(WriteTaskProperties(store, task, properties, 1250));

@@ -1,4 +1,4 @@
-#include "store/LRecordStore.h"
+#include "store/RecordStore.h"
 
 #include <algorithm>
 #include <climits>
@@ -11,17 +11,17 @@
 #include <unistd.h>
 
 #include "store/AtomicFile.h"
-#include "store/LClock.h"
+#include "store/Clock.h"
 #include "store/PercentEncoding.h"
 #include "support/ChildProcesses.h"
 #include "support/TempHome.h"
 #include "support/TmpfsMount.h"
 
 namespace {
-class RecordStore : public ::testing::Test {
+class RecordStoreTest : public ::testing::Test {
 protected:
     TempHome home;
-    LFileStoreListBase list{home.Path(), "Tasks"};
+    RecordList list{home.Path(), "Tasks"};
 
     std::string FileOf(const std::string& name) { return ReadFileBytes(list.RecordPath(name)); }
     void WriteRecordFile(const std::string& fileName, const std::string& content) {
@@ -52,8 +52,8 @@ protected:
     }
     std::vector<std::string> WalkNames() {
         std::vector<std::string> names;
-        LDataStoreRecord record;
-        for (LFileStoreIteratorBase walk(list, record); !walk.AtEnd(); walk.Next()) names.push_back(record.Name());
+        Record record;
+        for (RecordWalk walk(list, record); !walk.AtEnd(); walk.Next()) names.push_back(record.Name());
         return names;
     }
 };
@@ -86,7 +86,7 @@ TEST(RecordContent, LenientReading) {
         {"&&&=", {}},
     };
     for (const auto& [content, expected] : cases) {
-        std::vector<LRecordField> fields = ParseRecordContent(content);
+        std::vector<StoredField> fields = ParseRecordContent(content);
         ASSERT_EQ(fields.size(), expected.size()) << content;
         for (size_t i = 0; i < fields.size(); ++i) {
             EXPECT_EQ(fields[i].name, expected[i].first);
@@ -95,10 +95,10 @@ TEST(RecordContent, LenientReading) {
     }
 }
 
-TEST_F(RecordStore, NameAndValuesSurviveEncoding) {
+TEST_F(RecordStoreTest, NameAndValuesSurviveEncoding) {
     std::string awkward = "a&b=c%d\r\nnext line +plus";
     {
-        LDataStoreRecord record;
+        Record record;
         record.CreateNamed(list, "A&B=C");
         record.SetText("Notes", awkward);
         record.SetText("Name", "Design review");
@@ -108,18 +108,18 @@ TEST_F(RecordStore, NameAndValuesSurviveEncoding) {
     EXPECT_EQ(FileOf("A&B=C"), "Notes=a%26b%3Dc%25d%0D%0Anext%20line%20%2Bplus&Name=Design%20review");
     EXPECT_EQ(WalkNames(), std::vector<std::string>{"A&B=C"});
 
-    LDataStoreRecord record;
+    Record record;
     ASSERT_TRUE(record.Open(list, "A&B=C"));
     EXPECT_EQ(record.GetTextAll("Notes", ""), awkward);
     EXPECT_EQ(record.StoredName(), "A&B=C");
 }
 
-TEST_F(RecordStore, ReadersOfTypedFields) {
+TEST_F(RecordStoreTest, ReadersOfTypedFields) {
     WriteRecordFile("1.dat",
                     "i=%20-12abc&big=99999999999&neg=-99999999999&empty=&b0=0&b2=2&"
                     "m=%09%20-42x&mbig=99999999999999999999&mwrap=20000000000000000000&mneg=-99999999999999999999&nodigit=abc&long=" +
                         std::string(300, 'x'));
-    LDataStoreRecord record;
+    Record record;
     ASSERT_TRUE(record.Open(list, "1"));
     EXPECT_EQ(record.GetInt("i", 5), -12);
     EXPECT_EQ(record.GetInt("big", 5), INT_MAX);
@@ -139,8 +139,8 @@ TEST_F(RecordStore, ReadersOfTypedFields) {
     EXPECT_EQ(record.GetTextAll("long", "").size(), 300u);
 }
 
-TEST_F(RecordStore, SettersMarkOnlyRealChanges) {
-    LDataStoreRecord record;
+TEST_F(RecordStoreTest, SettersMarkOnlyRealChanges) {
+    Record record;
     record.CreateNamed(list, "Acme");
     record.SetInt64("HourlyRate", 5000000000LL);
     EXPECT_TRUE(record.IsDirty());
@@ -154,8 +154,8 @@ TEST_F(RecordStore, SettersMarkOnlyRealChanges) {
     EXPECT_EQ(FileOf("Acme"), "HourlyRate=5000000000&Count=-3&" + std::string(63, 'F') + "=cut");
 }
 
-TEST_F(RecordStore, OpeningVariants) {
-    LDataStoreRecord record;
+TEST_F(RecordStoreTest, OpeningVariants) {
+    Record record;
     EXPECT_FALSE(record.Open(list, "missing"));
     EXPECT_FALSE(record.IsBound());
     record.SetText("x", "1");  // unbound: never written
@@ -181,9 +181,9 @@ TEST_F(RecordStore, OpeningVariants) {
     EXPECT_FALSE(list.Exists("Options"));
 }
 
-TEST_F(RecordStore, NewRecordNumbersAreNeverGivenTwice) {
+TEST_F(RecordStoreTest, NewRecordNumbersAreNeverGivenTwice) {
     auto saveNew = [&] {
-        LDataStoreRecord record;
+        Record record;
         record.CreateNew(list);
         record.SetText("Name", "t");
         EXPECT_TRUE(record.Commit());
@@ -205,16 +205,16 @@ TEST_F(RecordStore, NewRecordNumbersAreNeverGivenTwice) {
     EXPECT_EQ(WalkNames().size(), 4u) << "the mark is not a record";
 }
 
-TEST_F(RecordStore, NewRecordsAppearOnlyWhole) {
+TEST_F(RecordStoreTest, NewRecordsAppearOnlyWhole) {
     // Named or numbered, a new record's file is put in place with its content:
     // no moment exists where it is there but empty.
-    LDataStoreRecord named;
+    Record named;
     named.CreateNamed(list, "Acme");
     named.SetText("HourlyRate", "5");
     ASSERT_TRUE(named.Commit());
     EXPECT_EQ(FileOf("Acme"), "HourlyRate=5");
     // A file made by another process meanwhile is merged, not replaced.
-    LDataStoreRecord late;
+    Record late;
     late.CreateNamed(list, "Acme");
     late.SetText("Notes", "x");
     ASSERT_TRUE(late.Commit());
@@ -223,9 +223,9 @@ TEST_F(RecordStore, NewRecordsAppearOnlyWhole) {
         EXPECT_NE(entry.path().filename().string().rfind(".tmp-", 0), 0u) << entry.path();
 }
 
-TEST_F(RecordStore, NamesWithALeadingDotAreStoredVisibly) {
+TEST_F(RecordStoreTest, NamesWithALeadingDotAreStoredVisibly) {
     for (const std::string name : {".NET rewrite", ".hidden", ".", ".."}) {
-        LDataStoreRecord record;
+        Record record;
         record.CreateNamed(list, name);
         record.SetText("HourlyRate", "1");
         ASSERT_TRUE(record.Commit()) << name;
@@ -239,7 +239,7 @@ TEST_F(RecordStore, NamesWithALeadingDotAreStoredVisibly) {
     EXPECT_EQ(names, (std::vector<std::string>{".", "..", ".NET rewrite", ".hidden"}));
 
     // Renamed to a dotted name, the record stays listed.
-    LDataStoreRecord record;
+    Record record;
     ASSERT_TRUE(record.Open(list, ".hidden"));
     record.SetName(".renamed");
     ASSERT_TRUE(record.Commit());
@@ -247,13 +247,13 @@ TEST_F(RecordStore, NamesWithALeadingDotAreStoredVisibly) {
     EXPECT_EQ(WalkNames().size(), 4u);
 }
 
-TEST_F(RecordStore, SavesReportFailureWithItsCause) {
+TEST_F(RecordStoreTest, SavesReportFailureWithItsCause) {
     for (const bool full : {false, true}) {
         TempHome faultyHome;
-        LFileStoreListBase faulty(faultyHome.Path(), "Tasks");
+        RecordList faulty(faultyHome.Path(), "Tasks");
         TmpfsMount mount(faulty.Folder(), "64k");
         if (!mount.Mounted()) GTEST_SKIP() << mount.Problem();
-        LDataStoreRecord existing;
+        Record existing;
         existing.CreateNamed(faulty, "Acme");
         existing.SetText("HourlyRate", "1");
         ASSERT_TRUE(existing.Commit());
@@ -261,13 +261,13 @@ TEST_F(RecordStore, SavesReportFailureWithItsCause) {
             WriteFileBytes(faulty.Folder() + "/fill", std::string(64 * 1024, 'x'));  // as much as fits
         else
             ASSERT_TRUE(mount.MakeReadOnly());
-        LDataStoreRecord numbered, named;
+        Record numbered, named;
         numbered.CreateNew(faulty);
         numbered.SetText("Name", "t");
         named.CreateNamed(faulty, "New");
         named.SetText("HourlyRate", "2");
         existing.SetText("HourlyRate", "3");
-        for (LDataStoreRecord* record : {&numbered, &named, &existing}) {
+        for (Record* record : {&numbered, &named, &existing}) {
             EXPECT_FALSE(record->Commit());
             EXPECT_EQ(SaveFailureCause(record->SaveError()),
                       full ? "no space is left on the disk" : "the folder is not writable");
@@ -276,26 +276,26 @@ TEST_F(RecordStore, SavesReportFailureWithItsCause) {
         EXPECT_EQ(ReadFileBytes(faulty.RecordPath("Acme")), "HourlyRate=1");
         EXPECT_FALSE(faulty.Exists("New"));
         EXPECT_FALSE(faulty.Exists("1"));
-        for (LDataStoreRecord* record : {&numbered, &named, &existing}) record->Reset();  // before the unmount
+        for (Record* record : {&numbered, &named, &existing}) record->Reset();  // before the unmount
     }
 }
 
-TEST_F(RecordStore, DestructionSavesChangedRecords) {
+TEST_F(RecordStoreTest, DestructionSavesChangedRecords) {
     {
-        LDataStoreRecord record;
+        Record record;
         record.CreateNew(list);
         record.SetText("Name", "kept");
     }
     EXPECT_EQ(FileOf("1"), "Name=kept");
 }
 
-TEST_F(RecordStore, RenameMovesTheFileUnlessTheNewNameIsTaken) {
-    LDataStoreRecord other;
+TEST_F(RecordStoreTest, RenameMovesTheFileUnlessTheNewNameIsTaken) {
+    Record other;
     other.CreateNamed(list, "Taken");
     other.SetText("HourlyRate", "1");
     other.Commit();
 
-    LDataStoreRecord record;
+    Record record;
     record.CreateNamed(list, "Acme");
     record.SetText("HourlyRate", "100");
     record.Commit();
@@ -313,7 +313,7 @@ TEST_F(RecordStore, RenameMovesTheFileUnlessTheNewNameIsTaken) {
     EXPECT_EQ(record.StoredName(), "ACME");
 }
 
-TEST_F(RecordStore, WalkVisitsOnlyRecordFilesAndSavesChangesOnMovingOn) {
+TEST_F(RecordStoreTest, WalkVisitsOnlyRecordFilesAndSavesChangesOnMovingOn) {
     WriteRecordFile("1.dat", "Name=one");
     WriteRecordFile("2.dat", "Name=two");
     WriteRecordFile("notes.txt", "x=1");
@@ -327,8 +327,8 @@ TEST_F(RecordStore, WalkVisitsOnlyRecordFilesAndSavesChangesOnMovingOn) {
     EXPECT_EQ(names.size(), 2u);
 
     {
-        LDataStoreRecord record;
-        for (LFileStoreIteratorBase walk(list, record); !walk.AtEnd(); walk.Next())
+        Record record;
+        for (RecordWalk walk(list, record); !walk.AtEnd(); walk.Next())
             record.SetText("Seen", record.GetText("Name", "") + "!");
     }
     EXPECT_EQ(FileOf("1"), "Name=one&Seen=one!");
@@ -339,7 +339,7 @@ TEST_F(RecordStore, WalkVisitsOnlyRecordFilesAndSavesChangesOnMovingOn) {
 
 // Readers that only look (reports, lists) read every record without a walk;
 // they must see exactly the records and fields a walk sees.
-TEST_F(RecordStore, ReadingEveryRecordSeesWhatAWalkSees) {
+TEST_F(RecordStoreTest, ReadingEveryRecordSeesWhatAWalkSees) {
     WriteRecordFile("1.dat", "Name=one&Rate=5");
     WriteRecordFile("2.dat", "");
     WriteRecordFile("a+b.dat", "Name=spaced");        // another spelling of "a%20b.dat": not found
@@ -348,17 +348,17 @@ TEST_F(RecordStore, ReadingEveryRecordSeesWhatAWalkSees) {
     WriteRecordFile(".tmp-123456", "x=1");
     ASSERT_EQ(mkdir((list.Folder() + "/folder.dat").c_str(), 0777), 0);
 
-    auto describe = [](const LDataStoreRecord& record) {
+    auto describe = [](const Record& record) {
         std::string text = record.Name() + ":";
-        for (const LRecordField& field : record.Fields()) text += field.name + "=" + field.value + ";";
+        for (const StoredField& field : record.Fields()) text += field.name + "=" + field.value + ";";
         return text;
     };
     std::set<std::string> walked, read;
     {
-        LDataStoreRecord record;
-        for (LFileStoreIteratorBase walk(list, record); !walk.AtEnd(); walk.Next()) walked.insert(describe(record));
+        Record record;
+        for (RecordWalk walk(list, record); !walk.AtEnd(); walk.Next()) walked.insert(describe(record));
     }
-    ReadEveryRecord(list, [&](const LDataStoreRecord& record) {
+    ReadEveryRecord(list, [&](const Record& record) {
         EXPECT_FALSE(record.IsBound());
         read.insert(describe(record));
     });
@@ -403,10 +403,10 @@ TEST(AbandonedTemporaryFiles, OnlyOldTemporaryFilesAreRemoved) {
         {"/Tasks/.tmp-short", true, false},    {"/Tasks/.tmp-toolong1", true, false},
         {"/Tasks/1.dat", true, false},         {"/Tasks/tmp-abcdef", true, false},
     };
-    LClock::SetForTesting(2'000'000'000);
+    Clock::SetForTesting(2'000'000'000);
     for (const auto& file : files) {
         ASSERT_TRUE(WriteFileBytes(root + file.path, "x")) << file.path;
-        const timespec when{LClock::Now() - (file.old ? 3600 : 3599), 0};
+        const timespec when{Clock::Now() - (file.old ? 3600 : 3599), 0};
         const timespec times[2] = {when, when};
         ASSERT_EQ(utimensat(AT_FDCWD, (root + file.path).c_str(), times, 0), 0);
     }
@@ -414,7 +414,7 @@ TEST(AbandonedTemporaryFiles, OnlyOldTemporaryFilesAreRemoved) {
     ASSERT_EQ(symlink((root + "/Tasks/1.dat").c_str(), (root + "/.tmp-linked").c_str()), 0);
 
     EXPECT_EQ(RemoveAbandonedTemporaryFiles(root, 3600), 3);
-    LClock::UseSystemClock();
+    Clock::UseSystemClock();
     for (const auto& file : files) EXPECT_EQ(access((root + file.path).c_str(), F_OK) != 0, file.removed) << file.path;
     struct stat info;
     EXPECT_EQ(stat((root + "/.tmp-folder").c_str(), &info), 0);
@@ -422,19 +422,19 @@ TEST(AbandonedTemporaryFiles, OnlyOldTemporaryFilesAreRemoved) {
     EXPECT_EQ(RemoveAbandonedTemporaryFiles(home.Path() + "/missing", 0), 0);
 }
 
-TEST_F(RecordStore, LongNamesStayWithinPathLimitsAndAreFoundAgain) {
+TEST_F(RecordStoreTest, LongNamesStayWithinPathLimitsAndAreFoundAgain) {
     std::string name(300, 'n');
     std::string wide;
     for (int i = 0; i < 100; ++i) wide += "\xc3\xa9";  // 200 bytes, 600 encoded
     for (const std::string& recordName : {name, wide}) {
-        LDataStoreRecord record;
+        Record record;
         record.CreateNamed(list, recordName);
         record.SetText("v", "1");
         ASSERT_TRUE(record.Commit()) << recordName.size();
         std::string path = list.RecordPath(recordName);
         EXPECT_LE(path.size(), 259u);
         EXPECT_EQ(path.substr(path.size() - 4), ".dat");
-        LDataStoreRecord again;
+        Record again;
         EXPECT_TRUE(again.Open(list, recordName));
         EXPECT_EQ(again.GetText("v", ""), "1");
     }
@@ -442,9 +442,9 @@ TEST_F(RecordStore, LongNamesStayWithinPathLimitsAndAreFoundAgain) {
     EXPECT_EQ(WalkNames().size(), 2u);
 }
 
-TEST_F(RecordStore, DamagedAndUnreadableFilesNeverCrashAndAreNotOverwritten) {
+TEST_F(RecordStoreTest, DamagedAndUnreadableFilesNeverCrashAndAreNotOverwritten) {
     WriteRecordFile("1.dat", std::string("a=%4\0\0&\0=x&b=%", 15));
-    LDataStoreRecord record;
+    Record record;
     ASSERT_TRUE(record.Open(list, "1"));
     EXPECT_EQ(record.GetText("a", "d"), std::string("@\0", 2));  // "%4" takes the NUL as its second digit
     EXPECT_EQ(record.GetText("b", "d"), "");
@@ -464,7 +464,7 @@ TEST_F(RecordStore, DamagedAndUnreadableFilesNeverCrashAndAreNotOverwritten) {
     // A list whose folder is a plain file: nothing opens or saves, no crash.
     // (Tests run as root, so permission bits cannot make a folder unreadable.)
     ASSERT_TRUE(WriteFileBytes(home.Path() + "/NotAFolder", "x"));
-    LFileStoreListBase broken(home.Path(), "NotAFolder");
+    RecordList broken(home.Path(), "NotAFolder");
     EXPECT_FALSE(record.Open(broken, "x"));
     record.CreateNew(broken);
     record.SetText("x", "1");
@@ -473,21 +473,21 @@ TEST_F(RecordStore, DamagedAndUnreadableFilesNeverCrashAndAreNotOverwritten) {
     record.SetText("x", "1");
     EXPECT_FALSE(record.Commit());
     record.Reset();
-    LDataStoreRecord walked;
-    LFileStoreIteratorBase walk(broken, walked);
+    Record walked;
+    RecordWalk walk(broken, walked);
     EXPECT_TRUE(walk.AtEnd());
 }
 
 // Another process writes field B after this one loaded the record; saving
 // field A keeps both.
-TEST_F(RecordStore, SaveMergesChangesOfAnotherProcess) {
+TEST_F(RecordStoreTest, SaveMergesChangesOfAnotherProcess) {
     WriteRecordFile("7.dat", "A=old&B=old&C=keep");
-    LDataStoreRecord record;
+    Record record;
     ASSERT_TRUE(record.Open(list, "7"));
     record.SetText("A", "mine");
 
     ASSERT_TRUE(RunInChildProcesses(1, [&](int) {
-        LDataStoreRecord theirs;
+        Record theirs;
         theirs.Open(list, "7");
         theirs.SetText("B", "theirs");
         theirs.SetText("D", "added");
@@ -502,12 +502,12 @@ TEST_F(RecordStore, SaveMergesChangesOfAnotherProcess) {
 // A second process holds the record's lock, then replaces the file and lets
 // go. The waiting saver must notice that it locked a file that was renamed
 // away, lock the new one and merge its content.
-TEST_F(RecordStore, WaitingSaverFollowsAFileReplacedWhileItWaited) {
+TEST_F(RecordStoreTest, WaitingSaverFollowsAFileReplacedWhileItWaited) {
     WriteRecordFile("5.dat", "A=0&B=0");
     const pid_t pid = ReplaceWhileHoldingTheLock("5", "A=0&B=theirs");
     ASSERT_GT(pid, 0);
 
-    LDataStoreRecord record;
+    Record record;
     record.CreateNamed(list, "5");
     record.SetText("A", "mine");
     EXPECT_TRUE(record.Commit());
@@ -518,22 +518,22 @@ TEST_F(RecordStore, WaitingSaverFollowsAFileReplacedWhileItWaited) {
 
 // A reader waiting for the lock of a record that another process replaces
 // reads the new file, not the one renamed away.
-TEST_F(RecordStore, WaitingReaderReadsTheFileThatReplacedTheOneItWaitedFor) {
+TEST_F(RecordStoreTest, WaitingReaderReadsTheFileThatReplacedTheOneItWaitedFor) {
     WriteRecordFile("6.dat", "A=old");
     const pid_t pid = ReplaceWhileHoldingTheLock("6", "A=new");
     ASSERT_GT(pid, 0);
-    LDataStoreRecord record;
+    Record record;
     ASSERT_TRUE(record.Open(list, "6"));
     EXPECT_EQ(record.GetText("A", ""), "new");
     int status = 0;
     waitpid(pid, &status, 0);
 }
 
-TEST_F(RecordStore, NewRecordsFromSeveralProcessesGetDistinctNumbers) {
+TEST_F(RecordStoreTest, NewRecordsFromSeveralProcessesGetDistinctNumbers) {
     constexpr int kProcesses = 4, kEach = 10;
     EXPECT_TRUE(RunInChildProcesses(kProcesses, [&](int process) {
         for (int i = 0; i < kEach; ++i) {
-            LDataStoreRecord record;
+            Record record;
             record.CreateNew(list);
             record.SetText("By", std::to_string(process) + "/" + std::to_string(i));
             if (!record.Commit()) return 1;
@@ -542,7 +542,7 @@ TEST_F(RecordStore, NewRecordsFromSeveralProcessesGetDistinctNumbers) {
     }));
     std::set<std::string> authors;
     for (int n = 1; n <= kProcesses * kEach; ++n) {
-        LDataStoreRecord record;
+        Record record;
         ASSERT_TRUE(record.Open(list, std::to_string(n))) << n;
         authors.insert(record.GetText("By", ""));
     }

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "store/DataLocations.h"
-#include "store/LClock.h"
+#include "store/Clock.h"
 #include "store/SettingsStore.h"
 #include "support/TempHome.h"
 
@@ -19,7 +19,7 @@ mode_t PermissionsOf(const std::string& path) {
 }
 
 struct ClockReset {
-    ~ClockReset() { LClock::UseSystemClock(); }
+    ~ClockReset() { Clock::UseSystemClock(); }
 };
 }  // namespace
 
@@ -149,7 +149,7 @@ TEST(Startup, InstallerStepCopiesSupportFilesAndWritesVersionRecords) {
     chmod((support + "/readme.txt").c_str(), 0600);
     SetFlagSetting("Settings", "Thanks", true);
 
-    LClock::SetForTesting(1'700'000'000);
+    Clock::SetForTesting(1'700'000'000);
     RunInstallerStep(support);
     std::string shared = home.DataFolder() + "/Shared";
     EXPECT_EQ(ReadFileBytes(shared + "/lang/en.txt"), "english");
@@ -177,7 +177,7 @@ TEST(Startup, NeedsInstallerStepOnFirstRunNewVersionOrReplacedExecutable) {
     ASSERT_EQ(stat(executable.c_str(), &info), 0);
 
     EXPECT_TRUE(NeedsInstallerStep(executable));
-    LClock::SetForTesting(info.st_ctime + 10);
+    Clock::SetForTesting(info.st_ctime + 10);
     RunInstallerStep("");
     EXPECT_FALSE(NeedsInstallerStep(executable));
 
@@ -199,7 +199,7 @@ TEST(Startup, SupportFolderBesideTheExecutableIsPreferred) {
 TEST(Startup, OptionsRecordIsFilledOnTheFirstRunOnly) {
     TempHome home;
     int seeded = 0;
-    auto seed = [&](LDataStoreRecord& options) {
+    auto seed = [&](Record& options) {
         ++seeded;
         options.SetText("CurrencySymbol", "\xe2\x82\xac");
     };

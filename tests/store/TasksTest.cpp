@@ -12,22 +12,22 @@ namespace fs = std::filesystem;
 namespace {
 struct Tasks : ::testing::Test, TestDataStore {
     std::string FullName(const std::string& id) {
-        LDataStoreRecord task;
+        Record task;
         task.Open(store.tasks, id);
         return task.GetText(kFieldFullName, "(none)");
     }
     std::string Field(const std::string& id, const char* field) {
-        LDataStoreRecord task;
+        Record task;
         task.Open(store.tasks, id);
         return task.GetText(field, "(absent)");
     }
     void Rename(const std::string& id, const std::string& name) {
-        LDataStoreRecord task;
+        Record task;
         task.Open(store.tasks, id);
         SetTaskName(store, task, name);
     }
     void Reparent(const std::string& id, const std::string& parent) {
-        LDataStoreRecord task;
+        Record task;
         task.Open(store.tasks, id);
         SetTaskParent(store, task, parent);
     }
@@ -41,7 +41,7 @@ struct Tasks : ::testing::Test, TestDataStore {
         return tasks;
     }
     bool Delete(const std::string& id) {
-        LDataStoreRecord task;
+        Record task;
         task.Open(store.tasks, id);
         return DeleteTask(store, task);
     }
@@ -135,7 +135,7 @@ TEST_F(Tasks, ParentLoopsEndEveryWalk) {
 
     Rename("1", "A2");
     EXPECT_EQ(FullName("2"), FullName("1") + ">B");
-    LDataStoreRecord task;
+    Record task;
     task.Open(store.tasks, "1");
     task.SetText(kFieldAccount, "Other");
     CarryAccountDown(store, task);
@@ -152,7 +152,7 @@ TEST_F(Tasks, CarryAccountDownGivesTheSubtreeAccountAndRate) {
     std::string child = AddTask("Child", "Old");
     Reparent(child, base);
     std::string grandchild = AddTask("Grandchild", "Old", child);
-    LDataStoreRecord task;
+    Record task;
     task.Open(store.tasks, base);
     task.SetText(kFieldAccount, "Globex");
     task.SetInt64(kFieldHourlyRate, 12345);
@@ -177,7 +177,7 @@ TEST_F(Tasks, RenamingAnAccountRetargetsItsTasks) {
     std::string a = AddTask("A", "Acme");
     std::string b = AddTask("B", "Acme", a);
     std::string c = AddTask("C", "acme");
-    LDataStoreRecord account;
+    Record account;
     account.Open(store.accounts, "Acme");
     RenameAccount(store, account, "ACME");
     account.Commit();
@@ -207,7 +207,7 @@ TEST_F(Tasks, EffectiveHourlyRate) {
     const std::vector<AccountInfo> accounts = ReadAccounts(store);
     for (const Case& c : cases) {
         WriteFileBytes(store.dataFolder + "/Tasks/1.dat", c.file);
-        LDataStoreRecord task;
+        Record task;
         ASSERT_TRUE(task.Open(store.tasks, "1"));
         EXPECT_EQ(EffectiveHourlyRate(store, task), c.rate) << c.file;
         EXPECT_EQ(EffectiveHourlyRate(TaskInfoFromRecord(task), accounts), c.rate) << c.file;

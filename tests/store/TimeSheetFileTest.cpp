@@ -133,7 +133,7 @@ TEST_F(DayFiles, ReadsFilesOfEverySizeAroundTheBufferToTheEnd) {
 // open between days; a change of user, or a folder made only after the first
 // day was asked for, still reads the right files.
 TEST_F(DayFiles, OneReaderFollowsUsersAndFoldersMadeMeanwhile) {
-    LFTDayReader reader;
+    DayFileReader reader;
     auto count = [&](const std::string& user, const std::string& date) {
         reader.ReadDay(folders, user, date);
         int entries = 0;
@@ -264,12 +264,12 @@ TEST_F(DayFiles, IteratorListsOnlyDayFiles) {
     std::string folder = fs::path(DayPath()).parent_path();
     for (const char* name : {"2024-01-01.csv", "2024-01-02.CSV", "notes.txt", ".hidden.csv", "__MACOSX", "csv"})
         WriteFileBytes(folder + "/" + name, "");
-    LFTTimeSheetIterator days(folders, "tester");
+    TimeSheetWalk days(folders, "tester");
     std::set<std::string> found;
     for (std::string day; days.NextDay(day);) found.insert(day);
     EXPECT_EQ(found, (std::set<std::string>{"2024-01-01", "2024-01-02"}));
 
-    LFTTimeSheetIterator nobody(folders, "nobody");
+    TimeSheetWalk nobody(folders, "nobody");
     std::string day;
     EXPECT_FALSE(nobody.NextDay(day));
 }

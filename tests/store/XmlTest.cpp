@@ -1,4 +1,4 @@
-#include "store/LXml.h"
+#include "store/Xml.h"
 
 #include <fcntl.h>
 #include <filesystem>
@@ -13,21 +13,21 @@
 
 namespace {
 std::string RoundTrip(const std::string& text, std::string* error = nullptr) {
-    LXmlNode document;
+    XmlNode document;
     std::string message = ParseDocument(document, text);
     if (error) *error = message;
     return FormatDocument(document);
 }
 
 // A new element of the given name under parent.
-LXmlNode& SetNamed(LXmlNode& parent, const std::string& name) {
-    LXmlNode& child = AddChild(parent, std::make_unique<LXmlNode>());
+XmlNode& SetNamed(XmlNode& parent, const std::string& name) {
+    XmlNode& child = AddChild(parent, std::make_unique<XmlNode>());
     SetName(child, name);
     return child;
 }
 
 std::string ErrorOf(const std::string& text) {
-    LXmlNode document;
+    XmlNode document;
     return ParseDocument(document, text);
 }
 }  // namespace
@@ -36,7 +36,7 @@ TEST(Xml, DeclarationCommentAndTwoTopLevelElementsRoundTrip) {
     std::string text =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- settings -->\n"
         "<Distributor>\n  <URL value=\"http://example.com/\"/>\n</Distributor>\n<Software><Installer value='x'/></Software>\n";
-    LXmlNode document;
+    XmlNode document;
     ASSERT_EQ(ParseDocument(document, text), "");
     ASSERT_EQ(document.children.size(), 4u);
     EXPECT_EQ(*document.children[0]->name, "?xml");
@@ -50,9 +50,9 @@ TEST(Xml, DeclarationCommentAndTwoTopLevelElementsRoundTrip) {
 }
 
 TEST(Xml, EntitiesInValuesAndText) {
-    LXmlNode document;
+    XmlNode document;
     ASSERT_EQ(ParseDocument(document, "<a v=\"&lt;&amp;&quot;\">x &unknown; &#65;&#x42;&#321;&apos;&gt;</a>"), "");
-    const LXmlNode& a = *document.children[0];
+    const XmlNode& a = *document.children[0];
     EXPECT_EQ(GetAttribute(a, "v", ""), "<&\"");
     EXPECT_EQ(a.children[0]->text, "x & AB\x41'>");  // 321 keeps its low 8 bits: 65
     EXPECT_EQ(FormatDocument(document), "<a v=\"&lt;&amp;&quot;\">x &amp; AB" "A'&gt;</a>\n");
@@ -100,10 +100,10 @@ TEST(Xml, ErrorsCarryLineAndColumnAndOnlyTheFirstIsKept) {
 }
 
 TEST(Xml, TreeKeepsWhatWasReadBeforeAFault) {
-    LXmlNode document;
+    XmlNode document;
     ParseDocument(document, "<a><b v='1'/><c>text");
     ASSERT_EQ(document.children.size(), 1u);
-    const LXmlNode& a = *document.children[0];
+    const XmlNode& a = *document.children[0];
     ASSERT_EQ(a.children.size(), 2u);
     EXPECT_EQ(GetAttribute(*FindChild(a, "b"), "v", ""), "1");
     EXPECT_EQ(FindChild(a, "c")->children[0]->text, "text");
@@ -124,7 +124,7 @@ TEST(Xml, HostileInputNeverCrashes) {
     EXPECT_NE(ErrorOf(deep).find("nested deeper"), std::string::npos);
 
     std::string longName(5000, 'n');
-    LXmlNode document;
+    XmlNode document;
     ParseDocument(document, "<" + longName + " " + longName + "='" + longName + "'/>");
     EXPECT_EQ(document.children[0]->name->size(), 259u);
     EXPECT_EQ(document.children[0]->attributes.begin()->second.size(), 5000u);  // values are not cut
@@ -136,12 +136,12 @@ TEST(Xml, HostileInputNeverCrashes) {
 TEST(Xml, EverythingWrittenReadsBack) {
     // Names holding characters that end a name are written quoted.
     for (const std::string name : {">", "a b", "x/y", "k=v", "q\"uote", "it's", "a&b", "tab\tname"}) {
-        LXmlNode document;
-        LXmlNode& element = SetNamed(document, name);
+        XmlNode document;
+        XmlNode& element = SetNamed(document, name);
         SetAttribute(element, name, "v");
-        AddChild(element, std::make_unique<LXmlNode>()).text = "t";
+        AddChild(element, std::make_unique<XmlNode>()).text = "t";
         const std::string written = FormatDocument(document);
-        LXmlNode read;
+        XmlNode read;
         ASSERT_EQ(ParseDocument(read, written), "") << written;
         ASSERT_EQ(read.children.size(), 1u) << written;
         EXPECT_EQ(*read.children[0]->name, name) << written;
@@ -154,10 +154,10 @@ TEST(Xml, EverythingWrittenReadsBack) {
     TempHome home;
     const std::string path = home.Path() + "/names.xml";
     for (const std::string& name : {std::string(), std::string(300, 'n')}) {
-        LXmlNode document;
+        XmlNode document;
         SetNamed(document, name);
         EXPECT_FALSE(WriteDocument(document, path)) << name.size();
-        LXmlNode attributes;
+        XmlNode attributes;
         SetAttribute(SetNamed(attributes, "e"), name, "v");
         EXPECT_FALSE(WriteDocument(attributes, path)) << name.size();
     }
@@ -166,7 +166,7 @@ TEST(Xml, EverythingWrittenReadsBack) {
 
 TEST(XmlFile, LoadMessages) {
     TempHome home;
-    LXmlNode document;
+    XmlNode document;
     std::string missing = home.Path() + "/none.xml";
     EXPECT_EQ(LoadDocument(document, missing), "File does not exist: " + missing);
     // Tests run as root, so permission bits cannot make a file unreadable: a folder can't be read as one.

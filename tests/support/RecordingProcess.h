@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "store/LProcessInterface.h"
+#include "store/ProgressReporter.h"
 
 // A process interface for tests: records what the process shows and cancels
 // once IsCancelled has been asked `cancelAfter` times (never when negative).
-class RecordingProcess : public LProcessInterface {
+class RecordingProcess : public ProgressReporter {
 public:
     explicit RecordingProcess(int cancelAfter = -1) : cancelAfter_(cancelAfter) {}
 

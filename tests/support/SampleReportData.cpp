@@ -44,7 +44,7 @@ void AddDesignWork(TestDataStore& data) {
 }
 
 void SetTaskNotes(TestDataStore& data, const std::string& taskId, const std::string& notes) {
-    LDataStoreRecord task;
+    Record task;
     task.Open(data.store.tasks, taskId);
     task.SetText(kFieldNotes, notes);
     task.Commit();

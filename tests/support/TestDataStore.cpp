@@ -12,14 +12,14 @@ TestDataStore::TestDataStore() {
 std::string TestDataStore::CacheFolder() const { return home.CacheHome() + "/com.orvanesoft.stintwise"; }
 
 void TestDataStore::AddAccount(const std::string& name, Money rate) {
-    LDataStoreRecord account;
+    Record account;
     account.CreateNamed(store.accounts, name);
     account.SetInt64(kFieldHourlyRate, rate);
     account.Commit();
 }
 
 std::string TestDataStore::AddTask(const std::string& name, const std::string& account, const std::string& parent) {
-    LDataStoreRecord task;
+    Record task;
     task.CreateNew(store.tasks);
     task.SetText(kFieldAccount, account);
     if (!parent.empty()) task.SetText(kFieldParentTask, parent);

@@ -4,7 +4,7 @@
 // of entry, a snapshot of a folder tree to compare, and a process interface
 // that records what the copy reports and cancels on request.
 
-#include "store/LProcessInterface.h"
+#include "store/ProgressReporter.h"
 #include "support/TempHome.h"
 #include "support/TmpfsMount.h"
 
@@ -96,7 +96,7 @@ inline std::unique_ptr<TmpfsMount> DataFolderOnSmallDisk(const std::string& data
     return small;
 }
 
-class RecordingProcess : public LProcessInterface {
+class RecordingProcess : public ProgressReporter {
 public:
     int cancelAfter = -1;  // IsCancelled answers true from this call on (-1: never)
     int cancelQuestions = 0;

@@ -67,18 +67,18 @@ TEST(HotKeyDisplayText, NamesKeysAndModifiersInTheirOrder) {
 }
 
 TEST(HotKeyPacking, KeyCodeModifiersAndCharacterRoundTrip) {
-    LHotKey key{65, kHotKeyCommand | kHotKeyShift, HotKeyCharacterOf(XK_space)};
+    HotKey key{65, kHotKeyCommand | kHotKeyShift, HotKeyCharacterOf(XK_space)};
     int packed = PackHotKey(key);
     EXPECT_EQ(packed, (65 << 16) | 0x0300 | 0x20);
     EXPECT_EQ(UnpackHotKey(packed), key);
 
     // The largest X key code with every modifier stays a positive "%d" value.
-    LHotKey widest{255, kHotKeyCommand | kHotKeyShift | kHotKeyOption | kHotKeyControl, 0xFF};
+    HotKey widest{255, kHotKeyCommand | kHotKeyShift | kHotKeyOption | kHotKeyControl, 0xFF};
     EXPECT_GT(PackHotKey(widest), 0);
     EXPECT_EQ(UnpackHotKey(PackHotKey(widest)), widest);
 
     // Bits outside the modifier byte never leak into it.
-    EXPECT_EQ(UnpackHotKey(PackHotKey(LHotKey{10, 0x1FF, 0x41})).modifiers, 0x0100u);
+    EXPECT_EQ(UnpackHotKey(PackHotKey(HotKey{10, 0x1FF, 0x41})).modifiers, 0x0100u);
     EXPECT_TRUE(UnpackHotKey(0).IsEmpty());
 }
 

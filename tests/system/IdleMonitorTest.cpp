@@ -2,7 +2,7 @@
 
 #include "support/FakeDesktopInput.h"
 #include "support/TestDataStore.h"
-#include "store/LClock.h"
+#include "store/Clock.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -14,9 +14,9 @@ constexpr std::time_t kMorning = 1772701200;  // 2026-03-05 09:00:00 UTC
 
 // Stands in for the main window: records what the idle monitor asks of it and,
 // like the real StopActiveTask, tells the monitor of every stop.
-class Window : public LIdleActions, public LFHSActivityMonitor {
+class Window : public IdleActions, public ActivityMonitor {
 public:
-    LIdleMonitor idle{*this};
+    IdleMonitor idle{*this};
     std::vector<std::string> calls;
     bool running = true;
 
@@ -37,8 +37,8 @@ public:
 
 // Fixes the clock before the window (and its idle monitor) is made.
 struct FixedClock {
-    FixedClock() { LClock::SetForTesting(kMorning); }
-    ~FixedClock() { LClock::UseSystemClock(); }
+    FixedClock() { Clock::SetForTesting(kMorning); }
+    ~FixedClock() { Clock::UseSystemClock(); }
 };
 
 class IdleMonitorTest : public ::testing::Test {
@@ -77,7 +77,7 @@ TEST(IdleOptionsRecord, ReadFromTheOptionsRecord) {
     EXPECT_TRUE(none.resumeIfActive);
     EXPECT_EQ(none.idleMinutes, 30);
 
-    LDataStoreRecord options;
+    Record options;
     options.OpenOrCreate(data.store.options, kOptionsRecord);
     options.SetText("StopIfIdle", "0");
     options.SetText("ResumeIfActive", "0");
@@ -91,19 +91,19 @@ TEST(IdleOptionsRecord, ReadFromTheOptionsRecord) {
 
 TEST_F(IdleMonitorTest, StopsAtTheLastActivityAndResumesOnTheNextOne) {
     Configure({true, true, 30});
-    LClock::AdvanceForTesting(5);
+    Clock::AdvanceForTesting(5);
     desktop.PressKey();  // the last activity: 09:00:05
 
-    LClock::AdvanceForTesting(30 * 60 - 1);
+    Clock::AdvanceForTesting(30 * 60 - 1);
     window.idle.OnIdleCheck();
     EXPECT_TRUE(window.calls.empty()) << "one second short of the idle time";
 
-    LClock::AdvanceForTesting(8);
+    Clock::AdvanceForTesting(8);
     window.idle.OnIdleCheck();
     ASSERT_EQ(window.calls, (std::vector<std::string>{"stop 1807"}));
     EXPECT_FALSE(window.idle.ActivitySeen());
 
-    LClock::AdvanceForTesting(3600);
+    Clock::AdvanceForTesting(3600);
     window.idle.OnIdleCheck();
     EXPECT_EQ(window.calls.size(), 1u) << "no second idle stop without activity";
 
@@ -111,45 +111,45 @@ TEST_F(IdleMonitorTest, StopsAtTheLastActivityAndResumesOnTheNextOne) {
     EXPECT_EQ(window.calls, (std::vector<std::string>{"stop 1807", "start", "notify"}));
     desktop.PressKey();
     EXPECT_EQ(window.calls.size(), 3u) << "only the first activity after the stop resumes";
-    EXPECT_EQ(window.idle.LastActivity(), LClock::Now());
+    EXPECT_EQ(window.idle.LastActivity(), Clock::Now());
 }
 
 TEST_F(IdleMonitorTest, OptionsDecideStopAndResume) {
     Configure({true, false, 10});
-    LClock::AdvanceForTesting(600);
+    Clock::AdvanceForTesting(600);
     window.idle.OnIdleCheck();
     desktop.PressKey();
     EXPECT_EQ(window.calls, (std::vector<std::string>{"stop 600", "notify"})) << "no resume, but the notification";
 
     window.calls.clear();
     Configure({false, true, 10});
-    LClock::AdvanceForTesting(24 * 3600);
+    Clock::AdvanceForTesting(24 * 3600);
     window.idle.OnIdleCheck();
     EXPECT_TRUE(window.calls.empty()) << "StopIfIdle off";
 }
 
 TEST_F(IdleMonitorTest, AStopByTheUserArmsTheIdleStopAgain) {
     Configure({true, true, 10});
-    LClock::AdvanceForTesting(601);
+    Clock::AdvanceForTesting(601);
     window.idle.OnIdleCheck();  // idle stop: disarmed
     window.StopActiveTask(0);   // the user stops (nothing runs; still re-arms)
-    LClock::AdvanceForTesting(601);
+    Clock::AdvanceForTesting(601);
     window.idle.OnIdleCheck();
     EXPECT_EQ(window.calls, (std::vector<std::string>{"stop 601", "stop 0", "stop 1202"}));
 }
 
 TEST_F(IdleMonitorTest, AnHourUntilTheOptionsAreReadAndNoStopWhenTheClockGoesBack) {
-    LClock::AdvanceForTesting(3599);
+    Clock::AdvanceForTesting(3599);
     window.idle.OnIdleCheck();
     EXPECT_TRUE(window.calls.empty());
-    LClock::AdvanceForTesting(1);
+    Clock::AdvanceForTesting(1);
     window.idle.OnIdleCheck();
     EXPECT_EQ(window.calls, (std::vector<std::string>{"stop 3600"}));
 
     Configure({true, true, 10});
     desktop.PressKey();
     window.calls.clear();
-    LClock::SetForTesting(kMorning - 7200);
+    Clock::SetForTesting(kMorning - 7200);
     window.idle.OnIdleCheck();
     EXPECT_TRUE(window.calls.empty());
 }
@@ -159,7 +159,7 @@ TEST_F(IdleMonitorTest, AnHourUntilTheOptionsAreReadAndNoStopWhenTheClockGoesBac
 TEST_F(IdleMonitorTest, ATaskStoppedByHandStaysStoppedAfterAnIdleSpell) {
     Configure({true, true, 10});
     window.StopActiveTask(0);  // the user stops it at the end of the day
-    LClock::AdvanceForTesting(12 * 3600);
+    Clock::AdvanceForTesting(12 * 3600);
     window.idle.OnIdleCheck();
     desktop.Click();
     EXPECT_EQ(window.calls, (std::vector<std::string>{"stop 0", "stop 43200", "notify"}));
@@ -167,7 +167,7 @@ TEST_F(IdleMonitorTest, ATaskStoppedByHandStaysStoppedAfterAnIdleSpell) {
 
     // The next idle spell with a running task resumes as before.
     window.StartCurrentTask();
-    LClock::AdvanceForTesting(600);
+    Clock::AdvanceForTesting(600);
     window.idle.OnIdleCheck();
     desktop.PressKey();
     EXPECT_TRUE(window.running);
@@ -178,10 +178,10 @@ TEST_F(IdleMonitorTest, ATaskStoppedByHandStaysStoppedAfterAnIdleSpell) {
 // the once-a-second tick longer than the idle time is an unseen suspend.
 TEST_F(IdleMonitorTest, SleepLockAndTickGapEndThePeriodWhenInactivityBegan) {
     Configure({false, true, 10});
-    LClock::AdvanceForTesting(120);
+    Clock::AdvanceForTesting(120);
     window.idle.OnSleep();
     EXPECT_EQ(window.calls, (std::vector<std::string>{"stop 0"}));
-    LClock::AdvanceForTesting(8 * 3600);  // the night
+    Clock::AdvanceForTesting(8 * 3600);  // the night
     desktop.PressKey();
     EXPECT_EQ(window.calls, (std::vector<std::string>{"stop 0", "start", "notify"}));
     window.idle.OnSleep();
@@ -191,15 +191,15 @@ TEST_F(IdleMonitorTest, SleepLockAndTickGapEndThePeriodWhenInactivityBegan) {
 
     window.calls.clear();
     Configure({true, true, 10});
-    LClock::AdvanceForTesting(30);
+    Clock::AdvanceForTesting(30);
     desktop.PressKey();
-    LClock::AdvanceForTesting(60);
+    Clock::AdvanceForTesting(60);
     window.idle.OnScreenLocked();  // the lock time: 60 s after the last key
-    LClock::AdvanceForTesting(300);
+    Clock::AdvanceForTesting(300);
     desktop.PressKey();  // typed into the lock screen
     window.idle.OnIdleCheck();
     EXPECT_TRUE(window.calls.empty()) << "5 minutes locked is within the idle time";
-    LClock::AdvanceForTesting(300);
+    Clock::AdvanceForTesting(300);
     window.idle.OnIdleCheck();
     EXPECT_EQ(window.calls, (std::vector<std::string>{"stop 600"})) << "ends at the lock time";
     window.idle.OnScreenUnlocked();
@@ -207,12 +207,12 @@ TEST_F(IdleMonitorTest, SleepLockAndTickGapEndThePeriodWhenInactivityBegan) {
 
     window.calls.clear();
     window.idle.OnTick();
-    LClock::AdvanceForTesting(600);
+    Clock::AdvanceForTesting(600);
     window.idle.OnTick();
     EXPECT_TRUE(window.calls.empty()) << "a gap of exactly the idle time";
-    LClock::AdvanceForTesting(1);
+    Clock::AdvanceForTesting(1);
     window.idle.OnTick();
-    LClock::AdvanceForTesting(3 * 3600);
+    Clock::AdvanceForTesting(3 * 3600);
     window.idle.OnTick();
     EXPECT_EQ(window.calls, (std::vector<std::string>{"stop 10800"})) << "ends at the tick before the gap";
 }

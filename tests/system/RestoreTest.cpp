@@ -1,7 +1,7 @@
 #include "system/Restore.h"
 
 #include "FolderFixtures.h"
-#include "store/LClock.h"
+#include "store/Clock.h"
 #include "support/TmpfsMount.h"
 #include "system/Backup.h"
 
@@ -18,7 +18,7 @@ namespace {
 
 // Answers the restore's questions from a script and records what it was told;
 // the copy runs for real through ProcessCopyFolderTree.
-class ScriptedRestore : public LRestoreInterface {
+class ScriptedRestore : public RestoreQuestions {
 public:
     bool confirm = true;
     std::string chosenFolder;  // empty: the chooser is cancelled
@@ -58,7 +58,7 @@ const char* const kFailure = "Data Restore Unsuccessful: There was an error when
 class RestoreTest : public ::testing::Test {
 protected:
     RestoreTest() {
-        LClock::SetForTesting(1772712000);
+        Clock::SetForTesting(1772712000);
         data = home.DataFolder();
         backup = home.Path() + "/usb/Stintwise-Backup-2026-03-05";
         MakeBackupBy("anna");
@@ -66,7 +66,7 @@ protected:
         WriteFileBytes(data + "/Accounts/Current.dat", "Name=Current\n");
         ui.chosenFolder = backup;
     }
-    ~RestoreTest() override { LClock::UseSystemClock(); }
+    ~RestoreTest() override { Clock::UseSystemClock(); }
 
     // A backup as a backup by this user would leave it: the data and the marker.
     void MakeBackupBy(const std::string& user) {
@@ -229,30 +229,30 @@ TEST_F(RestoreTest, ARestoreKilledHalfWayIsUndoneAtTheNextStart) {
     const struct {
         const char* stage;
         bool hadData;
-        std::function<void(LRestoreSafeguard&)> steps;
+        std::function<void(RestoreSafeguard&)> steps;
         bool undone;
     } cases[] = {
-        {"moved aside", true, [](LRestoreSafeguard& guard) { guard.Begin(); }, true},
+        {"moved aside", true, [](RestoreSafeguard& guard) { guard.Begin(); }, true},
         {"half copied", true,
-         [&](LRestoreSafeguard& guard) {
+         [&](RestoreSafeguard& guard) {
              guard.Begin();
              WriteFileBytes(data + "/Accounts/Backed.dat", "Name=Backed\n");
          },
          true},
         {"copied, not committed", true,
-         [&](LRestoreSafeguard& guard) {
+         [&](RestoreSafeguard& guard) {
              guard.Begin();
              static_cast<void>(ProcessRestoreFolderTree(ui.process, backup, data));
          },
          true},
         {"no data before, half copied", false,
-         [&](LRestoreSafeguard& guard) {
+         [&](RestoreSafeguard& guard) {
              guard.Begin();
              WriteFileBytes(data + "/Accounts/Backed.dat", "Name=Backed\n");
          },
          true},
         {"committed", true,
-         [&](LRestoreSafeguard& guard) {
+         [&](RestoreSafeguard& guard) {
              guard.Begin();
              WriteFileBytes(data + "/restored", "x");
              guard.Commit();
@@ -264,7 +264,7 @@ TEST_F(RestoreTest, ARestoreKilledHalfWayIsUndoneAtTheNextStart) {
         if (killed.hadData) fs::copy(kept, data, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
         pid_t child = fork();
         if (child == 0) {
-            LRestoreSafeguard guard(data);
+            RestoreSafeguard guard(data);
             killed.steps(guard);
             raise(SIGKILL);
         }
@@ -352,7 +352,7 @@ TEST_F(RestoreTest, ADataFolderThatIsALinkIsRestoredIntoItsTarget) {
     const TreeSnapshot restored = SnapshotTree(target);
     pid_t child = fork();
     if (child == 0) {
-        LRestoreSafeguard guard(data);
+        RestoreSafeguard guard(data);
         guard.Begin();
         WriteFileBytes(data + "/half", "x");
         raise(SIGKILL);
@@ -371,7 +371,7 @@ TEST(RestoreSafeguard, DestroyedWithoutCommitPutsTheDataBack) {
     MakeSampleData(data, "ann");
     TreeSnapshot before = SnapshotTree(data);
     {
-        LRestoreSafeguard safeguard(data + "/");
+        RestoreSafeguard safeguard(data + "/");
         ASSERT_TRUE(safeguard.Begin());
         // Both folders carry the restore's mark (a hidden file) besides the data.
         EXPECT_EQ(WithoutRestoreMarks(SnapshotTree(data)), TreeSnapshot());

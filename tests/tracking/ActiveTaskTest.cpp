@@ -1,4 +1,4 @@
-#include "tracking/ActiveTask.h"
+#include "tracking/RunningTask.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 
 #include "TimeZone.h"
 #include "tracking/EntryRules.h"
-#include "store/LClock.h"
+#include "store/Clock.h"
 #include "store/SettingsStore.h"
 #include "store/TimeSheetFile.h"
 #include "support/TempHome.h"
@@ -14,17 +14,17 @@
 namespace {
 
 // Task records as the test sets them; entries go to real day files.
-struct TrackingData : LTrackingData {
+struct TrackingData : TrackingSource {
     TimeSheetFolders folders;
-    std::map<std::string, LTrackedTask> tasks;
-    LTrackedTask ReadTask(const std::string& taskId) override {
+    std::map<std::string, TrackedTask> tasks;
+    TrackedTask ReadTask(const std::string& taskId) override {
         auto found = tasks.find(taskId);
-        return found == tasks.end() ? LTrackedTask{} : found->second;
+        return found == tasks.end() ? TrackedTask{} : found->second;
     }
     bool AppendEntry(const TimeSheetEntry& entry) override { return ::AppendEntry(folders, entry); }
 };
 
-struct ScriptedQuestioner : LQuestioner {
+struct ScriptedQuestioner : Questioner {
     std::vector<std::size_t> answers;
     std::vector<std::string> asked;
     std::size_t Ask(const std::string& title, const std::string& text, const std::vector<std::string>& buttons) override {
@@ -42,7 +42,7 @@ struct Tracking : ::testing::Test {
     TempHome home;
     TrackingData data;
     ScriptedQuestioner questioner;
-    LActiveTask tracker{data, questioner, "tester"};
+    RunningTask tracker{data, questioner, "tester"};
 
     Tracking() {
         data.folders = {home.DataFolder() + "/TimeSheets", home.CacheHome() + "/com.orvanesoft.stintwise"};
@@ -53,14 +53,14 @@ struct Tracking : ::testing::Test {
         data.tasks["3"] = {true, "Acme", "Done", false, true};
         data.tasks["4"] = {true, "Other", "Shelved", true, false};
     }
-    ~Tracking() override { LClock::UseSystemClock(); }
+    ~Tracking() override { Clock::UseSystemClock(); }
 
-    static void At(LCalendarDate date, int secondsOfDay) { LClock::SetForTesting(LocalInstant(date, secondsOfDay)); }
+    static void At(CalendarDate date, int secondsOfDay) { Clock::SetForTesting(LocalInstant(date, secondsOfDay)); }
     std::vector<TimeSheetEntry> Day(const std::string& date) { return ReadDayEntries(data.folders, "tester", date); }
     static std::string Setting(const char* key) { return GetSetting("Settings", key, ""); }
     void StartOn(const std::string& taskId) {
         ASSERT_TRUE(tracker.MakeCurrentTask(taskId));
-        ASSERT_EQ(tracker.StartCurrentTask(), LStartOutcome::Started);
+        ASSERT_EQ(tracker.StartCurrentTask(), StartOutcome::Started);
     }
 };
 
@@ -70,15 +70,15 @@ TEST_F(Tracking, StartAndStopRecordOneEntry) {
     At({2024, 3, 11}, 9 * kHour);
     StartOn("1");
     EXPECT_EQ(Setting("TaskActive"), "1");
-    EXPECT_EQ(Setting("TaskStart"), std::to_string(LClock::Now()));
+    EXPECT_EQ(Setting("TaskStart"), std::to_string(Clock::Now()));
     EXPECT_EQ(Setting("CurrentTask"), "1");
     EXPECT_EQ(tracker.StatusText(), "Active:\r\nBuild\r\nStarted: 09:00:00");
     EXPECT_EQ(tracker.ActiveFullName(), "Build");
-    EXPECT_EQ(tracker.StartCurrentTask(), LStartOutcome::AlreadyRunning);
+    EXPECT_EQ(tracker.StartCurrentTask(), StartOutcome::AlreadyRunning);
 
     At({2024, 3, 11}, 10 * kHour + 30 * 60 + 15);
-    LStopResult stop = tracker.StopActiveTask(0);
-    EXPECT_EQ(stop.outcome, LStopOutcome::Recorded);
+    StopResult stop = tracker.StopActiveTask(0);
+    EXPECT_EQ(stop.outcome, StopOutcome::Recorded);
     EXPECT_TRUE(stop.activitySeen);
     const TimeSheetEntry expected{"2024-03-11", "tester", "1", "09:00:00", 5415, ""};
     EXPECT_EQ(stop.entry, expected);
@@ -89,7 +89,7 @@ TEST_F(Tracking, StartAndStopRecordOneEntry) {
     EXPECT_EQ(tracker.ActiveFullName(), "");
 
     // Stopping again changes nothing.
-    EXPECT_EQ(tracker.StopActiveTask(0).outcome, LStopOutcome::NotRunning);
+    EXPECT_EQ(tracker.StopActiveTask(0).outcome, StopOutcome::NotRunning);
     EXPECT_EQ(Day("2024-03-11").size(), 1u);
 }
 
@@ -99,37 +99,37 @@ TEST_F(Tracking, StopRecordsByLengthAndAnswer) {
         int length;
         std::vector<std::size_t> answers;  // to "Very Long Task": 0 "Record", 1 "No"
         long long idle;
-        LStopOutcome outcome;
+        StopOutcome outcome;
         int recorded;  // Duration of the recorded entry
     } cases[] = {
-        {"same second", 0, {}, 0, LStopOutcome::TooShort, 0},
-        {"one second", 1, {}, 0, LStopOutcome::Recorded, 1},
-        {"exactly a day", 86400, {}, 0, LStopOutcome::Recorded, 86400},
-        {"a day and a second, No", 86401, {1}, 0, LStopOutcome::Declined, 0},
-        {"a day and a second, Record", 86401, {0}, 0, LStopOutcome::Recorded, 86401},
-        {"idle stop ends at the last activity", 3600, {}, 1807, LStopOutcome::Recorded, 1793},
-        {"idle for the whole period", 600, {}, 600, LStopOutcome::TooShort, 0},
-        {"a long period cut below a day by idle time", 86400 + 1800, {}, 1800, LStopOutcome::Recorded, 86400},
+        {"same second", 0, {}, 0, StopOutcome::TooShort, 0},
+        {"one second", 1, {}, 0, StopOutcome::Recorded, 1},
+        {"exactly a day", 86400, {}, 0, StopOutcome::Recorded, 86400},
+        {"a day and a second, No", 86401, {1}, 0, StopOutcome::Declined, 0},
+        {"a day and a second, Record", 86401, {0}, 0, StopOutcome::Recorded, 86401},
+        {"idle stop ends at the last activity", 3600, {}, 1807, StopOutcome::Recorded, 1793},
+        {"idle for the whole period", 600, {}, 600, StopOutcome::TooShort, 0},
+        {"a long period cut below a day by idle time", 86400 + 1800, {}, 1800, StopOutcome::Recorded, 86400},
     };
     int day = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const LCalendarDate date{2024, 5, day++};
+        const CalendarDate date{2024, 5, day++};
         At(date, 8 * kHour);
         StartOn("1");
-        LClock::AdvanceForTesting(c.length);
+        Clock::AdvanceForTesting(c.length);
         questioner.answers = c.answers;
         questioner.asked.clear();
-        LStopResult stop = tracker.StopActiveTask(c.idle);
+        StopResult stop = tracker.StopActiveTask(c.idle);
         EXPECT_EQ(stop.outcome, c.outcome);
-        EXPECT_EQ(stop.activitySeen, c.idle == 0 && c.outcome != LStopOutcome::Declined);
+        EXPECT_EQ(stop.activitySeen, c.idle == 0 && c.outcome != StopOutcome::Declined);
         EXPECT_EQ(questioner.asked.size(), c.answers.size());
         if (!c.answers.empty()) {
             EXPECT_EQ(questioner.asked[0],
                       "Very Long Task|The current task has lasted more than a day. Do you want to record it?|Record/No");
         }
         auto entries = Day(DateText(date));
-        if (c.outcome == LStopOutcome::Recorded) {
+        if (c.outcome == StopOutcome::Recorded) {
             ASSERT_EQ(entries.size(), 1u);
             EXPECT_EQ(entries[0].duration, c.recorded);
             EXPECT_EQ(entries[0].start, "08:00:00");
@@ -145,7 +145,7 @@ TEST_F(Tracking, PeriodBelongsToTheDayItStarted) {
     At({2024, 3, 10}, 23 * kHour + 30 * 60);
     StartOn("1");
     At({2024, 3, 11}, 15 * 60);
-    LStopResult stop = tracker.StopActiveTask(0);
+    StopResult stop = tracker.StopActiveTask(0);
     EXPECT_EQ(stop.entry, (TimeSheetEntry{"2024-03-10", "tester", "1", "23:30:00", 2700, ""}));
     EXPECT_EQ(Day("2024-03-10").size(), 1u);
     EXPECT_TRUE(Day("2024-03-11").empty());
@@ -154,7 +154,7 @@ TEST_F(Tracking, PeriodBelongsToTheDayItStarted) {
 TEST_F(Tracking, DaylightSavingStepsCountRealSeconds) {
     struct Case {
         const char* zone;
-        LCalendarDate date;
+        CalendarDate date;
         int startOfDay;
         int realSeconds;
         const char* start;
@@ -170,9 +170,9 @@ TEST_F(Tracking, DaylightSavingStepsCountRealSeconds) {
         ScopedTimeZone zone(c.zone);
         At(c.date, c.startOfDay);
         StartOn("1");
-        LClock::AdvanceForTesting(c.realSeconds);
-        LStopResult stop = tracker.StopActiveTask(0);
-        ASSERT_EQ(stop.outcome, LStopOutcome::Recorded);
+        Clock::AdvanceForTesting(c.realSeconds);
+        StopResult stop = tracker.StopActiveTask(0);
+        ASSERT_EQ(stop.outcome, StopOutcome::Recorded);
         EXPECT_EQ(stop.entry.date, DateText(c.date));
         EXPECT_EQ(stop.entry.start, c.start);
         EXPECT_EQ(stop.entry.duration, c.realSeconds);
@@ -182,13 +182,13 @@ TEST_F(Tracking, DaylightSavingStepsCountRealSeconds) {
 TEST_F(Tracking, SwitchingTasksRecordsTheFirst) {
     At({2024, 3, 11}, 9 * kHour);
     StartOn("1");
-    LClock::AdvanceForTesting(1200);
-    LStopResult stopped;
+    Clock::AdvanceForTesting(1200);
+    StopResult stopped;
     ASSERT_TRUE(tracker.MakeCurrentTask("2", &stopped));
-    EXPECT_EQ(stopped.outcome, LStopOutcome::Recorded);
+    EXPECT_EQ(stopped.outcome, StopOutcome::Recorded);
     EXPECT_EQ(tracker.StatusText(), "Inactive:\r\nBuild");
     EXPECT_EQ(Setting("CurrentTask"), "2");
-    EXPECT_EQ(tracker.StartCurrentTask(), LStartOutcome::Started);
+    EXPECT_EQ(tracker.StartCurrentTask(), StartOutcome::Started);
     EXPECT_EQ(tracker.ActiveFullName(), "Build>Tests");
     EXPECT_TRUE(tracker.IsActiveTask(std::string("Build>Tests")));
     EXPECT_FALSE(tracker.IsActiveTask(std::string("Build")));
@@ -196,15 +196,15 @@ TEST_F(Tracking, SwitchingTasksRecordsTheFirst) {
     EXPECT_EQ(Day("2024-03-11"), (std::vector<TimeSheetEntry>{{"2024-03-11", "tester", "1", "09:00:00", 1200, ""}}));
 
     // Making the running task current again changes nothing.
-    LStopResult untouched;
+    StopResult untouched;
     EXPECT_TRUE(tracker.MakeCurrentTask("2", &untouched));
-    EXPECT_EQ(untouched.outcome, LStopOutcome::NotRunning);
+    EXPECT_EQ(untouched.outcome, StopOutcome::NotRunning);
     EXPECT_EQ(Setting("TaskActive"), "1");
 }
 
 TEST_F(Tracking, ClosedCompleteAndMissingCurrentTasks) {
     At({2024, 3, 11}, 9 * kHour);
-    EXPECT_EQ(tracker.StartCurrentTask(), LStartOutcome::NoCurrentTask);
+    EXPECT_EQ(tracker.StartCurrentTask(), StartOutcome::NoCurrentTask);
     EXPECT_FALSE(tracker.MakeCurrentTask("3"));
     EXPECT_FALSE(tracker.MakeCurrentTask("4"));
     EXPECT_EQ(Setting("CurrentTask"), "");
@@ -213,27 +213,27 @@ TEST_F(Tracking, ClosedCompleteAndMissingCurrentTasks) {
     StartOn("1");
     tracker.StopActiveTask(0);
     data.tasks["1"].complete = true;
-    EXPECT_EQ(tracker.StartCurrentTask(), LStartOutcome::ClosedOrComplete);
+    EXPECT_EQ(tracker.StartCurrentTask(), StartOutcome::ClosedOrComplete);
     EXPECT_EQ(Setting("TaskActive"), "0");
 
     // A task whose record is gone runs as "Untitled Task" on its stored ID.
     ASSERT_TRUE(tracker.MakeCurrentTask("99"));
-    EXPECT_EQ(tracker.StartCurrentTask(), LStartOutcome::Started);
+    EXPECT_EQ(tracker.StartCurrentTask(), StartOutcome::Started);
     EXPECT_EQ(tracker.StatusText(), "Active:\r\nUntitled Task\r\nStarted: 09:00:00");
-    LClock::AdvanceForTesting(60);
+    Clock::AdvanceForTesting(60);
     EXPECT_EQ(tracker.StopActiveTask(0).entry.task, "99");
 }
 
 TEST_F(Tracking, ReleaseStopsOnlyTheCurrentTask) {
     At({2024, 3, 11}, 9 * kHour);
     StartOn("1");
-    LClock::AdvanceForTesting(600);
+    Clock::AdvanceForTesting(600);
     EXPECT_FALSE(tracker.ReleaseCurrentTask("2").has_value());
     EXPECT_EQ(Setting("TaskActive"), "1");
 
-    std::optional<LStopResult> released = tracker.ReleaseCurrentTask("1");
+    std::optional<StopResult> released = tracker.ReleaseCurrentTask("1");
     ASSERT_TRUE(released.has_value());
-    EXPECT_EQ(released->outcome, LStopOutcome::Recorded);
+    EXPECT_EQ(released->outcome, StopOutcome::Recorded);
     EXPECT_EQ(Setting("CurrentTask"), "");
     EXPECT_EQ(Setting("TaskActive"), "0");
     EXPECT_EQ(tracker.StatusText(), "Inactive:\r\nDouble click on task to start it");
@@ -246,7 +246,7 @@ TEST_F(Tracking, BrokenRunningStateIsClearedWithoutAnEntry) {
     SetSetting("Settings", "TaskStart", "");
     TimeSheetEntry running;
     EXPECT_FALSE(tracker.GetRunningEntry(running));
-    EXPECT_EQ(tracker.StopActiveTask(0).outcome, LStopOutcome::NoStart);
+    EXPECT_EQ(tracker.StopActiveTask(0).outcome, StopOutcome::NoStart);
     EXPECT_EQ(Setting("TaskActive"), "0");
     EXPECT_TRUE(Day("2024-03-11").empty());
 }
@@ -256,10 +256,10 @@ TEST_F(Tracking, RunningEntryAndRow) {
     TimeSheetEntry running;
     running.notes = "kept";
     EXPECT_FALSE(tracker.GetRunningEntry(running));
-    EXPECT_FALSE(tracker.RunningRow("2024-03-11", "  --- All Accounts ---  "));
+    EXPECT_FALSE(tracker.CurrentDayRow("2024-03-11", "  --- All Accounts ---  "));
 
     StartOn("1");
-    LClock::AdvanceForTesting(25 * kHour + 3 * 60 + 7);
+    Clock::AdvanceForTesting(25 * kHour + 3 * 60 + 7);
     ASSERT_TRUE(tracker.GetRunningEntry(running));
     EXPECT_EQ(running, (TimeSheetEntry{"2024-03-11", "tester", "1", "09:00:00", 90187, "kept"}));
     EXPECT_EQ(tracker.ElapsedDisplay(), "25:03:07");
@@ -276,7 +276,7 @@ TEST_F(Tracking, RunningEntryAndRow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.day) + " " + c.filter);
-        std::optional<LRunningRow> row = tracker.RunningRow(c.day, c.filter);
+        std::optional<RunningRow> row = tracker.CurrentDayRow(c.day, c.filter);
         ASSERT_EQ(row.has_value(), c.shown);
         if (row) {
             EXPECT_EQ(row->fullName, "Build");
@@ -286,7 +286,7 @@ TEST_F(Tracking, RunningEntryAndRow) {
     }
     // A running task whose record is gone gets no row.
     data.tasks.erase("1");
-    EXPECT_FALSE(tracker.RunningRow("2024-03-11", "  --- All Accounts ---  "));
+    EXPECT_FALSE(tracker.CurrentDayRow("2024-03-11", "  --- All Accounts ---  "));
 }
 
 TEST_F(Tracking, StartUpAndShutDown) {
@@ -295,7 +295,7 @@ TEST_F(Tracking, StartUpAndShutDown) {
 
     // A run that ended without stopping (a crash): the next start-up drops the period.
     {
-        LActiveTask next(data, questioner, "tester");
+        RunningTask next(data, questioner, "tester");
         next.OnCreate(false);
         EXPECT_FALSE(next.OnOpen(false));
         EXPECT_EQ(Setting("CurrentTask"), "");
@@ -308,21 +308,21 @@ TEST_F(Tracking, StartUpAndShutDown) {
     StartOn("2");
     At({2024, 3, 11}, 11 * kHour);
     {
-        LActiveTask next(data, questioner, "tester");
+        RunningTask next(data, questioner, "tester");
         next.OnCreate(true);
         EXPECT_TRUE(next.OnOpen(true));
-        EXPECT_EQ(Setting("TaskStart"), std::to_string(LClock::Now()));
+        EXPECT_EQ(Setting("TaskStart"), std::to_string(Clock::Now()));
         EXPECT_EQ(next.StatusText(), "Active:\r\nBuild>Tests\r\nStarted: 11:00:00");
         EXPECT_EQ(StatusNotificationText(true, next.ActiveFullName()), "Stintwise Active:\r\nBuild>Tests");
 
         // Quitting records the running period.
-        LClock::AdvanceForTesting(900);
-        EXPECT_EQ(next.OnShutDown().outcome, LStopOutcome::Recorded);
+        Clock::AdvanceForTesting(900);
+        EXPECT_EQ(next.OnShutDown().outcome, StopOutcome::Recorded);
     }
     EXPECT_EQ(Day("2024-03-11"), (std::vector<TimeSheetEntry>{{"2024-03-11", "tester", "2", "11:00:00", 900, ""}}));
 
     // With a current task but no resume: the status names it.
-    LActiveTask next(data, questioner, "tester");
+    RunningTask next(data, questioner, "tester");
     next.OnCreate(true);
     EXPECT_FALSE(next.OnOpen(false));
     EXPECT_EQ(next.StatusText(), "Inactive:\r\nBuild>Tests");
@@ -337,9 +337,9 @@ TEST_F(Tracking, NoticesChangesMadeElsewhere) {
     EXPECT_FALSE(tracker.PollOutsideChange()) << "its own changes are not news";
 
     // Another copy of the program stops and records the period.
-    LActiveTask other(data, questioner, "tester");
-    LClock::AdvanceForTesting(300);
-    ASSERT_EQ(other.StopActiveTask(0).outcome, LStopOutcome::Recorded);
+    RunningTask other(data, questioner, "tester");
+    Clock::AdvanceForTesting(300);
+    ASSERT_EQ(other.StopActiveTask(0).outcome, StopOutcome::Recorded);
     EXPECT_TRUE(tracker.IsRunning());
     EXPECT_TRUE(tracker.PollOutsideChange());
     EXPECT_FALSE(tracker.IsRunning());
@@ -348,27 +348,27 @@ TEST_F(Tracking, NoticesChangesMadeElsewhere) {
 
     // ... and starts another task.
     ASSERT_TRUE(other.MakeCurrentTask("2"));
-    ASSERT_EQ(other.StartCurrentTask(), LStartOutcome::Started);
+    ASSERT_EQ(other.StartCurrentTask(), StartOutcome::Started);
     EXPECT_TRUE(tracker.PollOutsideChange());
-    EXPECT_EQ(tracker.RunningStart(), LClock::Now());
+    EXPECT_EQ(tracker.RunningStart(), Clock::Now());
     EXPECT_EQ(tracker.ActiveFullName(), "Build>Tests");
     EXPECT_EQ(tracker.StatusText(), "Active:\r\nBuild>Tests\r\nStarted: 09:05:00");
 
     // A stop here then sees the state as it is on disk: one period recorded, by whoever stopped first.
-    LClock::AdvanceForTesting(60);
+    Clock::AdvanceForTesting(60);
     EXPECT_EQ(tracker.StopActiveTask(0).entry.task, "2");
-    EXPECT_EQ(other.StopActiveTask(0).outcome, LStopOutcome::NotRunning);
+    EXPECT_EQ(other.StopActiveTask(0).outcome, StopOutcome::NotRunning);
     EXPECT_EQ(Day("2024-03-11").size(), 2u);
 }
 
 TEST_F(Tracking, FailedWriteIsReported) {
     At({2024, 3, 11}, 9 * kHour);
     StartOn("1");
-    LClock::AdvanceForTesting(600);
+    Clock::AdvanceForTesting(600);
     // The time sheet folder cannot be made: a file is in its way.
     ASSERT_TRUE(WriteFileBytes(data.folders.root, "not a folder"));
-    LStopResult stop = tracker.StopActiveTask(0);
-    EXPECT_EQ(stop.outcome, LStopOutcome::WriteFailed);
+    StopResult stop = tracker.StopActiveTask(0);
+    EXPECT_EQ(stop.outcome, StopOutcome::WriteFailed);
     EXPECT_EQ(RecordFailedText(stop.entry),
               "The period could not be written to the time sheet:\r\n2024-03-11 09:00:00, 0:10:00\r\n"
               "Please add it with New Entry.");
@@ -381,11 +381,11 @@ namespace {
 TEST_F(Tracking, OpeningAdoptsOnlyAPeriodStartedFromTheCommandLine) {
     At({2024, 3, 11}, 9 * kHour);
     ASSERT_TRUE(tracker.MakeCurrentTask("1"));
-    ASSERT_EQ(tracker.StartCurrentTask(/*fromCommandLine=*/true), LStartOutcome::Started);
+    ASSERT_EQ(tracker.StartCurrentTask(/*fromCommandLine=*/true), StartOutcome::Started);
     EXPECT_EQ(Setting("TaskStartedOutside"), "1");
     At({2024, 3, 11}, 10 * kHour);
     {
-        LActiveTask window(data, questioner, "tester");
+        RunningTask window(data, questioner, "tester");
         window.OnCreate(false);
         EXPECT_FALSE(window.OnOpen(false));
         EXPECT_TRUE(window.IsRunning());
@@ -393,7 +393,7 @@ TEST_F(Tracking, OpeningAdoptsOnlyAPeriodStartedFromTheCommandLine) {
         EXPECT_EQ(Setting("TaskStartedOutside"), "0") << "adopted, the period is the window's";
     }
     // The window ended without stopping it: the next opening drops it.
-    LActiveTask next(data, questioner, "tester");
+    RunningTask next(data, questioner, "tester");
     next.OnCreate(false);
     EXPECT_FALSE(next.OnOpen(false));
     EXPECT_FALSE(next.IsRunning());
@@ -404,16 +404,16 @@ TEST_F(Tracking, OpeningAdoptsOnlyAPeriodStartedFromTheCommandLine) {
 TEST_F(Tracking, EveryStartButTheCommandLinesAndEveryStopClearTheOutsideMark) {
     At({2024, 3, 11}, 9 * kHour);
     ASSERT_TRUE(tracker.MakeCurrentTask("1"));
-    ASSERT_EQ(tracker.StartCurrentTask(true), LStartOutcome::Started);
+    ASSERT_EQ(tracker.StartCurrentTask(true), StartOutcome::Started);
     tracker.StopActiveTask(0);
     EXPECT_EQ(Setting("TaskStartedOutside"), "0");
 
-    ASSERT_EQ(tracker.StartCurrentTask(true), LStartOutcome::Started);
+    ASSERT_EQ(tracker.StartCurrentTask(true), StartOutcome::Started);
     ASSERT_TRUE(tracker.MakeCurrentTask("2"));  // stops the period on 1
-    ASSERT_EQ(tracker.StartCurrentTask(), LStartOutcome::Started);
+    ASSERT_EQ(tracker.StartCurrentTask(), StartOutcome::Started);
     EXPECT_EQ(Setting("TaskStartedOutside"), "0");
     // A start while a period runs changes nothing, the mark included.
-    EXPECT_EQ(tracker.StartCurrentTask(true), LStartOutcome::AlreadyRunning);
+    EXPECT_EQ(tracker.StartCurrentTask(true), StartOutcome::AlreadyRunning);
     EXPECT_EQ(Setting("TaskStartedOutside"), "0");
 }
 
@@ -432,7 +432,7 @@ TEST_F(Tracking, APeriodAWindowLeftRunningIsRecordedUpToItsHeartbeatOrDropped) {
         SCOPED_TRACE(c.answer);
         std::filesystem::remove_all(data.folders.root);
         At({2024, 3, 11}, 9 * kHour);
-        auto crashed = std::make_unique<LActiveTask>(data, questioner, "tester");
+        auto crashed = std::make_unique<RunningTask>(data, questioner, "tester");
         crashed->OnCreate(false);
         crashed->OnOpen(false);
         StartOn("1");
@@ -440,9 +440,9 @@ TEST_F(Tracking, APeriodAWindowLeftRunningIsRecordedUpToItsHeartbeatOrDropped) {
         // The one-second tick for two and a half minutes: a note at most once a minute.
         std::vector<std::time_t> notes;
         for (int tick = 0; tick < 150; ++tick) {
-            LClock::AdvanceForTesting(1);
+            Clock::AdvanceForTesting(1);
             crashed->NoteAlive();
-            const std::optional<LHeartbeat> beat = ReadHeartbeat();
+            const std::optional<Heartbeat> beat = ReadHeartbeat();
             ASSERT_TRUE(beat);
             if (notes.empty() || notes.back() != beat->alive) notes.push_back(beat->alive);
         }
@@ -450,9 +450,9 @@ TEST_F(Tracking, APeriodAWindowLeftRunningIsRecordedUpToItsHeartbeatOrDropped) {
         EXPECT_EQ(notes, (std::vector<std::time_t>{start + 1, start + 61, start + 121}));
 
         // While the window is open its period is no one's to settle: a second window keeps it running.
-        EXPECT_FALSE(LActiveTask::LeftRunningPeriod());
+        EXPECT_FALSE(RunningTask::LeftRunningPeriod());
         {
-            LActiveTask second(data, questioner, "tester");
+            RunningTask second(data, questioner, "tester");
             second.OnCreate(false);
             EXPECT_FALSE(second.OnOpen(false));
             EXPECT_TRUE(second.IsRunning());
@@ -460,14 +460,14 @@ TEST_F(Tracking, APeriodAWindowLeftRunningIsRecordedUpToItsHeartbeatOrDropped) {
         crashed.reset();  // as the kernel does for a killed process: its lock goes
 
         At({2024, 3, 11}, 11 * kHour);
-        const std::optional<LLeftPeriod> left = LActiveTask::LeftRunningPeriod();
+        const std::optional<LeftPeriod> left = RunningTask::LeftRunningPeriod();
         ASSERT_TRUE(left);
         EXPECT_EQ(left->lastAlive, start + 121);
         questioner.answers = {c.button};
         questioner.asked.clear();
-        LActiveTask next(data, questioner, "tester");
+        RunningTask next(data, questioner, "tester");
         next.OnCreate(false);
-        std::optional<LStopResult> settled;
+        std::optional<StopResult> settled;
         EXPECT_FALSE(next.OnOpen(false, &settled));
         ASSERT_EQ(questioner.asked.size(), 1u);
         EXPECT_EQ(questioner.asked[0],
@@ -487,30 +487,30 @@ TEST_F(Tracking, APeriodAWindowLeftRunningIsRecordedUpToItsHeartbeatOrDropped) {
 TEST_F(Tracking, OutsideAWindowALeftPeriodStopsAtItsHeartbeatAndANormalEndLeavesNothingToAsk) {
     At({2024, 3, 11}, 9 * kHour);
     {
-        LActiveTask window(data, questioner, "tester");
+        RunningTask window(data, questioner, "tester");
         window.OnCreate(false);
         window.OnOpen(false);
         StartOn("2");
         window.PollOutsideChange();
-        LClock::AdvanceForTesting(90);
+        Clock::AdvanceForTesting(90);
         window.NoteAlive();
     }
     // `stint stop` an hour later: the period ends when the window was last seen.
-    LClock::AdvanceForTesting(kHour);
+    Clock::AdvanceForTesting(kHour);
     EXPECT_EQ(tracker.StopActiveTask(0).entry, (TimeSheetEntry{"2024-03-11", "tester", "2", "09:00:00", 90, ""}));
 
     // Quitting records the period; the next opening has nothing to ask.
     {
-        LActiveTask window(data, questioner, "tester");
+        RunningTask window(data, questioner, "tester");
         window.OnCreate(true);
         window.OnOpen(false);
-        ASSERT_EQ(window.StartCurrentTask(), LStartOutcome::Started);
-        LClock::AdvanceForTesting(61);
+        ASSERT_EQ(window.StartCurrentTask(), StartOutcome::Started);
+        Clock::AdvanceForTesting(61);
         window.NoteAlive();
-        EXPECT_EQ(window.OnShutDown().outcome, LStopOutcome::Recorded);
+        EXPECT_EQ(window.OnShutDown().outcome, StopOutcome::Recorded);
     }
     EXPECT_FALSE(ReadHeartbeat());
-    LActiveTask next(data, questioner, "tester");
+    RunningTask next(data, questioner, "tester");
     next.OnCreate(true);
     EXPECT_FALSE(next.OnOpen(false));
     EXPECT_TRUE(questioner.asked.empty());

@@ -32,7 +32,7 @@ TEST(DurationField, ReadsHoursAndMinutes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        LDurationReading reading = ReadDurationField(c.text);
+        DurationReading reading = ReadDurationField(c.text);
         EXPECT_EQ(reading.ok, c.message.empty());
         EXPECT_EQ(reading.message, c.message);
         if (reading.ok) {
@@ -54,7 +54,7 @@ TEST(Overlap, PeriodCodes) {
     struct Case {
         const char* what;
         int start, duration;
-        LOverlapCode code;
+        OverlapCode code;
     } cases[] = {
         {"runs into the stored one", 34200, 3600, kOverlapRunsInto},    // 09:30-10:30
         {"the stored one runs into it", 37800, 3600, kOverlapRunsFrom}, // 10:30-11:30
@@ -89,7 +89,7 @@ TEST(LocalTimes, FollowDaylightSaving) {
     const std::time_t noon = LocalInstant({2024, 3, 31}, 12 * 3600);
     EXPECT_EQ(noon, 1711882800);
     EXPECT_EQ(LocalSecondsOfDay(noon), 12 * 3600);
-    EXPECT_EQ(LocalDateOf(noon), (LCalendarDate{2024, 3, 31}));
+    EXPECT_EQ(LocalDateOf(noon), (CalendarDate{2024, 3, 31}));
     EXPECT_EQ(DateText(LocalDateOf(noon)), "2024-03-31");
     // Local midnight of the next day is 23 hours later.
     EXPECT_EQ(LocalInstant({2024, 4, 1}, 0) - LocalInstant({2024, 3, 31}, 0), 23 * 3600);
@@ -103,12 +103,12 @@ TEST(Dates, OneStrictReader) {
     ScopedTimeZone zone("Europe/London");
     struct Case {
         const char* text;
-        std::optional<LCalendarDate> date;
+        std::optional<CalendarDate> date;
     } cases[] = {
-        {"2024-03-07", LCalendarDate{2024, 3, 7}},
-        {"2024-3-6", LCalendarDate{2024, 3, 6}},
-        {"2024-02-29", LCalendarDate{2024, 2, 29}},
-        {"1900-01-01", LCalendarDate{1900, 1, 1}},
+        {"2024-03-07", CalendarDate{2024, 3, 7}},
+        {"2024-3-6", CalendarDate{2024, 3, 6}},
+        {"2024-02-29", CalendarDate{2024, 2, 29}},
+        {"1900-01-01", CalendarDate{1900, 1, 1}},
         {"2024-02-30", std::nullopt},
         {"2023-02-29", std::nullopt},
         {"2024-04-31", std::nullopt},

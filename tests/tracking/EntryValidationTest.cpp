@@ -5,7 +5,7 @@
 #include <map>
 
 #include "TimeZone.h"
-#include "store/LClock.h"
+#include "store/Clock.h"
 #include "store/TimeSheetFile.h"
 #include "support/TempHome.h"
 
@@ -13,19 +13,19 @@ namespace {
 
 // The checks' view of the data: real day files in a temporary home, task
 // labels and the running period as the test sets them.
-struct CheckData : LEntryCheckData {
+struct CheckData : EntryCheckSource {
     TimeSheetFolders folders;
     std::map<std::string, std::string> labels;
-    std::optional<LRunningPeriod> running;
+    std::optional<RunningPeriod> running;
 
-    std::optional<LRunningPeriod> RunningPeriod() override { return running; }
+    std::optional<RunningPeriod> CurrentPeriod() override { return running; }
     std::vector<TimeSheetEntry> ReadDay(const std::string& user, const std::string& date) override {
         return ReadDayEntries(folders, user, date);
     }
     std::string TaskLabel(const std::string& taskId) override { return labels[taskId]; }
 };
 
-struct ScriptedQuestioner : LQuestioner {
+struct ScriptedQuestioner : Questioner {
     std::vector<std::size_t> answers;
     std::vector<std::string> asked;
     std::size_t Ask(const std::string& title, const std::string&, const std::vector<std::string>&) override {
@@ -45,16 +45,16 @@ struct EntryChecks : ::testing::Test {
     TimeSheetEntry opened{"2024-03-11", "tester", "7", "", 0, ""};
 
     EntryChecks() {
-        LClock::SetForTesting(kNow);
+        Clock::SetForTesting(kNow);
         data.folders = {home.DataFolder() + "/TimeSheets", home.CacheHome() + "/com.orvanesoft.stintwise"};
         std::filesystem::create_directories(home.DataFolder());
         std::filesystem::create_directories(data.folders.cache);
         data.labels = {{"3", "Acme>Design"}, {"7", "Acme>Build"}};
     }
-    ~EntryChecks() override { LClock::UseSystemClock(); }
+    ~EntryChecks() override { Clock::UseSystemClock(); }
 
-    static LEntryForm Period(int start, int end, LCalendarDate date = {2024, 3, 11}) {
-        LEntryForm form;
+    static EntryForm Period(int start, int end, CalendarDate date = {2024, 3, 11}) {
+        EntryForm form;
         form.date = date;
         form.taskId = 7;
         form.periodMode = true;
@@ -62,8 +62,8 @@ struct EntryChecks : ::testing::Test {
         form.endSeconds = end;
         return form;
     }
-    static LEntryForm Duration(const std::string& text) {
-        LEntryForm form = Period(0, 0);
+    static EntryForm Duration(const std::string& text) {
+        EntryForm form = Period(0, 0);
         form.periodMode = false;
         form.durationText = text;
         return form;
@@ -72,7 +72,7 @@ struct EntryChecks : ::testing::Test {
                const std::string& date = "2024-03-11") {
         ASSERT_TRUE(AppendEntry(data.folders, {date, "tester", task, start, duration, notes}));
     }
-    LEntryVerdict Check(const LEntryForm& form, bool overnightConfirmed = false) {
+    EntryVerdict Check(const EntryForm& form, bool overnightConfirmed = false) {
         return CheckEntryForm(form, opened, data, overnightConfirmed);
     }
 };
@@ -82,44 +82,44 @@ struct EntryChecks : ::testing::Test {
 TEST_F(EntryChecks, RefusalsInTheirFixedOrder) {
     struct Case {
         const char* what;
-        LEntryForm form;
-        LEntryRefusal refusal;
-        LEntryVerdictKind kind;
+        EntryForm form;
+        EntryRefusal refusal;
+        EntryVerdictKind kind;
         int control;
         const char* title;
         const char* text;
     };
-    LEntryForm tomorrowWithoutTask = Period(9 * kHour, 10 * kHour, {2024, 3, 12});
+    EntryForm tomorrowWithoutTask = Period(9 * kHour, 10 * kHour, {2024, 3, 12});
     tomorrowWithoutTask.taskId.reset();
-    LEntryForm noTaskLaterToday = Period(14 * kHour, 15 * kHour);
+    EntryForm noTaskLaterToday = Period(14 * kHour, 15 * kHour);
     noTaskLaterToday.taskId.reset();
-    LEntryForm futureAndLongNotes = Period(12 * kHour, 14 * kHour);
+    EntryForm futureAndLongNotes = Period(12 * kHour, 14 * kHour);
     futureAndLongNotes.notes = std::string(300, 'n');
-    LEntryForm badDurationAndLongNotes = Duration("1:99");
+    EntryForm badDurationAndLongNotes = Duration("1:99");
     badDurationAndLongNotes.notes = std::string(300, 'n');
-    LEntryForm longNotes = Duration("1:00");
+    EntryForm longNotes = Duration("1:00");
     longNotes.notes = std::string(260, 'n');
 
     const Case cases[] = {
-        {"tomorrow, no task", tomorrowWithoutTask, LEntryRefusal::FutureDate, LEntryVerdictKind::Message, 0,
+        {"tomorrow, no task", tomorrowWithoutTask, EntryRefusal::FutureDate, EntryVerdictKind::Message, 0,
          "Invalid Date Entry", "The date must not be in the future"},
-        {"no task, end later than now", noTaskLaterToday, LEntryRefusal::NoTask, LEntryVerdictKind::Message, 0,
+        {"no task, end later than now", noTaskLaterToday, EntryRefusal::NoTask, EntryVerdictKind::Message, 0,
          "Please Select a Task", "You should select a task"},
-        {"end later than now, long notes", futureAndLongNotes, LEntryRefusal::FutureTime,
-         LEntryVerdictKind::Message, 0, "Future Entries Detected",
+        {"end later than now, long notes", futureAndLongNotes, EntryRefusal::FutureTime,
+         EntryVerdictKind::Message, 0, "Future Entries Detected",
          "The start and/or end time cannot be beyond the current date/time"},
-        {"overnight", Period(22 * kHour, 1 * kHour, {2024, 3, 10}), LEntryRefusal::OvernightNotConfirmed,
-         LEntryVerdictKind::Question, 0, "Create Overnight Task?",
+        {"overnight", Period(22 * kHour, 1 * kHour, {2024, 3, 10}), EntryRefusal::OvernightNotConfirmed,
+         EntryVerdictKind::Question, 0, "Create Overnight Task?",
          "Please confirm you are creating a task that spans multiple days."},
-        {"bad minutes, long notes", badDurationAndLongNotes, LEntryRefusal::DurationField,
-         LEntryVerdictKind::Balloon, kEntryDurationField, "",
+        {"bad minutes, long notes", badDurationAndLongNotes, EntryRefusal::DurationField,
+         EntryVerdictKind::Balloon, kEntryDurationField, "",
          "Wrong number of minutes! The number of minutes must be between 0 and 60 inclusive."},
-        {"260 bytes of notes", longNotes, LEntryRefusal::NotesTooLong, LEntryVerdictKind::Balloon, kEntryNotes,
+        {"260 bytes of notes", longNotes, EntryRefusal::NotesTooLong, EntryVerdictKind::Balloon, kEntryNotes,
          "Size longer than allowed", "The size of the notes is more than 259 bytes."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        LEntryVerdict verdict = Check(c.form);
+        EntryVerdict verdict = Check(c.form);
         EXPECT_EQ(verdict.refusal, c.refusal);
         EXPECT_EQ(verdict.kind, c.kind);
         EXPECT_EQ(verdict.control, c.control);
@@ -129,9 +129,9 @@ TEST_F(EntryChecks, RefusalsInTheirFixedOrder) {
 }
 
 TEST_F(EntryChecks, AcceptsAPeriodAndADuration) {
-    LEntryForm form = Period(9 * kHour, 10 * kHour + 1800);
+    EntryForm form = Period(9 * kHour, 10 * kHour + 1800);
     form.notes = std::string(259, 'n');
-    LEntryVerdict verdict = Check(form);
+    EntryVerdict verdict = Check(form);
     ASSERT_TRUE(verdict.Accepted()) << verdict.text;
     EXPECT_EQ(verdict.entry, (TimeSheetEntry{"2024-03-11", "tester", "7", "09:00:00", 5400, std::string(259, 'n')}));
 
@@ -144,8 +144,8 @@ TEST_F(EntryChecks, AcceptsAPeriodAndADuration) {
 }
 
 TEST_F(EntryChecks, OvernightPeriodNeedsConfirmation) {
-    const LEntryForm form = Period(22 * kHour, 1 * kHour, {2024, 3, 9});
-    LEntryVerdict verdict = Check(form, true);
+    const EntryForm form = Period(22 * kHour, 1 * kHour, {2024, 3, 9});
+    EntryVerdict verdict = Check(form, true);
     ASSERT_TRUE(verdict.Accepted());
     EXPECT_EQ(verdict.entry.start, "22:00:00");
     EXPECT_EQ(verdict.entry.duration, 10800);
@@ -154,7 +154,7 @@ TEST_F(EntryChecks, OvernightPeriodNeedsConfirmation) {
     ScriptedQuestioner questioner;
     questioner.answers = {1};  // "NO!"
     verdict = CheckEntryFormAsking(form, opened, data, questioner);
-    EXPECT_EQ(verdict.kind, LEntryVerdictKind::Question);
+    EXPECT_EQ(verdict.kind, EntryVerdictKind::Question);
     EXPECT_EQ(verdict.buttons, (std::vector<std::string>{"Create", "NO!"}));
     questioner.answers = {0};  // "Create"
     EXPECT_TRUE(CheckEntryFormAsking(form, opened, data, questioner).Accepted());
@@ -173,8 +173,8 @@ TEST_F(EntryChecks, OverlapWithAStoredPeriodMovesTheControl) {
     Store("9", "", 7200);                // duration only: passed over
     Store("3", "10:00:00", 3600);
 
-    LEntryVerdict verdict = Check(Period(9 * kHour + 1800, 10 * kHour + 1800));
-    EXPECT_EQ(verdict.refusal, LEntryRefusal::OverlapsStored);
+    EntryVerdict verdict = Check(Period(9 * kHour + 1800, 10 * kHour + 1800));
+    EXPECT_EQ(verdict.refusal, EntryRefusal::OverlapsStored);
     EXPECT_EQ(verdict.title, "Period overlaps");
     EXPECT_EQ(verdict.text,
               "An entered period overlaps with period of task:\r\n\"Acme>Design\"\r\nPeriod: 10:00:00 - 11:00:00\r\n"
@@ -187,7 +187,7 @@ TEST_F(EntryChecks, OverlapWithAStoredPeriodMovesTheControl) {
     EXPECT_EQ(verdict.adjustSeconds, 11 * kHour);
 
     verdict = Check(Period(10 * kHour + 600, 10 * kHour + 1200));  // inside: nothing moves
-    EXPECT_EQ(verdict.refusal, LEntryRefusal::OverlapsStored);
+    EXPECT_EQ(verdict.refusal, EntryRefusal::OverlapsStored);
     EXPECT_EQ(verdict.adjustControl, 0);
 
     EXPECT_TRUE(Check(Duration("5:00")).Accepted()) << "duration entries are not checked for overlaps";
@@ -199,28 +199,28 @@ TEST_F(EntryChecks, EditedPeriodDoesNotOverlapItself) {
     Store("3", "10:45:00", 1800);
     opened = {"2024-03-11", "tester", "7", "10:00:00", 3600, "draft"};
 
-    LEntryForm unchanged = Period(10 * kHour, 11 * kHour);
+    EntryForm unchanged = Period(10 * kHour, 11 * kHour);
     unchanged.notes = "draft";
     // The old version of the entry is passed over; the period behind it still counts.
-    LEntryVerdict verdict = Check(unchanged);
-    EXPECT_EQ(verdict.refusal, LEntryRefusal::OverlapsStored);
+    EntryVerdict verdict = Check(unchanged);
+    EXPECT_EQ(verdict.refusal, EntryRefusal::OverlapsStored);
     EXPECT_NE(verdict.text.find("10:45:00 - 11:15:00"), std::string::npos);
 
-    LEntryForm shorter = unchanged;
+    EntryForm shorter = unchanged;
     shorter.endSeconds = 10 * kHour + 1800;
     EXPECT_TRUE(Check(shorter).Accepted());
 
     // A second, equal line is another period: it does overlap.
     Store("7", "10:00:00", 3600, "draft");
-    EXPECT_EQ(Check(shorter).refusal, LEntryRefusal::OverlapsStored);
+    EXPECT_EQ(Check(shorter).refusal, EntryRefusal::OverlapsStored);
 }
 
 TEST_F(EntryChecks, OverlapWithTheRunningPeriod) {
-    data.running = LRunningPeriod{kNow - 2 * kHour, "Acme>Support"};  // since 11:00
+    data.running = RunningPeriod{kNow - 2 * kHour, "Acme>Support"};  // since 11:00
     Store("3", "11:30:00", 600);  // would be found too, but the running period comes first
 
-    LEntryVerdict verdict = Check(Period(10 * kHour, 11 * kHour + 1800));
-    EXPECT_EQ(verdict.refusal, LEntryRefusal::OverlapsRunning);
+    EntryVerdict verdict = Check(Period(10 * kHour, 11 * kHour + 1800));
+    EXPECT_EQ(verdict.refusal, EntryRefusal::OverlapsRunning);
     EXPECT_EQ(verdict.text,
               "An entered period overlaps with the currently active task:\r\n\"Acme>Support\"\r\nStarted: 11:00:00\r\n"
               "Please check period's start/end.");
@@ -237,29 +237,29 @@ TEST_F(EntryChecks, OverlapsOfRealPeriodsAcrossMidnight) {
     Store("3", "10:30:00", 1800, "", "2024-03-07");   // 10:30-11:00
     Store("3", "22:00:00", 10800, "", "2024-03-08");  // 22:00-01:00 into the 9th
     Store("3", "00:30:00", 3600, "", "2024-03-06");   // 00:30-01:30
-    const LRunningPeriod sinceHalfPastMidnight{LocalInstant({2024, 3, 11}, 1800), "Acme>Support"};
+    const RunningPeriod sinceHalfPastMidnight{LocalInstant({2024, 3, 11}, 1800), "Acme>Support"};
     struct Case {
         const char* what;
-        LEntryForm form;
-        std::optional<LRunningPeriod> running;
-        LEntryRefusal refusal;
+        EntryForm form;
+        std::optional<RunningPeriod> running;
+        EntryRefusal refusal;
     } cases[] = {
-        {"overnight after a full morning", Period(22 * kHour, 1 * kHour, {2024, 3, 7}), {}, LEntryRefusal::None},
-        {"same day, inside", Period(10 * kHour, 10 * kHour + 2700, {2024, 3, 7}), {}, LEntryRefusal::OverlapsStored},
+        {"overnight after a full morning", Period(22 * kHour, 1 * kHour, {2024, 3, 7}), {}, EntryRefusal::None},
+        {"same day, inside", Period(10 * kHour, 10 * kHour + 2700, {2024, 3, 7}), {}, EntryRefusal::OverlapsStored},
         {"same day, inside an overnight period", Period(23 * kHour, 23 * kHour + 1800, {2024, 3, 8}), {},
-         LEntryRefusal::OverlapsStored},
-        {"spilling from the previous day", Period(900, 2700, {2024, 3, 9}), {}, LEntryRefusal::OverlapsStored},
-        {"spilling into the next day", Period(23 * kHour, 1 * kHour, {2024, 3, 5}), {}, LEntryRefusal::OverlapsStored},
-        {"touching the next day's start", Period(23 * kHour, 1800, {2024, 3, 5}), {}, LEntryRefusal::None},
-        {"touching the previous day's end", Period(1 * kHour, 2 * kHour, {2024, 3, 9}), {}, LEntryRefusal::None},
-        {"touching an overnight start", Period(21 * kHour, 22 * kHour, {2024, 3, 8}), {}, LEntryRefusal::None},
-        {"touching ends on one day", Period(8 * kHour, 9 * kHour, {2024, 3, 7}), {}, LEntryRefusal::None},
+         EntryRefusal::OverlapsStored},
+        {"spilling from the previous day", Period(900, 2700, {2024, 3, 9}), {}, EntryRefusal::OverlapsStored},
+        {"spilling into the next day", Period(23 * kHour, 1 * kHour, {2024, 3, 5}), {}, EntryRefusal::OverlapsStored},
+        {"touching the next day's start", Period(23 * kHour, 1800, {2024, 3, 5}), {}, EntryRefusal::None},
+        {"touching the previous day's end", Period(1 * kHour, 2 * kHour, {2024, 3, 9}), {}, EntryRefusal::None},
+        {"touching an overnight start", Period(21 * kHour, 22 * kHour, {2024, 3, 8}), {}, EntryRefusal::None},
+        {"touching ends on one day", Period(8 * kHour, 9 * kHour, {2024, 3, 7}), {}, EntryRefusal::None},
         {"overnight into the running period", Period(23 * kHour, 1 * kHour, {2024, 3, 10}), sinceHalfPastMidnight,
-         LEntryRefusal::OverlapsRunning},
+         EntryRefusal::OverlapsRunning},
         {"overnight up to the running period", Period(23 * kHour, 1800, {2024, 3, 10}), sinceHalfPastMidnight,
-         LEntryRefusal::None},
+         EntryRefusal::None},
         {"inside the running period's part after midnight", Period(2 * kHour, 3 * kHour),
-         LRunningPeriod{LocalInstant({2024, 3, 10}, 23 * kHour), "Acme>Support"}, LEntryRefusal::OverlapsRunning},
+         RunningPeriod{LocalInstant({2024, 3, 10}, 23 * kHour), "Acme>Support"}, EntryRefusal::OverlapsRunning},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -270,13 +270,13 @@ TEST_F(EntryChecks, OverlapsOfRealPeriodsAcrossMidnight) {
 
 TEST_F(EntryChecks, OvernightPeriodEndingAfterNowIsAFutureEntry) {
     // 23:00 yesterday to 14:00 today: today's 14:00 is after now (13:00).
-    EXPECT_EQ(Check(Period(23 * kHour, 14 * kHour, {2024, 3, 10})).refusal, LEntryRefusal::FutureTime);
-    EXPECT_EQ(Check(Period(23 * kHour, 13 * kHour, {2024, 3, 10})).refusal, LEntryRefusal::OvernightNotConfirmed);
+    EXPECT_EQ(Check(Period(23 * kHour, 14 * kHour, {2024, 3, 10})).refusal, EntryRefusal::FutureTime);
+    EXPECT_EQ(Check(Period(23 * kHour, 13 * kHour, {2024, 3, 10})).refusal, EntryRefusal::OvernightNotConfirmed);
 }
 
 TEST_F(EntryChecks, PeriodAcrossAClockChangeCountsRealSeconds) {
     ScopedTimeZone newYork("America/New_York");  // clocks go forward at 02:00 on 2024-03-10
-    const LEntryVerdict verdict = Check(Period(kHour + 1800, 3 * kHour + 1800, {2024, 3, 10}));
+    const EntryVerdict verdict = Check(Period(kHour + 1800, 3 * kHour + 1800, {2024, 3, 10}));
     ASSERT_TRUE(verdict.Accepted()) << verdict.text;
     EXPECT_EQ(verdict.entry.start, "01:30:00");
     EXPECT_EQ(verdict.entry.duration, kHour);
@@ -284,9 +284,9 @@ TEST_F(EntryChecks, PeriodAcrossAClockChangeCountsRealSeconds) {
 
 TEST_F(EntryChecks, OpeningFillsTheControls) {
     // A stored period.
-    LEntryOpening opening = OpenEntryForm({"2024-03-10", "tester", "3", "23:30:00", 5400, "late"}, false, kNow);
+    EntryOpening opening = OpenEntryForm({"2024-03-10", "tester", "3", "23:30:00", 5400, "late"}, false, kNow);
     EXPECT_TRUE(opening.form.periodMode);
-    EXPECT_EQ(opening.form.date, (LCalendarDate{2024, 3, 10}));
+    EXPECT_EQ(opening.form.date, (CalendarDate{2024, 3, 10}));
     EXPECT_EQ(opening.form.startSeconds, 23 * kHour + 1800);
     EXPECT_EQ(opening.form.endSeconds, 1 * kHour);
     EXPECT_EQ(opening.form.durationText, "1:30");
@@ -330,9 +330,9 @@ TEST(EntryTaskList, OffersOpenTasksSortedByAccountAndFullName) {
         task("5", "acme", "Build"),                  // lower case sorts after every upper case byte
         task("6", "Acme", "Build"),                  // same text as 2: the later task's ID stays
     };
-    auto texts = [](const std::vector<LEntryTaskChoice>& choices) {
+    auto texts = [](const std::vector<EntryTaskChoice>& choices) {
         std::vector<std::string> shown;
-        for (const LEntryTaskChoice& choice : choices) shown.push_back(choice.text + "=" + std::to_string(choice.taskId));
+        for (const EntryTaskChoice& choice : choices) shown.push_back(choice.text + "=" + std::to_string(choice.taskId));
         return shown;
     };
     using Shown = std::vector<std::string>;

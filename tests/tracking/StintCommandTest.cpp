@@ -7,13 +7,13 @@
 #include <sys/wait.h>
 #include <thread>
 
-#include "tracking/ActiveTask.h"
+#include "tracking/RunningTask.h"
 #include "store/DataLocations.h"
 #include "tracking/EntryRules.h"
 #include "tracking/EntryTime.h"
-#include "store/LRecordStore.h"
+#include "store/RecordStore.h"
 #include "store/SettingsStore.h"
-#include "tracking/TrackingData.h"
+#include "tracking/StoredTracking.h"
 #include "support/TempHome.h"
 
 extern char** environ;
@@ -26,7 +26,7 @@ struct StintRun {
     std::string err;
 };
 
-struct NoQuestions : LQuestioner {
+struct NoQuestions : Questioner {
     std::size_t Ask(const std::string& title, const std::string&, const std::vector<std::string>&) override {
         ADD_FAILURE() << "unexpected question " << title;
         return 1;
@@ -44,8 +44,8 @@ struct StintCommands : ::testing::Test {
     }
     static void AddTask(const std::string& id, const std::string& name, const std::string& account,
                         const std::string& mark = "") {
-        LDataStoreRecord task;
-        task.CreateNamed(LFileStoreListBase(ApplicationDataFolder(), "Tasks"), id);
+        Record task;
+        task.CreateNamed(RecordList(ApplicationDataFolder(), "Tasks"), id);
         task.SetText("Name", name);
         task.SetText("FullName", name);
         task.SetText("Account", account);
@@ -65,9 +65,9 @@ struct StintCommands : ::testing::Test {
 
 TEST_F(StintCommands, WindowNoticesAStartAndStopInAnotherProcess) {
     const DataStore store = OpenProgramDataStore();
-    LDataStoreTracking data(store);
+    StoredTracking data(store);
     NoQuestions questioner;
-    LActiveTask window(data, questioner, "tester");
+    RunningTask window(data, questioner, "tester");
     window.OnOpen(false);
     EXPECT_FALSE(window.PollOutsideChange());
 
@@ -217,8 +217,8 @@ TEST_F(StintCommands, EntryEditToAnotherDayMovesItAndFailedWritesSaySo) {
 TEST_F(StintCommands, MarkingAndDeletingReleaseTheRunningTask) {
     AddTask("4", "Sub", "Acme");
     {
-        LDataStoreRecord sub;
-        sub.Open(LFileStoreListBase(ApplicationDataFolder(), "Tasks"), "4");
+        Record sub;
+        sub.Open(RecordList(ApplicationDataFolder(), "Tasks"), "4");
         sub.SetText("ParentTask", "1");
         sub.SetText("FullName", "Build>Sub");
         ASSERT_TRUE(sub.Commit());
@@ -232,8 +232,8 @@ TEST_F(StintCommands, MarkingAndDeletingReleaseTheRunningTask) {
     EXPECT_EQ(mark.out, "{\"current_task\":\"\",\"full_name\":\"\",\"active\":false,\"start\":\"\",\"elapsed\":\"\",\"left_running\":false,\"last_seen\":\"\"}\n");
     EXPECT_EQ(mark.err.rfind("The running task Build>Sub was stopped.\nIts time was recorded: 0:01:0", 0), 0u)
         << mark.err;
-    LDataStoreRecord record;
-    ASSERT_TRUE(record.Open(LFileStoreListBase(ApplicationDataFolder(), "Tasks"), "4"));
+    Record record;
+    ASSERT_TRUE(record.Open(RecordList(ApplicationDataFolder(), "Tasks"), "4"));
     EXPECT_EQ(record.GetText("Closed", ""), "1");
     const std::string today = Day(DateText(std::time(nullptr)));
     EXPECT_NE(today.find("\"tester\",\"4\","), std::string::npos) << today;

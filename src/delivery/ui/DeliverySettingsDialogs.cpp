@@ -17,19 +17,19 @@ constexpr char kNotSavedTitle[] = "Not saved";
 
 int ControlOf(EmailSettingsField field) {
     switch (field) {
-        case EmailSettingsField::ReplyTo: return LEmailSendSettingsDlg::kReply;
-        case EmailSettingsField::SmtpHost: return LEmailSendSettingsDlg::kHost;
-        case EmailSettingsField::UserName: return LEmailSendSettingsDlg::kUserName;
-        case EmailSettingsField::Password: return LEmailSendSettingsDlg::kPassword;
+        case EmailSettingsField::ReplyTo: return EmailSettingsDialog::kReply;
+        case EmailSettingsField::SmtpHost: return EmailSettingsDialog::kHost;
+        case EmailSettingsField::UserName: return EmailSettingsDialog::kUserName;
+        case EmailSettingsField::Password: return EmailSettingsDialog::kPassword;
     }
-    return LEmailSendSettingsDlg::kReply;
+    return EmailSettingsDialog::kReply;
 }
 
 int RadioOf(EmailChoice choice) {
     switch (choice) {
-        case EmailChoice::SendMail: return LEmailSendSettingsDlg::kUseSendMail;
-        case EmailChoice::Direct: return LEmailSendSettingsDlg::kSendDirect;
-        case EmailChoice::Smtp: return LEmailSendSettingsDlg::kUseSmtp;
+        case EmailChoice::SendMail: return EmailSettingsDialog::kUseSendMail;
+        case EmailChoice::Direct: return EmailSettingsDialog::kSendDirect;
+        case EmailChoice::Smtp: return EmailSettingsDialog::kUseSmtp;
         case EmailChoice::None: break;
     }
     return 0;
@@ -37,7 +37,7 @@ int RadioOf(EmailChoice choice) {
 
 }  // namespace
 
-LEmailSendSettingsDlg::LEmailSendSettingsDlg(LWindow* parent) : LDialog(parent, "Email Settings") {
+EmailSettingsDialog::EmailSettingsDialog(LWindow* parent) : LDialog(parent, "Email Settings") {
     const int method = kSendMethodGroup;
     AddControls({
         {kSendMethodGroup, LControlKind::Group, "Send Method", 0, 0},
@@ -63,7 +63,7 @@ LEmailSendSettingsDlg::LEmailSendSettingsDlg(LWindow* parent) : LDialog(parent, 
     SetInitialSize(720, 440);
 }
 
-void LEmailSendSettingsDlg::OnInitDialog() {
+void EmailSettingsDialog::OnInitDialog() {
     ApplyEmailDefaultsOnce();
     const EmailSendSettings settings = LoadEmailSendSettings(EmailSettingsDefaults::Dialog);
     if (int radio = RadioOf(ChoiceOfSettings(settings))) CheckItem(radio, true);
@@ -77,22 +77,22 @@ void LEmailSendSettingsDlg::OnInitDialog() {
     UpdateEnabling();
 }
 
-void LEmailSendSettingsDlg::UpdateEnabling() {
+void EmailSettingsDialog::UpdateEnabling() {
     const bool smtp = IsItemChecked(kUseSmtp);
     for (int id : {kHostLabel, kHost, kAuthentication, kUseSsl, kDownSend}) EnableItem(id, smtp);
     const bool login = smtp && IsItemChecked(kAuthentication);
     for (int id : {kUserNameLabel, kUserName, kPasswordLabel, kPassword}) EnableItem(id, login);
 }
 
-void LEmailSendSettingsDlg::OnControlChanged(int id) {
+void EmailSettingsDialog::OnControlChanged(int id) {
     if (id == kUseSendMail || id == kSendDirect || id == kUseSmtp || id == kAuthentication) UpdateEnabling();
 }
 
-void LEmailSendSettingsDlg::OnCommand(int id) {
+void EmailSettingsDialog::OnCommand(int id) {
     if (id == kHelp) OpenKnowledgeBaseArticle(kEmailSettingsArticle);
 }
 
-bool LEmailSendSettingsDlg::OnOK() {
+bool EmailSettingsDialog::OnOK() {
     EmailSendSettings settings;
     SetChoice(settings, IsItemChecked(kUseSendMail) ? EmailChoice::SendMail
                         : IsItemChecked(kSendDirect) ? EmailChoice::Direct
@@ -123,7 +123,7 @@ bool LEmailSendSettingsDlg::OnOK() {
     return true;
 }
 
-LFaxSettingsDlg::LFaxSettingsDlg(LWindow* parent) : LDialog(parent, "Fax Settings") {
+FaxSettingsDialog::FaxSettingsDialog(LWindow* parent) : LDialog(parent, "Fax Settings") {
     AddControls({
         {kIntro, LControlKind::Label,
          "To send faxes you need an electronic gateway to send direct from your PC using email protocols.  Click on "
@@ -141,13 +141,13 @@ LFaxSettingsDlg::LFaxSettingsDlg(LWindow* parent) : LDialog(parent, "Fax Setting
     SetInitialSize(720, 201);
 }
 
-void LFaxSettingsDlg::OnInitDialog() { SetItemText(kGateway, LoadFaxGateway()); }
+void FaxSettingsDialog::OnInitDialog() { SetItemText(kGateway, LoadFaxGateway()); }
 
-void LFaxSettingsDlg::OnCommand(int id) {
+void FaxSettingsDialog::OnCommand(int id) {
     if (id == kHelp) OpenHelpTopic("faxsettings");
 }
 
-bool LFaxSettingsDlg::OnOK() {
+bool FaxSettingsDialog::OnOK() {
     std::string domain;
     if (!NormalizeFaxGateway(GetItemText(kGateway), &domain)) {
         ShowBalloon(kGateway, kFaxGatewayMessage);

@@ -4,11 +4,11 @@
 // ("Email Settings...", "Fax Settings...") and, for the fax settings, from the
 // fax prompt. Each stores its settings when confirmed:
 //
-//     LEmailSendSettingsDlg dialog(&preferences);
+//     EmailSettingsDialog dialog(&preferences);
 //     if (dialog.DoModal() == IDOK) ...   // the "Email" keys are stored
 #include "toolkit/LDialog.h"
 
-class LEmailSendSettingsDlg : public LDialog {
+class EmailSettingsDialog : public LDialog {
 public:
     enum {
         kSendMethodGroup = 100,
@@ -30,7 +30,7 @@ public:
         kHelp = 130,
     };
 
-    explicit LEmailSendSettingsDlg(LWindow* parent);
+    explicit EmailSettingsDialog(LWindow* parent);
 
     void OnInitDialog() override;
     void OnControlChanged(int id) override;
@@ -42,11 +42,11 @@ private:
     void UpdateEnabling();
 };
 
-class LFaxSettingsDlg : public LDialog {
+class FaxSettingsDialog : public LDialog {
 public:
     enum { kIntro = 200, kGatewayLabel = 201, kGateway = 202, kGatewaysLink = 203, kHelp = 210 };
 
-    explicit LFaxSettingsDlg(LWindow* parent);
+    explicit FaxSettingsDialog(LWindow* parent);
 
     void OnInitDialog() override;
     void OnCommand(int id) override;

@@ -6,7 +6,7 @@
 #include "toolkit/HelpPages.h"
 #include "toolkit/LQtText.h"
 
-LEmailPromptDlg::LEmailPromptDlg(LWindow* parent) : LDialog(parent, "Email Address") {
+EmailPromptDialog::EmailPromptDialog(LWindow* parent) : LDialog(parent, "Email Address") {
     AddControls({
         {kAddressLabel, LControlKind::Label, "Please enter the address(es) you want to send to:", 0, 0},
         {kAddresses, LControlKind::Edit, "", 1, 0},
@@ -21,17 +21,17 @@ LEmailPromptDlg::LEmailPromptDlg(LWindow* parent) : LDialog(parent, "Email Addre
     SetInitialSize(720, 293);
 }
 
-void LEmailPromptDlg::OnInitDialog() {
+void EmailPromptDialog::OnInitDialog() {
     const RememberedEmail remembered = LoadRememberedEmail();
     SetItemText(kAddresses, remembered.addresses);
     CheckItem(kRemember, remembered.remember);
 }
 
-void LEmailPromptDlg::OnCommand(int id) {
+void EmailPromptDialog::OnCommand(int id) {
     if (id == kHelp) OpenHelpTopic("emailprompt");
 }
 
-bool LEmailPromptDlg::OnOK() {
+bool EmailPromptDialog::OnOK() {
     const std::string addresses = GetItemText(kAddresses);
     if (!IsValidEmailList(addresses)) {
         ShowBalloon(kAddresses, "Please enter a valid email address");
@@ -43,7 +43,7 @@ bool LEmailPromptDlg::OnOK() {
     return true;
 }
 
-LFaxNumberDlg::LFaxNumberDlg(LWindow* parent) : LDialog(parent, "Fax Number") {
+FaxNumberDialog::FaxNumberDialog(LWindow* parent) : LDialog(parent, "Fax Number") {
     AddControls({
         {kNumberLabel, LControlKind::Label, "Please enter the number you want to fax to:", 0, 0},
         {kNumber, LControlKind::Edit, "", 1, 0},
@@ -53,23 +53,23 @@ LFaxNumberDlg::LFaxNumberDlg(LWindow* parent) : LDialog(parent, "Fax Number") {
     SetInitialSize(540, 144);
 }
 
-void LFaxNumberDlg::OnInitDialog() {
+void FaxNumberDialog::OnInitDialog() {
     SetItemText(kNumber, LoadRememberedFaxNumber());
     CheckItem(kRemember, true);
 }
 
-void LFaxNumberDlg::OnCommand(int id) {
+void FaxNumberDialog::OnCommand(int id) {
     if (id == kHelp) OpenHelpTopic("faxnumber");
 }
 
-bool LFaxNumberDlg::OnOK() {
+bool FaxNumberDialog::OnOK() {
     const std::string number = GetItemText(kNumber);
     if (auto problem = CheckFaxNumber(number)) {
         ShowBalloon(kNumber, *problem);
         return false;
     }
     if (LoadFaxGateway().empty()) {
-        LFaxSettingsDlg settings(this);
+        FaxSettingsDialog settings(this);
         if (settings.DoModal() != IDOK) return false;
     }
     if (IsItemChecked(kRemember)) SaveRememberedFaxNumber(number);

@@ -9,11 +9,11 @@
 
 // "Email Address": the address list, "Remember this email address" and an
 // optional comment; the OK button reads "Send".
-class LEmailPromptDlg : public LDialog {
+class EmailPromptDialog : public LDialog {
 public:
     enum { kAddressLabel = 300, kAddresses = 301, kRemember = 302, kCommentLabel = 303, kComment = 304, kHelp = 310 };
 
-    explicit LEmailPromptDlg(LWindow* parent);
+    explicit EmailPromptDialog(LWindow* parent);
 
     void OnInitDialog() override;
     void OnCommand(int id) override;
@@ -31,11 +31,11 @@ private:
 // "Fax Number": digits only, "Remember this fax number" (ticked on opening).
 // Confirming also makes sure a fax gateway is set, through the fax settings
 // dialog when none is.
-class LFaxNumberDlg : public LDialog {
+class FaxNumberDialog : public LDialog {
 public:
     enum { kNumberLabel = 400, kNumber = 401, kRemember = 402, kHelp = 410 };
 
-    explicit LFaxNumberDlg(LWindow* parent);
+    explicit FaxNumberDialog(LWindow* parent);
 
     void OnInitDialog() override;
     void OnCommand(int id) override;

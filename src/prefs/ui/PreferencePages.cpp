@@ -7,7 +7,7 @@
 #include "store/SettingKeys.h"
 #include "store/SettingsStore.h"
 #include "system/RunAtLogin.h"
-#include "system/ui/LKeyChangeDlg.h"
+#include "system/ui/KeyChangeDialog.h"
 
 namespace {
 constexpr const IntSettingKey& kHotKeySetting = SettingKeys::kHotKey;
@@ -32,7 +32,7 @@ const char* const kNoTrayText =
 
 // Under the idle controls: what tells the program of the user's activity, or
 // that nothing does (the controls are then disabled).
-void ShowIdleSource(LWindow& page, int labelId, const LDesktopInput& input) {
+void ShowIdleSource(LWindow& page, int labelId, const DesktopInput& input) {
     const std::string source = input.IdleSourceName();
     page.SetItemText(labelId, source.empty() ? "idle detection is not available on this desktop"
                                              : "Idle detection: " + source);
@@ -41,7 +41,7 @@ void ShowIdleSource(LWindow& page, int labelId, const LDesktopInput& input) {
 
 // Without global hot keys (a Wayland session, no X server) the hot key
 // controls are disabled and the user is told how to get one from the desktop.
-void ShowHotKeyAvailability(LWindow& page, int labelId, const LDesktopInput& input) {
+void ShowHotKeyAvailability(LWindow& page, int labelId, const DesktopInput& input) {
     page.SetItemText(labelId, "This desktop gives programs no global hot key: bind the command "
                               "\"stint toggle\" to a key in the desktop's keyboard settings.");
     page.ShowItem(labelId, !input.HasGlobalHotKeys());
@@ -50,7 +50,7 @@ void ShowHotKeyAvailability(LWindow& page, int labelId, const LDesktopInput& inp
 
 // ---- General
 
-LGeneralPage::LGeneralPage(const DataStore& store, const LDesktopInput& input)
+GeneralPage::GeneralPage(const DataStore& store, const DesktopInput& input)
     : LPropertyPage("General"), store_(store), input_(input) {
     AddControls({
         {kRunGroup, K::Group, "Run on Startup", 0, 0},
@@ -72,7 +72,7 @@ LGeneralPage::LGeneralPage(const DataStore& store, const LDesktopInput& input)
     });
 }
 
-void LGeneralPage::OnInitDialog() {
+void GeneralPage::OnInitDialog() {
     const GeneralOptions options = LoadGeneralOptions(store_);
     ClearDropDown(kRunChoice);
     FillDropDown(*this, kRunChoice, {kRunAtLoginChoices[0], kRunAtLoginChoices[1]});
@@ -89,13 +89,13 @@ void LGeneralPage::OnInitDialog() {
     UpdateEnabling();
 }
 
-void LGeneralPage::RefreshRunAtLoginControls() {
+void GeneralPage::RefreshRunAtLoginControls() {
     CheckItem(kRunAtLogin, IsRunAtLoginInstalled(RunAtLoginProgram(CurrentProgramPath())));
     SelectDropDownIndex(kRunChoice, 0);
     UpdateEnabling();
 }
 
-void LGeneralPage::UpdateEnabling() {
+void GeneralPage::UpdateEnabling() {
     EnableItem(kRunChoice, IsItemChecked(kRunAtLogin));
     const bool idleStop = !input_.IdleSourceName().empty();
     EnableItem(kStopIfIdle, idleStop);
@@ -104,11 +104,11 @@ void LGeneralPage::UpdateEnabling() {
     EnableItem(kIdleMinutes, idleStop && IsItemChecked(kStopIfIdle));
 }
 
-void LGeneralPage::OnControlChanged(int id) {
+void GeneralPage::OnControlChanged(int id) {
     if (id == kRunAtLogin || id == kStopIfIdle) UpdateEnabling();
 }
 
-bool LGeneralPage::OnApply() {
+bool GeneralPage::OnApply() {
     std::string failure;
     if (!ApplyRunAtLoginChoice(IsItemChecked(kRunAtLogin), RunAtLoginProgram(CurrentProgramPath()), &failure)) {
         RefreshRunAtLoginControls();
@@ -132,7 +132,7 @@ bool LGeneralPage::OnApply() {
 
 // ---- Other
 
-LRegionalPage::LRegionalPage(const DataStore& store, const LDesktopInput& input)
+RegionalPage::RegionalPage(const DataStore& store, const DesktopInput& input)
     : LPropertyPage("Other"), store_(store), input_(input) {
     AddControls({
         {kRegionalGroup, K::Group, "Regional Format Settings", 0, 0},
@@ -159,7 +159,7 @@ LRegionalPage::LRegionalPage(const DataStore& store, const LDesktopInput& input)
     });
 }
 
-void LRegionalPage::OnInitDialog() {
+void RegionalPage::OnInitDialog() {
     const OtherOptions options = LoadOtherOptions(store_);
     SetItemText(kCurrencySymbol, options.currencySymbol);
     ClearDropDown(kCurrencyOrder);
@@ -179,26 +179,26 @@ void LRegionalPage::OnInitDialog() {
     UpdateEnabling();
 }
 
-void LRegionalPage::UpdateEnabling() {
+void RegionalPage::UpdateEnabling() {
     const bool hotKeys = input_.HasGlobalHotKeys();
     EnableItem(kHotKeyInUse, hotKeys);
     EnableItem(kHotKeyText, hotKeys && IsItemChecked(kHotKeyInUse));
     EnableItem(kSetHotKey, hotKeys && IsItemChecked(kHotKeyInUse));
 }
 
-void LRegionalPage::OnControlChanged(int id) {
+void RegionalPage::OnControlChanged(int id) {
     if (id == kHotKeyInUse) UpdateEnabling();
 }
 
-void LRegionalPage::OnCommand(int id) {
+void RegionalPage::OnCommand(int id) {
     switch (id) {
     case kEmailSettings: {
-        LEmailSendSettingsDlg dialog(this);
+        EmailSettingsDialog dialog(this);
         dialog.DoModal();
         break;
     }
     case kFaxSettings: {
-        LFaxSettingsDlg dialog(this);
+        FaxSettingsDialog dialog(this);
         dialog.DoModal();
         break;
     }
@@ -210,15 +210,15 @@ void LRegionalPage::OnCommand(int id) {
     }
 }
 
-void LRegionalPage::SetHotKey() {
-    LKeyChangeDlg dialog(this, input_, UnpackHotKey(ReadSetting(kHotKeySetting)));
+void RegionalPage::SetHotKey() {
+    KeyChangeDialog dialog(this, input_, UnpackHotKey(ReadSetting(kHotKeySetting)));
     if (dialog.DoModal() != IDOK) return;
     // Stored at once: cancelling the sheet afterwards keeps the new key.
     SetIntSetting(kHotKeySetting.section, kHotKeySetting.name, PackHotKey(dialog.Key()));
     SetItemText(kHotKeyText, HotKeyTextOf(input_, dialog.Key()));
 }
 
-bool LRegionalPage::OnApply() {
+bool RegionalPage::OnApply() {
     OtherOptions options = LoadOtherOptions(store_);
     options.currencySymbol = GetItemText(kCurrencySymbol);
     options.currencyOrder = ChosenOr(*this, kCurrencyOrder, options.currencyOrder);

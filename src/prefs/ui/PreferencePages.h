@@ -8,7 +8,7 @@
 #include "toolkit/LPropertySheet.h"
 
 // "General": run at login, idle stop and resume, default rate and start time.
-class LGeneralPage : public LPropertyPage {
+class GeneralPage : public LPropertyPage {
 public:
     enum {
         kRunGroup = 100,
@@ -29,7 +29,7 @@ public:
         kStart = 124,
     };
 
-    LGeneralPage(const DataStore& store, const LDesktopInput& input);
+    GeneralPage(const DataStore& store, const DesktopInput& input);
 
     void OnInitDialog() override;
     void OnControlChanged(int id) override;
@@ -42,12 +42,12 @@ private:
     void UpdateEnabling();
 
     const DataStore& store_;
-    const LDesktopInput& input_;
+    const DesktopInput& input_;
 };
 
-// "Other" (`LRegionalPage`): money format, paper size, the email and fax
+// "Other" (`RegionalPage`): money format, paper size, the email and fax
 // settings dialogs and the hot key.
-class LRegionalPage : public LPropertyPage {
+class RegionalPage : public LPropertyPage {
 public:
     enum {
         kRegionalGroup = 200,
@@ -73,7 +73,7 @@ public:
         kHotKeyUnavailable = 234,
     };
 
-    LRegionalPage(const DataStore& store, const LDesktopInput& input);
+    RegionalPage(const DataStore& store, const DesktopInput& input);
 
     void OnInitDialog() override;
     void OnControlChanged(int id) override;
@@ -87,5 +87,5 @@ private:
     void SetHotKey();
 
     const DataStore& store_;
-    const LDesktopInput& input_;
+    const DesktopInput& input_;
 };

@@ -5,10 +5,10 @@
 
 namespace {
 // The sheet with a Help button that opens the active page's help topic.
-class LPreferencesSheet : public LPropertySheet {
+class PreferencesSheet : public LPropertySheet {
 public:
     enum { kHelp = 9 };
-    explicit LPreferencesSheet(LWindow* parent) : LPropertySheet(parent, "Stintwise Time Sheet Preferences") {
+    explicit PreferencesSheet(LWindow* parent) : LPropertySheet(parent, "Stintwise Time Sheet Preferences") {
         AddButton(kHelp, "Help");
     }
     void OnCommand(int id) override {
@@ -17,10 +17,10 @@ public:
 };
 }  // namespace
 
-bool RunPreferences(LWindow* parent, const DataStore& store, const LDesktopInput& input) {
-    LPreferencesSheet sheet(parent);
-    LGeneralPage general(store, input);
-    LRegionalPage other(store, input);
+bool RunPreferences(LWindow* parent, const DataStore& store, const DesktopInput& input) {
+    PreferencesSheet sheet(parent);
+    GeneralPage general(store, input);
+    RegionalPage other(store, input);
     sheet.AddPage(general);
     sheet.AddPage(other);
     return sheet.DoModal() == IDOK;

@@ -20,10 +20,10 @@ class LWindow;
 // the hot key, the email and fax settings and the stored amounts), the caller:
 //   1. reads the regional settings again: LoadRegionalSettings(store.regional);
 //   2. reads the idle options again ("StopIfIdle", "ResumeIfActive",
-//      "IdleMins") into its idle monitor (LIdleMonitor::SetOptions);
+//      "IdleMins") into its idle monitor (IdleMonitor::SetOptions);
 //   3. refreshes its lists (accounts, tasks, the day's entries), whose amounts
 //      may now be shown with other digits and symbols;
 //   4. registers the hot key again: unregisters identifier 0, then registers
 //      "CurrentTaskHotKey" when "CurrentTaskHotKeyInUse" is set and the key is
 //      not 0.
-bool RunPreferences(LWindow* parent, const DataStore& store, const LDesktopInput& input);
+bool RunPreferences(LWindow* parent, const DataStore& store, const DesktopInput& input);

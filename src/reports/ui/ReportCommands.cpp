@@ -3,12 +3,12 @@
 #include <unistd.h>
 
 #include "reports/InvoiceHandOver.h"
-#include "reports/LFTReportProcessCSV.h"
-#include "reports/LFTReportProcessXML.h"
-#include "reports/LReportTasks.h"
-#include "reports/LReportTimeSheet.h"
-#include "reports/ui/LReportPeriodDlg.h"
-#include "reports/ui/LReportViewWindow.h"
+#include "reports/CsvExport.h"
+#include "reports/InvoiceExport.h"
+#include "reports/TaskActivityReport.h"
+#include "reports/TimeSheetReport.h"
+#include "reports/ui/ReportPeriodDialog.h"
+#include "reports/ui/ReportWindow.h"
 #include "reports/ui/ReportFileChooser.h"
 #include "store/DataLocations.h"
 #include "toolkit/LMainWindow.h"
@@ -20,7 +20,7 @@ namespace {
 class InvoiceHandOverProcess {
 public:
     explicit InvoiceHandOverProcess(std::string path) : path_(std::move(path)) {}
-    OperationResult Run(LProcessInterface& process) {
+    OperationResult Run(ProgressReporter& process) {
         process.SetStatusText("Starting " + std::string(kInvoicingProgram), 0);
         process.SetStatusText("Please wait...", 1);
         const InvoiceHandOverResult result = HandInvoiceToInvoicingProgram(path_);
@@ -48,8 +48,8 @@ void SaveCsv(LWindow* parent, const DataStore& store) {
     std::string path;
     if (!ChooseReportFile(parent, kCsvExportFile, DefaultCsvFileName(period), &path)) return;
     const ReportData data = ReadReportData(store);
-    LFTReportProcessCSV process(data, period, path);
-    LProcessDialog<LFTReportProcessCSV> progress(parent, "Saving CSV", process);
+    CsvExport process(data, period, path);
+    LProcessDialog<CsvExport> progress(parent, "Saving CSV", process);
     if (progress.Run() == OperationResult::Done) ShowStatusIn(parent, "Saved " + path);
 }
 
@@ -61,8 +61,8 @@ void CreateInvoice(LWindow* parent, const DataStore& store) {
     if (fd >= 0) close(fd);
     // A failed creation leaves the path empty, which the export refuses to open.
     const ReportData data = ReadReportData(store);
-    LFTReportProcessXML process(data, period, path);
-    LProcessDialog<LFTReportProcessXML> saving(parent, "Saving XML", process);
+    InvoiceExport process(data, period, path);
+    LProcessDialog<InvoiceExport> saving(parent, "Saving XML", process);
     if (saving.Run() != OperationResult::Done) {
         if (!path.empty()) unlink(path.c_str());  // nothing is handed over: leave no file behind
         return;
@@ -76,10 +76,10 @@ void CreateInvoice(LWindow* parent, const DataStore& store) {
 void RunReportCommand(LWindow* parent, const DataStore& store, ReportCommand which) {
     switch (which) {
         case ReportCommand::TaskActivityReport:
-            ViewReport<LReportTasks>(parent, store, kReportPeriodTitle);
+            ViewReport<TaskActivityReport>(parent, store, kReportPeriodTitle);
             break;
         case ReportCommand::TimeSheetReport:
-            ViewReport<LReportTimeSheet>(parent, store, kTimeSheetPeriodTitle);
+            ViewReport<TimeSheetReport>(parent, store, kTimeSheetPeriodTitle);
             break;
         case ReportCommand::SaveCsv:
             SaveCsv(parent, store);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "reports/ExportFile.h"
-#include "reports/LReportTable.h"
+#include "reports/ReportTable.h"
 
 namespace {
 constexpr int kMargin = 72;
@@ -81,7 +81,7 @@ struct ColumnBox {
 // Lays out and draws the pages of one report in page units.
 class ReportPageDrawer {
 public:
-    ReportPageDrawer(const LReportBase& report, QPainter& painter, QPagedPaintDevice& device, PageUnits page)
+    ReportPageDrawer(const Report& report, QPainter& painter, QPagedPaintDevice& device, PageUnits page)
         : report_(report),
           painter_(painter),
           device_(device),
@@ -130,7 +130,7 @@ private:
         QString block = PageText(report_.Subtitle());
         if (!report_.AccountLine().empty())
             block += QStringLiteral("\nAccount: ") + PageText(report_.AccountLine());
-        for (std::size_t i = 0; i < LReportBase::kSummaryPairs; ++i) {
+        for (std::size_t i = 0; i < Report::kSummaryPairs; ++i) {
             if (report_.SummaryLabel(i).empty()) continue;
             block += QLatin1Char('\n') + PageText(report_.SummaryLabel(i)) + QLatin1Char(' ') +
                      PageText(report_.SummaryValue(i));
@@ -143,7 +143,7 @@ private:
 
     std::vector<ReportColumn> LaidOutColumns() const {
         const auto& all = report_.Columns();
-        std::size_t count = std::min(all.size(), LReportTable::kMaxLaidOutColumns);
+        std::size_t count = std::min(all.size(), ReportTable::kMaxLaidOutColumns);
         return {all.begin(), all.begin() + static_cast<std::ptrdiff_t>(count)};
     }
 
@@ -276,7 +276,7 @@ private:
         if (rules & kRuleAbove) HorizontalRule(top - 2, box.textLeft, box.textRight);
     }
 
-    const LReportBase& report_;
+    const Report& report_;
     QPainter& painter_;
     QPagedPaintDevice& device_;
     PageUnits page_;
@@ -295,7 +295,7 @@ private:
 };
 }  // namespace
 
-int DrawReportPages(const LReportBase& report, QPagedPaintDevice& device) {
+int DrawReportPages(const Report& report, QPagedPaintDevice& device) {
     QPainter painter;
     if (!painter.begin(&device)) return 0;
     PageUnits page = DevicePageUnits(device);
@@ -306,7 +306,7 @@ int DrawReportPages(const LReportBase& report, QPagedPaintDevice& device) {
     return painter.end() ? pages : 0;
 }
 
-bool RenderReportToPdf(const LReportBase& report, const std::string& path, PaperSize paper) {
+bool RenderReportToPdf(const Report& report, const std::string& path, PaperSize paper) {
     QPdfWriter writer(QString::fromStdString(path));
     writer.setTitle(QStringLiteral("Orvane PDF File"));
     writer.setCreator(QStringLiteral("Orvane Software"));
@@ -315,7 +315,7 @@ bool RenderReportToPdf(const LReportBase& report, const std::string& path, Paper
     return DrawReportPages(report, writer) > 0;
 }
 
-PdfSaveResult SaveReportPdf(const LReportBase& report, const std::string& path, PaperSize paper) {
+PdfSaveResult SaveReportPdf(const Report& report, const std::string& path, PaperSize paper) {
     if (IsFileLockedByAnotherProcess(path)) return PdfSaveResult::InUse;
     return RenderReportToPdf(report, path, paper) ? PdfSaveResult::Written : PdfSaveResult::Failed;
 }
@@ -326,7 +326,7 @@ void SetUpPrinter(QPrinter& printer, PaperSize paper) {
     printer.setPageMargins(QMarginsF(0, 0, 0, 0));
 }
 
-bool PrintReport(const LReportBase& report, PaperSize paper, QWidget* parent) {
+bool PrintReport(const Report& report, PaperSize paper, QWidget* parent) {
     QPrinter printer(QPrinter::HighResolution);
     SetUpPrinter(printer, paper);
     QPrintDialog dialog(&printer, parent);
@@ -334,7 +334,7 @@ bool PrintReport(const LReportBase& report, PaperSize paper, QWidget* parent) {
     return DrawReportPages(report, printer) > 0;
 }
 
-void PreviewReport(const LReportBase& report, PaperSize paper, QWidget* parent) {
+void PreviewReport(const Report& report, PaperSize paper, QWidget* parent) {
     QPrinter printer(QPrinter::HighResolution);
     SetUpPrinter(printer, paper);
     QPrintPreviewDialog preview(&printer, parent);

@@ -4,7 +4,7 @@
 
 #include "reports/PaperSize.h"
 
-class LReportBase;
+class Report;
 class QPagedPaintDevice;
 class QPrinter;
 class QWidget;
@@ -15,24 +15,24 @@ class QWidget;
 
 // Draws every page on a device whose page size is set and whose margins are
 // zero. Returns the number of pages drawn; 0 when painting could not begin.
-int DrawReportPages(const LReportBase& report, QPagedPaintDevice& device);
+int DrawReportPages(const Report& report, QPagedPaintDevice& device);
 
 // Writes the report as a PDF file with the standard page of the paper
 // (document title "Orvane PDF File", creator "Orvane Software").
-bool RenderReportToPdf(const LReportBase& report, const std::string& path, PaperSize paper);
+bool RenderReportToPdf(const Report& report, const std::string& path, PaperSize paper);
 
 enum class PdfSaveResult { Written, InUse, Failed };
 
 // Save as PDF: refuses (InUse, nothing written) when a file exists at the path
 // and another process holds a lock on it; otherwise RenderReportToPdf.
-PdfSaveResult SaveReportPdf(const LReportBase& report, const std::string& path, PaperSize paper);
+PdfSaveResult SaveReportPdf(const Report& report, const std::string& path, PaperSize paper);
 
 // Standard page size of the paper, zero margins, full page.
 void SetUpPrinter(QPrinter& printer, PaperSize paper);
 
 // The platform's print dialog preset to the paper, then the pages. Returns
 // whether the report was printed.
-bool PrintReport(const LReportBase& report, PaperSize paper, QWidget* parent);
+bool PrintReport(const Report& report, PaperSize paper, QWidget* parent);
 
 // The print preview window, modal, showing the same pages.
-void PreviewReport(const LReportBase& report, PaperSize paper, QWidget* parent);
+void PreviewReport(const Report& report, PaperSize paper, QWidget* parent);

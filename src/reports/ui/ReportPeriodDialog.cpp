@@ -1,8 +1,8 @@
-#include "reports/ui/LReportPeriodDlg.h"
+#include "reports/ui/ReportPeriodDialog.h"
 
 #include "toolkit/HelpPages.h"
 #include "reports/PeriodChoices.h"
-#include "store/LClock.h"
+#include "store/Clock.h"
 
 namespace {
 // "Report", "Time Sheet" or "Invoice": what the dialog generates.
@@ -12,15 +12,15 @@ std::string GeneratedThing(const std::string& title) {
     return "Report";
 }
 
-LDate ToDate(const CalendarDay& day) {
+Date ToDate(const CalendarDay& day) {
     return {day.year, day.month, day.day};
 }
-CalendarDay ToDay(const LDate& date) {
+CalendarDay ToDay(const Date& date) {
     return {date.year, date.month, date.day};
 }
 }  // namespace
 
-LReportPeriodDlg::LReportPeriodDlg(LWindow* parent, const DataStore& store, ReportPeriod& period,
+ReportPeriodDialog::ReportPeriodDialog(LWindow* parent, const DataStore& store, ReportPeriod& period,
                                    const std::string& buttonText, const std::string& title)
     : LDialog(parent, title), store_(store), period_(period), title_(title) {
     AddControls({
@@ -42,7 +42,7 @@ LReportPeriodDlg::LReportPeriodDlg(LWindow* parent, const DataStore& store, Repo
     SetInitialSize(540, 300);
 }
 
-void LReportPeriodDlg::OnInitDialog() {
+void ReportPeriodDialog::OnInitDialog() {
     ClearDropDown(kAccountList);
     for (const std::string& name : PeriodAccountChoices(store_)) AddDropDownItem(kAccountList, name);
     SelectDropDownIndex(kAccountList, 0);
@@ -53,7 +53,7 @@ void LReportPeriodDlg::OnInitDialog() {
     for (std::size_t i = 0; i < presets.size(); ++i)
         AddDropDownItem(kPresetList, presets[i], static_cast<int64_t>(i));
     SelectDropDownIndex(kPresetList, kPresetSelect);
-    ShowDays(InitialPeriodDays(LClock::Now()));
+    ShowDays(InitialPeriodDays(Clock::Now()));
 
     const std::string thing = GeneratedThing(title_);
     SetItemText(kAccountGroup, "Generate " + thing + " for Account");
@@ -61,16 +61,16 @@ void LReportPeriodDlg::OnInitDialog() {
     SetTitle(title_);
 }
 
-void LReportPeriodDlg::OnControlChanged(int id) {
+void ReportPeriodDialog::OnControlChanged(int id) {
     if (id == kAccountList) FillTaskList();
     if (id == kPresetList) ApplyPreset(GetDropDownIndex(kPresetList));
 }
 
-void LReportPeriodDlg::OnCommand(int id) {
+void ReportPeriodDialog::OnCommand(int id) {
     if (id == kHelp) OpenHelpTopic(title_ == kInvoicePeriodTitle ? "invoiceperiod" : "reportperiod");
 }
 
-bool LReportPeriodDlg::OnOK() {
+bool ReportPeriodDialog::OnOK() {
     const DayRange days{ToDay(GetItemDate(kStartDate)), ToDay(GetItemDate(kEndDate))};
     std::string error;
     if (!ConfirmPeriodDates(days, &period_, &error)) {
@@ -82,7 +82,7 @@ bool LReportPeriodDlg::OnOK() {
     return true;
 }
 
-void LReportPeriodDlg::FillTaskList() {
+void ReportPeriodDialog::FillTaskList() {
     const PeriodTaskChoices choices = TaskChoicesForAccount(store_, GetItemText(kAccountList));
     ClearDropDown(kTaskList);
     for (const std::string& name : choices.names) AddDropDownItem(kTaskList, name);
@@ -90,18 +90,18 @@ void LReportPeriodDlg::FillTaskList() {
     EnableItem(kTaskList, choices.enabled);
 }
 
-void LReportPeriodDlg::ApplyPreset(int preset) {
+void ReportPeriodDialog::ApplyPreset(int preset) {
     DayRange days;
-    if (PresetDays(preset, LClock::Now(), &days)) ShowDays(days);
+    if (PresetDays(preset, Clock::Now(), &days)) ShowDays(days);
 }
 
-void LReportPeriodDlg::ShowDays(const DayRange& days) {
+void ReportPeriodDialog::ShowDays(const DayRange& days) {
     SetItemDate(kStartDate, ToDate(days.first));
     SetItemDate(kEndDate, ToDate(days.last));
 }
 
 bool RunReportPeriodDialog(LWindow* parent, const DataStore& store, ReportPeriod& period,
                            const std::string& buttonText, const std::string& title) {
-    LReportPeriodDlg dialog(parent, store, period, buttonText, title);
+    ReportPeriodDialog dialog(parent, store, period, buttonText, title);
     return dialog.DoModal() == IDOK;
 }

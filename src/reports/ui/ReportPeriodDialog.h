@@ -1,6 +1,6 @@
 #pragma once
 
-// LReportPeriodDlg: the period dialog every report and export starts with.
+// ReportPeriodDialog: the period dialog every report and export starts with.
 // The user picks an account, one of its base tasks (or "All") and a range of
 // calendar days; confirming fills the ReportPeriod. The dates confirmed last
 // are remembered for the life of the process and shared by every period
@@ -19,7 +19,7 @@ inline constexpr char kReportPeriodTitle[] = "Report Period";
 inline constexpr char kTimeSheetPeriodTitle[] = "Time Sheet Period";
 inline constexpr char kInvoicePeriodTitle[] = "Invoice Period";
 
-class LReportPeriodDlg : public LDialog {
+class ReportPeriodDialog : public LDialog {
 public:
     enum : int {
         kAccountGroup = 101,
@@ -38,7 +38,7 @@ public:
     };
 
     // buttonText: the confirming button ("Create" when empty).
-    LReportPeriodDlg(LWindow* parent, const DataStore& store, ReportPeriod& period,
+    ReportPeriodDialog(LWindow* parent, const DataStore& store, ReportPeriod& period,
                      const std::string& buttonText, const std::string& title);
 
     void OnInitDialog() override;

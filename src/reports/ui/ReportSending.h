@@ -14,10 +14,10 @@ class LWindow;
 
 // Draws the PDF with the report pages of the report printing.
 struct ReportPdfRenderer {
-    static bool RenderPdf(const LReportBase& report, const std::string& path, PaperSize paper);
+    static bool RenderPdf(const Report& report, const std::string& path, PaperSize paper);
 };
 
 // Both return the delivery result: Cancelled at the prompt or during
 // sending, Failed with the message shown.
-OperationResult EmailReport(LWindow* parent, const LReportBase& report, PaperSize paper);
-OperationResult FaxReport(LWindow* parent, const LReportBase& report, PaperSize paper);
+OperationResult EmailReport(LWindow* parent, const Report& report, PaperSize paper);
+OperationResult FaxReport(LWindow* parent, const Report& report, PaperSize paper);

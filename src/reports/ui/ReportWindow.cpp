@@ -1,4 +1,4 @@
-#include "reports/ui/LReportViewWindow.h"
+#include "reports/ui/ReportWindow.h"
 
 #include <QFont>
 #include <QGridLayout>
@@ -30,7 +30,7 @@ LAlign ListAlignment(int alignment) {
 
 }  // namespace
 
-LReportViewWindow::LReportViewWindow(LWindow* parent, const LReportBase& report, const DataStore& store)
+ReportWindow::ReportWindow(LWindow* parent, const Report& report, const DataStore& store)
     : LMainWindow("Report: " + report.Title(), "ReportWindow", parent), report_(report), store_(store) {
     AddControls({
         {kPicture, LControlKind::Label, "", 0, 0, 3, 1},
@@ -71,12 +71,12 @@ LReportViewWindow::LReportViewWindow(LWindow* parent, const LReportBase& report,
     SetInitialSize(900, 600);
 }
 
-void LReportViewWindow::OnInitDialog() {
+void ReportWindow::OnInitDialog() {
     FillHead();
     FillTable();
 }
 
-void LReportViewWindow::FillHead() {
+void ReportWindow::FillHead() {
     static_cast<QLabel*>(GetItem(kPicture))->setPixmap(ReportHeaderPicture(kHeaderPicturePixels));
     GetItem(kPicture)->setContentsMargins(0, 0, 8, 0);
     QFont titleFont = GetItem(kTitle)->font();
@@ -88,7 +88,7 @@ void LReportViewWindow::FillHead() {
     SetItemText(kAccount, "Account: " + report_.AccountLine());
 
     int row = 0;
-    for (std::size_t pair = 0; pair < LReportBase::kSummaryPairs; ++pair) {
+    for (std::size_t pair = 0; pair < Report::kSummaryPairs; ++pair) {
         const std::string& label = report_.SummaryLabel(pair);
         const std::string& value = report_.SummaryValue(pair);
         if (label.empty() || value.empty()) continue;
@@ -96,13 +96,13 @@ void LReportViewWindow::FillHead() {
         SetItemText(kSummaryValue1 + row, value);
         ++row;
     }
-    for (; row < static_cast<int>(LReportBase::kSummaryPairs); ++row) {
+    for (; row < static_cast<int>(Report::kSummaryPairs); ++row) {
         ShowItem(kSummaryLabel1 + row, false);
         ShowItem(kSummaryValue1 + row, false);
     }
 }
 
-void LReportViewWindow::FillTable() {
+void ReportWindow::FillTable() {
     LListView* list = GetListView(kTable);
     list->SetAlternateRowColors(true);
     // The rows' order is the report's (totals after the lines they add up).
@@ -130,7 +130,7 @@ void LReportViewWindow::FillTable() {
     }
 }
 
-void LReportViewWindow::OnCommand(int id) {
+void ReportWindow::OnCommand(int id) {
     const PaperSize paper = StoredPaperSize(store_);
     switch (id) {
         case kCmdPreview:
@@ -160,7 +160,7 @@ void LReportViewWindow::OnCommand(int id) {
     }
 }
 
-void LReportViewWindow::SaveAsPdf() {
+void ReportWindow::SaveAsPdf() {
     std::string path;
     if (!ChooseReportFile(this, kPdfFile, report_.FileName(), &path)) return;
     switch (SaveReportPdf(report_, path, StoredPaperSize(store_))) {
@@ -176,14 +176,14 @@ void LReportViewWindow::SaveAsPdf() {
     }
 }
 
-void LReportViewWindow::SaveAsCsv() {
+void ReportWindow::SaveAsCsv() {
     std::string path;
     if (!ChooseReportFile(this, kCsvFile, report_.FileName(), &path)) return;
     if (WriteTableCsv(report_, path)) SetStatusText("Saved " + path);
     else ErrorBox("Save to CSV", "Unable to open csv file for writing.");
 }
 
-void ShowReport(LReportBase& report, const DataStore& store, LWindow* parent) {
+void ShowReport(Report& report, const DataStore& store, LWindow* parent) {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     report.Build();
     QGuiApplication::restoreOverrideCursor();
@@ -193,6 +193,6 @@ void ShowReport(LReportBase& report, const DataStore& store, LWindow* parent) {
         LMessageBox(parent, "Your report period has no tasks.", "Select a different report period.");
         return;
     }
-    LReportViewWindow window(parent, report, store);
+    ReportWindow window(parent, report, store);
     window.DoModal();
 }

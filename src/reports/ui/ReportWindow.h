@@ -5,15 +5,15 @@
 // save as PDF or CSV, and send it by email or fax. It runs modally; the
 // caller keeps the report (and what it was built from) alive until it closes.
 //
-//     LReportTasks report(data, period);
+//     TaskActivityReport report(data, period);
 //     ShowReport(report, store, &mainWindow);   // builds, then shows (or says it is empty)
 #include <string>
 
-#include "reports/LReportTable.h"
+#include "reports/ReportTable.h"
 #include "store/DataStore.h"
 #include "toolkit/LMainWindow.h"
 
-class LReportViewWindow : public LMainWindow {
+class ReportWindow : public LMainWindow {
 public:
     // Command numbers of the toolbar and the "&Report" menu.
     enum : int {
@@ -38,7 +38,7 @@ public:
     };
 
     // The report must be built and outlive the window.
-    LReportViewWindow(LWindow* parent, const LReportBase& report, const DataStore& store);
+    ReportWindow(LWindow* parent, const Report& report, const DataStore& store);
 
     void OnInitDialog() override;
     void OnCommand(int id) override;
@@ -49,11 +49,11 @@ private:
     void SaveAsPdf();
     void SaveAsCsv();
 
-    const LReportBase& report_;
+    const Report& report_;
     const DataStore& store_;
 };
 
 // Builds the report under the wait cursor; an empty report is refused with a
 // message ("Your report period has no tasks."), otherwise the report view
 // window runs modally.
-void ShowReport(LReportBase& report, const DataStore& store, LWindow* parent);
+void ShowReport(Report& report, const DataStore& store, LWindow* parent);

@@ -3,7 +3,7 @@
 #include "store/DataLocations.h"
 #include "system/Restore.h"
 #include "system/ui/FolderCopyProcess.h"
-#include "system/ui/LBackupFolderDialog.h"
+#include "system/ui/BackupFolderDialog.h"
 #include "toolkit/LMainWindow.h"
 #include "toolkit/LProgressDialog.h"
 
@@ -12,9 +12,9 @@
 namespace {
 
 // The restore's questions as message boxes and choosers over the window.
-class LPrompterRestore : public LRestoreInterface {
+class PrompterRestoreQuestions : public RestoreQuestions {
 public:
-    explicit LPrompterRestore(LWindow* parent) : parent_(parent) {}
+    explicit PrompterRestoreQuestions(LWindow* parent) : parent_(parent) {}
 
     bool ConfirmRestore() override {
         // Enter and Escape both keep the data.
@@ -33,8 +33,8 @@ public:
                            {RestoreText::kTimeSheetsYesButton, RestoreText::kTimeSheetsNoButton}, 0, 1) == 0;
     }
     OperationResult CopyFolderTree(const std::string& source, const std::string& destination) override {
-        LFTFolderCopyProcess process(ProcessRestoreFolderTree, source, destination);
-        LProcessDialog<LFTFolderCopyProcess> progress(parent_, RestoreText::kProgressTitle, process);
+        FolderCopyProcess process(ProcessRestoreFolderTree, source, destination);
+        LProcessDialog<FolderCopyProcess> progress(parent_, RestoreText::kProgressTitle, process);
         return progress.Run();
     }
 
@@ -45,13 +45,13 @@ private:
 }  // namespace
 
 void RunBackupCommand(LWindow* parent) {
-    LBackupFolderDialog dialog(parent, ApplicationDataFolder());
+    BackupFolderDialog dialog(parent, ApplicationDataFolder());
     if (dialog.DoModal() == IDOK) ShowStatusIn(parent, "Backup saved in " + dialog.BackupFolder() + ".");
     RecordLastBackup();
 }
 
 bool RunRestoreCommand(LWindow* parent) {
-    LPrompterRestore ui(parent);
+    PrompterRestoreQuestions ui(parent);
     const std::string userFolderName = std::filesystem::path(TimeSheetFolderOfUser(LoginName())).filename().string();
     return RestoreData(ApplicationDataFolder(), userFolderName, ui);
 }

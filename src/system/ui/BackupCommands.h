@@ -21,7 +21,7 @@
 // caller must not stop and record it afterwards.
 class LWindow;
 
-// Writes "Setting"/"LastBackup" and runs LBackupFolderDialog on the
+// Writes "Setting"/"LastBackup" and runs BackupFolderDialog on the
 // application data folder.
 void RunBackupCommand(LWindow* parent);
 

@@ -1,7 +1,7 @@
-#include "system/ui/LBackupFolderDialog.h"
+#include "system/ui/BackupFolderDialog.h"
 
 #include "store/DataLocations.h"
-#include "store/LClock.h"
+#include "store/Clock.h"
 #include "store/SettingsStore.h"
 #include "system/ui/FolderCopyProcess.h"
 #include "toolkit/LProgressDialog.h"
@@ -30,7 +30,7 @@ std::string StoredBackupDestination(BackupChoice choice) {
     return GetSetting(kSection, DestinationKey(choice), proposed);
 }
 
-LBackupFolderDialog::LBackupFolderDialog(LWindow* parent, std::string sourceFolder)
+BackupFolderDialog::BackupFolderDialog(LWindow* parent, std::string sourceFolder)
     : LDialog(parent, BackupText::kDialogTitle), sourceFolder_(std::move(sourceFolder)) {
     AddControls({
         {kOptionsGroup, LControlKind::Group, BackupText::kOptionsGroup, 0, 0},
@@ -46,7 +46,7 @@ LBackupFolderDialog::LBackupFolderDialog(LWindow* parent, std::string sourceFold
     SetInitialSize(560, 200);
 }
 
-void LBackupFolderDialog::OnInitDialog() {
+void BackupFolderDialog::OnInitDialog() {
     const bool drive = StoredBackupChoice() == BackupChoice::kRemovableDrive;
     CheckItem(kNetworkChoice, !drive);
     CheckItem(kDriveChoice, drive);
@@ -55,16 +55,16 @@ void LBackupFolderDialog::OnInitDialog() {
     EnableChoice();
 }
 
-void LBackupFolderDialog::OnCommand(int id) {
+void BackupFolderDialog::OnCommand(int id) {
     if (id == kSelectFolder) SelectFolder(kNetworkFolder, BackupText::kSelectFolderTitle);
     if (id == kSelectDrive) SelectFolder(kDrive, BackupText::kSelectDriveTitle);
 }
 
-void LBackupFolderDialog::OnControlChanged(int id) {
+void BackupFolderDialog::OnControlChanged(int id) {
     if (id == kNetworkChoice || id == kDriveChoice) EnableChoice();
 }
 
-bool LBackupFolderDialog::OnOK() {
+bool BackupFolderDialog::OnOK() {
     const BackupChoice choice = Choice();
     const std::string destination = GetItemText(PathField());
     if (destination.empty())
@@ -73,24 +73,24 @@ bool LBackupFolderDialog::OnOK() {
     SetIntSetting(kSection, "Option", static_cast<int>(choice));
 
     std::string backupFolder;
-    if (BackupCheck check = PrepareBackupFolder(choice, destination, LClock::Now(), &backupFolder);
+    if (BackupCheck check = PrepareBackupFolder(choice, destination, Clock::Now(), &backupFolder);
         check != BackupCheck::kOk)
         return Refuse(check);
     backupFolder_ = backupFolder;
-    LFTFolderCopyProcess process(ProcessBackUpData, sourceFolder_, backupFolder_);
-    LProcessDialog<LFTFolderCopyProcess> progress(this, BackupText::kProgressTitle, process);
+    FolderCopyProcess process(ProcessBackUpData, sourceFolder_, backupFolder_);
+    LProcessDialog<FolderCopyProcess> progress(this, BackupText::kProgressTitle, process);
     return progress.Run() == OperationResult::Done;
 }
 
-BackupChoice LBackupFolderDialog::Choice() const {
+BackupChoice BackupFolderDialog::Choice() const {
     return IsItemChecked(kDriveChoice) ? BackupChoice::kRemovableDrive : BackupChoice::kNetworkFolder;
 }
 
-int LBackupFolderDialog::PathField() const {
+int BackupFolderDialog::PathField() const {
     return Choice() == BackupChoice::kNetworkFolder ? kNetworkFolder : kDrive;
 }
 
-void LBackupFolderDialog::EnableChoice() {
+void BackupFolderDialog::EnableChoice() {
     const bool network = Choice() == BackupChoice::kNetworkFolder;
     EnableItem(kNetworkFolder, network);
     EnableItem(kSelectFolder, network);
@@ -98,12 +98,12 @@ void LBackupFolderDialog::EnableChoice() {
     EnableItem(kSelectDrive, !network);
 }
 
-void LBackupFolderDialog::SelectFolder(int field, const char* title) {
+void BackupFolderDialog::SelectFolder(int field, const char* title) {
     std::string folder;
     if (ChooseFolder(this, title, GetItemText(field), &folder)) SetItemText(field, folder);
 }
 
-bool LBackupFolderDialog::Refuse(BackupCheck check) {
+bool BackupFolderDialog::Refuse(BackupCheck check) {
     ErrorBox(BackupText::kDialogTitle, BackupCheckMessage(check));
     switch (check) {
         case BackupCheck::kNoFolder: SetFocusItem(kSelectFolder); break;

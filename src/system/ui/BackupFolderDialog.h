@@ -10,7 +10,7 @@
 #include "system/Backup.h"
 #include "toolkit/LDialog.h"
 
-class LBackupFolderDialog : public LDialog {
+class BackupFolderDialog : public LDialog {
 public:
     enum {
         kOptionsGroup = 100,
@@ -23,7 +23,7 @@ public:
     };
 
     // sourceFolder: the folder that is backed up (the application data folder).
-    LBackupFolderDialog(LWindow* parent, std::string sourceFolder);
+    BackupFolderDialog(LWindow* parent, std::string sourceFolder);
 
     void OnInitDialog() override;
     void OnCommand(int id) override;

@@ -13,23 +13,23 @@ const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 }  // namespace
 
-LDBusNotifier::LDBusNotifier(QDBusConnection bus) : bus_(bus) {
+DBusNotifier::DBusNotifier(QDBusConnection bus) : bus_(bus) {
     bus_.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
                  SLOT(OnActionInvoked(uint, QString)));
     bus_.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
                  SLOT(OnNotificationClosed(uint, uint)));
 }
 
-bool LDBusNotifier::IsAvailable() const {
+bool DBusNotifier::IsAvailable() const {
     if (!bus_.isConnected()) return false;
     QDBusConnectionInterface* names = bus_.interface();
     return names->isServiceRegistered(kService).value() || names->activatableServiceNames().value().contains(kService);
 }
 
-void LDBusNotifier::Notify(const std::string& summary, const std::string& body,
-                           const std::vector<LNotificationAction>& actions, ActionHandler onAction) {
+void DBusNotifier::Notify(const std::string& summary, const std::string& body,
+                           const std::vector<NotificationAction>& actions, ActionHandler onAction) {
     QStringList actionList;
-    for (const LNotificationAction& action : actions) actionList << ToQt(action.key) << ToQt(action.label);
+    for (const NotificationAction& action : actions) actionList << ToQt(action.key) << ToQt(action.label);
     QDBusMessage notify = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     notify << QStringLiteral("Stintwise Time Sheet") << shownId_ << QStringLiteral("com.orvanesoft.stintwise")
            << ToQt(summary) << ToQt(body) << actionList << QVariantMap() << -1;
@@ -43,14 +43,14 @@ void LDBusNotifier::Notify(const std::string& summary, const std::string& body,
     });
 }
 
-void LDBusNotifier::OnActionInvoked(uint id, const QString& key) {
+void DBusNotifier::OnActionInvoked(uint id, const QString& key) {
     if (id == 0 || id != shownId_ || !onAction_) return;
     ActionHandler handler = std::move(onAction_);
     onAction_ = nullptr;
     handler(key.toStdString());
 }
 
-void LDBusNotifier::OnNotificationClosed(uint id, uint) {
+void DBusNotifier::OnNotificationClosed(uint id, uint) {
     // A closed notification cannot be replaced: the next one is new.
     if (id == shownId_) shownId_ = 0;
 }

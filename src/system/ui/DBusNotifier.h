@@ -9,13 +9,13 @@
 // Each notification replaces the previous one (its id is passed as
 // replaces_id); ActionInvoked for the shown id calls its handler. Calls are
 // asynchronous, so a slow or missing server never blocks the window.
-class LDBusNotifier : public QObject, public LDesktopNotifier {
+class DBusNotifier : public QObject, public DesktopNotifier {
     Q_OBJECT
 public:
-    explicit LDBusNotifier(QDBusConnection bus = QDBusConnection::sessionBus());
+    explicit DBusNotifier(QDBusConnection bus = QDBusConnection::sessionBus());
 
     bool IsAvailable() const override;
-    void Notify(const std::string& summary, const std::string& body, const std::vector<LNotificationAction>& actions,
+    void Notify(const std::string& summary, const std::string& body, const std::vector<NotificationAction>& actions,
                 ActionHandler onAction) override;
 
     // The server's id of the notification on screen; 0 before the first.

@@ -2,17 +2,17 @@
 
 // A copy of the backup and restore commands (ProcessCopyFolderTree,
 // ProcessBackUpData, ProcessRestoreFolderTree) as the process of an LProcessDialog.
-#include "store/LProcessInterface.h"
+#include "store/ProgressReporter.h"
 
 #include <string>
 
-class LFTFolderCopyProcess {
+class FolderCopyProcess {
 public:
-    using Copy = OperationResult (*)(LProcessInterface&, const std::string& source, const std::string& destination);
+    using Copy = OperationResult (*)(ProgressReporter&, const std::string& source, const std::string& destination);
 
-    LFTFolderCopyProcess(Copy copy, const std::string& source, const std::string& destination)
+    FolderCopyProcess(Copy copy, const std::string& source, const std::string& destination)
         : copy_(copy), source_(source), destination_(destination) {}
-    OperationResult Run(LProcessInterface& ui) { return copy_(ui, source_, destination_); }
+    OperationResult Run(ProgressReporter& ui) { return copy_(ui, source_, destination_); }
 
 private:
     Copy copy_;

@@ -1,12 +1,12 @@
 #include "system/ui/IdleWatchInput.h"
 
-LIdleWatchInput::LIdleWatchInput(int watchMilliseconds) : watchMilliseconds_(watchMilliseconds) {
+IdleWatchInput::IdleWatchInput(int watchMilliseconds) : watchMilliseconds_(watchMilliseconds) {
     activeTimer_.setInterval(watchMilliseconds_);
     activeTimer_.setTimerType(Qt::VeryCoarseTimer);
-    connect(&activeTimer_, &QTimer::timeout, this, &LIdleWatchInput::ReportActivity);
+    connect(&activeTimer_, &QTimer::timeout, this, &IdleWatchInput::ReportActivity);
 }
 
-bool LIdleWatchInput::InstallActivityMonitor(LFHSActivityMonitor& monitor) {
+bool IdleWatchInput::InstallActivityMonitor(ActivityMonitor& monitor) {
     RemoveActivityMonitor();
     if (!IsAvailable() || !StartWatching()) return false;
     monitor_ = &monitor;
@@ -16,24 +16,24 @@ bool LIdleWatchInput::InstallActivityMonitor(LFHSActivityMonitor& monitor) {
     return true;
 }
 
-void LIdleWatchInput::RemoveActivityMonitor() {
+void IdleWatchInput::RemoveActivityMonitor() {
     if (!monitor_) return;
     activeTimer_.stop();
     StopWatching();
     monitor_ = nullptr;
 }
 
-void LIdleWatchInput::OnIdled() {
+void IdleWatchInput::OnIdled() {
     idle_ = true;
     activeTimer_.stop();
 }
 
-void LIdleWatchInput::OnResumed() {
+void IdleWatchInput::OnResumed() {
     idle_ = false;
     ReportActivity();
     activeTimer_.start();
 }
 
-void LIdleWatchInput::ReportActivity() {
+void IdleWatchInput::ReportActivity() {
     if (monitor_) monitor_->OnKeyboardActivity();
 }

@@ -12,16 +12,16 @@
 // watch time, so its last activity is never more than that behind; the idle
 // rules above it stay the same. Wheel movement counts as input here (the
 // desktops do not tell it apart). No hot keys.
-class LIdleWatchInput : public QObject, public LDesktopInput {
+class IdleWatchInput : public QObject, public DesktopInput {
     Q_OBJECT
 public:
     static constexpr int kDefaultWatchMilliseconds = 10000;
 
-    explicit LIdleWatchInput(int watchMilliseconds);
+    explicit IdleWatchInput(int watchMilliseconds);
 
-    bool InstallActivityMonitor(LFHSActivityMonitor& monitor) override;
+    bool InstallActivityMonitor(ActivityMonitor& monitor) override;
     void RemoveActivityMonitor() override;
-    bool RegisterHotKey(int, const LHotKey&, LHotKeyHandler&) override { return false; }
+    bool RegisterHotKey(int, const HotKey&, HotKeyHandler&) override { return false; }
     void UnregisterHotKey(int) override {}
     unsigned long KeySymOf(unsigned) const override { return 0; }
     bool HasGlobalHotKeys() const override { return false; }
@@ -42,7 +42,7 @@ private:
     void ReportActivity();
 
     int watchMilliseconds_;
-    LFHSActivityMonitor* monitor_ = nullptr;
+    ActivityMonitor* monitor_ = nullptr;
     QTimer activeTimer_;
     bool idle_ = false;
 };

@@ -1,4 +1,4 @@
-#include "system/ui/LKeyChangeDlg.h"
+#include "system/ui/KeyChangeDialog.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -34,7 +34,7 @@ bool IsKeyEvent(const QEvent& event) {
 
 }  // namespace
 
-std::string HotKeyTextOf(const LDesktopInput& input, const LHotKey& key) {
+std::string HotKeyTextOf(const DesktopInput& input, const HotKey& key) {
     unsigned long keysym = key.keyCode ? input.KeySymOf(key.keyCode) : 0;
     // A Latin-1 character is its own key symbol.
     if (keysym == 0) keysym = key.character;
@@ -43,9 +43,9 @@ std::string HotKeyTextOf(const LDesktopInput& input, const LHotKey& key) {
 
 // Sees every key event of the application while the dialog is open, so keys
 // reach the capture whichever control has the focus (and before shortcuts).
-class LKeyChangeDlg::KeyFilter : public QObject {
+class KeyChangeDialog::KeyFilter : public QObject {
 public:
-    explicit KeyFilter(LKeyChangeDlg& dialog) : dialog_(dialog) {}
+    explicit KeyFilter(KeyChangeDialog& dialog) : dialog_(dialog) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (!IsKeyEvent(*event)) return false;
         auto* widget = qobject_cast<QWidget*>(watched);
@@ -54,10 +54,10 @@ public:
     }
 
 private:
-    LKeyChangeDlg& dialog_;
+    KeyChangeDialog& dialog_;
 };
 
-LKeyChangeDlg::LKeyChangeDlg(LWindow* parent, const LDesktopInput& input, const LHotKey& current)
+KeyChangeDialog::KeyChangeDialog(LWindow* parent, const DesktopInput& input, const HotKey& current)
     : LDialog(parent, "Set Hotkey", Buttons::Cancel), input_(input), key_(current) {
     AddControls({
         {kPrompt, LControlKind::Label, "Press the key combination that starts and stops the current task.", 0, 0, 1,
@@ -73,21 +73,21 @@ LKeyChangeDlg::LKeyChangeDlg(LWindow* parent, const LDesktopInput& input, const 
     keyText->setFont(font);
 }
 
-LKeyChangeDlg::~LKeyChangeDlg() = default;
+KeyChangeDialog::~KeyChangeDialog() = default;
 
-void LKeyChangeDlg::OnInitDialog() {
+void KeyChangeDialog::OnInitDialog() {
     SetItemText(kKeyText, HotKeyTextOf(input_, key_));
     if (!filter_) filter_ = std::make_unique<KeyFilter>(*this);
     qApp->installEventFilter(filter_.get());
 }
 
-void LKeyChangeDlg::OnClosing() {
+void KeyChangeDialog::OnClosing() {
     if (filter_) qApp->removeEventFilter(filter_.get());
 }
 
-void LKeyChangeDlg::ShowModifiers(unsigned modifiers) { SetItemText(kKeyText, KeyDisplayText(0, modifiers)); }
+void KeyChangeDialog::ShowModifiers(unsigned modifiers) { SetItemText(kKeyText, KeyDisplayText(0, modifiers)); }
 
-bool LKeyChangeDlg::HandleKeyEvent(QKeyEvent& event) {
+bool KeyChangeDialog::HandleKeyEvent(QKeyEvent& event) {
     if (!IsOpen()) return false;
     const unsigned keyCode = event.nativeScanCode();
     unsigned long keysym = input_.KeySymOf(keyCode);
@@ -104,7 +104,7 @@ bool LKeyChangeDlg::HandleKeyEvent(QKeyEvent& event) {
         // Accepting the shortcut override turns a would-be shortcut into a key press.
         event.accept();
         if (event.type() == QEvent::KeyPress) {
-            key_ = LHotKey{keyCode, modifiers, HotKeyCharacterOf(keysym)};
+            key_ = HotKey{keyCode, modifiers, HotKeyCharacterOf(keysym)};
             SetItemText(kKeyText, KeyDisplayText(keysym, modifiers));
             EndModal(IDOK);
         }

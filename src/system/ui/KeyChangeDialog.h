@@ -1,9 +1,9 @@
 #pragma once
 
-// LKeyChangeDlg: asks for the global hot key. It waits for one key press with
+// KeyChangeDialog: asks for the global hot key. It waits for one key press with
 // its modifiers and closes with it:
 //
-//     LKeyChangeDlg dialog(&page, input, current);
+//     KeyChangeDialog dialog(&page, input, current);
 //     if (dialog.DoModal() == IDOK) SetIntSetting("Settings", "CurrentTaskHotKey", PackHotKey(dialog.Key()));
 //
 // Each key press is judged by its unshifted key symbol (ClassifyCaptureKey):
@@ -22,19 +22,19 @@ class QKeyEvent;
 // The text that shows a stored hot key: modifier signs and the key's name,
 // the key symbol coming from the desktop's keyboard layout (or, without one,
 // from the key's stored character).
-std::string HotKeyTextOf(const LDesktopInput& input, const LHotKey& key);
+std::string HotKeyTextOf(const DesktopInput& input, const HotKey& key);
 
-class LKeyChangeDlg : public LDialog {
+class KeyChangeDialog : public LDialog {
 public:
     enum { kPrompt = 100, kKeyText = 101 };
 
     // The display shows `current` until a key is pressed.
-    LKeyChangeDlg(LWindow* parent, const LDesktopInput& input, const LHotKey& current);
-    ~LKeyChangeDlg() override;
+    KeyChangeDialog(LWindow* parent, const DesktopInput& input, const HotKey& current);
+    ~KeyChangeDialog() override;
 
     void OnInitDialog() override;
     // The key taken; the current key when the dialog was cancelled.
-    const LHotKey& Key() const { return key_; }
+    const HotKey& Key() const { return key_; }
 
     // A key event inside the dialog; true when the dialog consumed it.
     bool HandleKeyEvent(QKeyEvent& event);
@@ -46,7 +46,7 @@ private:
     class KeyFilter;
     void ShowModifiers(unsigned modifiers);
 
-    const LDesktopInput& input_;
-    LHotKey key_;
+    const DesktopInput& input_;
+    HotKey key_;
     std::unique_ptr<KeyFilter> filter_;
 };

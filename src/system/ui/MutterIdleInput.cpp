@@ -12,30 +12,30 @@ const QString kInterface = QStringLiteral("org.gnome.Mutter.IdleMonitor");
 constexpr int kCallTimeoutMilliseconds = 2000;
 }  // namespace
 
-LMutterIdleInput::LMutterIdleInput(QDBusConnection bus, int watchMilliseconds)
-    : LIdleWatchInput(watchMilliseconds), bus_(bus) {
+MutterIdleInput::MutterIdleInput(QDBusConnection bus, int watchMilliseconds)
+    : IdleWatchInput(watchMilliseconds), bus_(bus) {
     available_ = bus_.isConnected() && bus_.interface()->isServiceRegistered(kService).value();
     if (available_)
         bus_.connect(kService, kPath, kInterface, QStringLiteral("WatchFired"), this, SLOT(OnWatchFired(uint)));
 }
 
-LMutterIdleInput::~LMutterIdleInput() { RemoveActivityMonitor(); }
+MutterIdleInput::~MutterIdleInput() { RemoveActivityMonitor(); }
 
-std::string LMutterIdleInput::UnavailableReason() const {
+std::string MutterIdleInput::UnavailableReason() const {
     return available_ ? "" : "the GNOME idle monitor is not running";
 }
 
-bool LMutterIdleInput::StartWatching() {
+bool MutterIdleInput::StartWatching() {
     idleWatch_ = AddWatch(true);
     return idleWatch_ != 0;
 }
 
-void LMutterIdleInput::StopWatching() {
+void MutterIdleInput::StopWatching() {
     RemoveWatch(idleWatch_);
     RemoveWatch(activeWatch_);
 }
 
-uint LMutterIdleInput::AddWatch(bool idleWatch) {
+uint MutterIdleInput::AddWatch(bool idleWatch) {
     QDBusMessage add = QDBusMessage::createMethodCall(
         kService, kPath, kInterface, idleWatch ? QStringLiteral("AddIdleWatch") : QStringLiteral("AddUserActiveWatch"));
     if (idleWatch) add << static_cast<qulonglong>(WatchMilliseconds());
@@ -44,7 +44,7 @@ uint LMutterIdleInput::AddWatch(bool idleWatch) {
     return reply.arguments().first().toUInt();
 }
 
-void LMutterIdleInput::RemoveWatch(uint& id) {
+void MutterIdleInput::RemoveWatch(uint& id) {
     if (id == 0) return;
     QDBusMessage remove = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("RemoveWatch"));
     remove << id;
@@ -52,7 +52,7 @@ void LMutterIdleInput::RemoveWatch(uint& id) {
     id = 0;
 }
 
-void LMutterIdleInput::OnWatchFired(uint id) {
+void MutterIdleInput::OnWatchFired(uint id) {
     if (id == 0) return;
     if (id == idleWatch_) {
         OnIdled();

@@ -8,12 +8,12 @@
 // (GNOME on Wayland or X11): an idle watch of the watch time and, after it
 // fires, a user-active watch (which fires once). Unavailable when the service
 // is not on the bus.
-class LMutterIdleInput : public LIdleWatchInput {
+class MutterIdleInput : public IdleWatchInput {
     Q_OBJECT
 public:
-    explicit LMutterIdleInput(QDBusConnection bus = QDBusConnection::sessionBus(),
+    explicit MutterIdleInput(QDBusConnection bus = QDBusConnection::sessionBus(),
                               int watchMilliseconds = kDefaultWatchMilliseconds);
-    ~LMutterIdleInput() override;
+    ~MutterIdleInput() override;
 
     bool IsAvailable() const override { return available_; }
     std::string UnavailableReason() const override;

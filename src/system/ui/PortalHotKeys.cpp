@@ -48,7 +48,7 @@ QString PathOf(const QVariant& value) {
 
 Q_DECLARE_METATYPE(PortalShortcut)
 
-LPortalHotKeys::LPortalHotKeys(QDBusConnection bus) : bus_(bus) {
+PortalHotKeys::PortalHotKeys(QDBusConnection bus) : bus_(bus) {
     qDBusRegisterMetaType<PortalShortcut>();
     qDBusRegisterMetaType<QList<PortalShortcut>>();
     if (!bus_.isConnected()) return;
@@ -67,11 +67,11 @@ LPortalHotKeys::LPortalHotKeys(QDBusConnection bus) : bus_(bus) {
                  SLOT(OnDeactivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
 }
 
-LPortalHotKeys::~LPortalHotKeys() {
+PortalHotKeys::~PortalHotKeys() {
     CloseSession();
 }
 
-bool LPortalHotKeys::RegisterHotKey(int identifier, const LHotKey& key, LHotKeyHandler& handler) {
+bool PortalHotKeys::RegisterHotKey(int identifier, const HotKey& key, HotKeyHandler& handler) {
     if (!available_ || identifier != 0 || key.IsEmpty()) return false;
     handler_ = &handler;
     if (requested_ && key == key_) return true;
@@ -83,11 +83,11 @@ bool LPortalHotKeys::RegisterHotKey(int identifier, const LHotKey& key, LHotKeyH
     return true;
 }
 
-void LPortalHotKeys::UnregisterHotKey(int identifier) {
+void PortalHotKeys::UnregisterHotKey(int identifier) {
     if (identifier == 0) handler_ = nullptr;
 }
 
-std::string LPortalHotKeys::PreferredTrigger(const LHotKey& key) {
+std::string PortalHotKeys::PreferredTrigger(const HotKey& key) {
     if (key.character == 0) return "";
     // The stored character is upper-cased; the key's own symbol is the unshifted one.
     char name[64] = {};
@@ -101,7 +101,7 @@ std::string LPortalHotKeys::PreferredTrigger(const LHotKey& key) {
     return trigger + name;
 }
 
-void LPortalHotKeys::CreateSession() {
+void PortalHotKeys::CreateSession() {
     const unsigned generation = ++generation_;
     Request(QStringLiteral("CreateSession"), {}, {{QStringLiteral("session_handle_token"), NextToken()}},
             [this, generation](const QVariantMap& results) {
@@ -116,7 +116,7 @@ void LPortalHotKeys::CreateSession() {
             });
 }
 
-void LPortalHotKeys::BindShortcut(unsigned generation) {
+void PortalHotKeys::BindShortcut(unsigned generation) {
     QVariantMap properties{{QStringLiteral("description"), QStringLiteral("Start or stop the current task")}};
     const std::string trigger = PreferredTrigger(key_);
     if (!trigger.empty())
@@ -127,7 +127,7 @@ void LPortalHotKeys::BindShortcut(unsigned generation) {
             [this, generation](const QVariantMap&) { bound_ = generation == generation_; });
 }
 
-void LPortalHotKeys::CloseSession() {
+void PortalHotKeys::CloseSession() {
     ++generation_;
     requested_ = false;
     bound_ = false;
@@ -135,22 +135,22 @@ void LPortalHotKeys::CloseSession() {
     session_.clear();
 }
 
-void LPortalHotKeys::CloseSessionAt(const QString& session) {
+void PortalHotKeys::CloseSessionAt(const QString& session) {
     if (session.isEmpty()) return;
     bus_.asyncCall(
         QDBusMessage::createMethodCall(kService, session, kSessionInterface, QStringLiteral("Close")));
 }
 
-QString LPortalHotKeys::NextToken() {
+QString PortalHotKeys::NextToken() {
     static unsigned count = 0;
     return QStringLiteral("stintwise%1").arg(++count);
 }
 
-QString LPortalHotKeys::SenderPathElement() const {
+QString PortalHotKeys::SenderPathElement() const {
     return bus_.baseService().mid(1).replace(QLatin1Char('.'), QLatin1Char('_'));
 }
 
-void LPortalHotKeys::Request(const QString& method, QVariantList arguments, QVariantMap options,
+void PortalHotKeys::Request(const QString& method, QVariantList arguments, QVariantMap options,
                              ResponseHandler onSuccess) {
     const QString token = NextToken();
     options.insert(QStringLiteral("handle_token"), token);
@@ -179,7 +179,7 @@ void LPortalHotKeys::Request(const QString& method, QVariantList arguments, QVar
     });
 }
 
-void LPortalHotKeys::OnResponse(uint response, const QVariantMap& results, const QDBusMessage& message) {
+void PortalHotKeys::OnResponse(uint response, const QVariantMap& results, const QDBusMessage& message) {
     auto found = pending_.find(message.path());
     if (found == pending_.end()) return;
     ResponseHandler onSuccess = std::move(found->second);
@@ -191,13 +191,13 @@ void LPortalHotKeys::OnResponse(uint response, const QVariantMap& results, const
         onSuccess(results);
 }
 
-void LPortalHotKeys::OnActivated(const QDBusObjectPath& session, const QString& shortcut, qulonglong,
+void PortalHotKeys::OnActivated(const QDBusObjectPath& session, const QString& shortcut, qulonglong,
                                  const QVariantMap&) {
     if (handler_ && session.path() == session_ && shortcut == QLatin1String(kShortcutId))
         handler_->OnHotKeyPressed(0);
 }
 
-void LPortalHotKeys::OnDeactivated(const QDBusObjectPath& session, const QString& shortcut, qulonglong,
+void PortalHotKeys::OnDeactivated(const QDBusObjectPath& session, const QString& shortcut, qulonglong,
                                    const QVariantMap&) {
     if (handler_ && session.path() == session_ && shortcut == QLatin1String(kShortcutId))
         handler_->OnHotKeyReleased(0);

@@ -19,20 +19,20 @@ class QDBusMessage;
 // Only identifier 0 exists here: the hot key that starts and stops the
 // current task. Everything is asynchronous; nothing blocks on the portal
 // after the availability check.
-class LPortalHotKeys : public QObject {
+class PortalHotKeys : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kShortcutId = "toggle-current-task";
 
-    explicit LPortalHotKeys(QDBusConnection bus = QDBusConnection::sessionBus());
-    ~LPortalHotKeys() override;
+    explicit PortalHotKeys(QDBusConnection bus = QDBusConnection::sessionBus());
+    ~PortalHotKeys() override;
 
     // The portal is on the bus and has the GlobalShortcuts interface.
     bool IsAvailable() const { return available_; }
     // Asks the portal for the key (a new session when the key changed) and
     // reports its presses to handler; false when unavailable, for another
     // identifier or an empty key.
-    bool RegisterHotKey(int identifier, const LHotKey& key, LHotKeyHandler& handler);
+    bool RegisterHotKey(int identifier, const HotKey& key, HotKeyHandler& handler);
     // Stops reporting presses; the session stays for the next registration.
     void UnregisterHotKey(int identifier);
     // The desktop bound the shortcut (its answer to BindShortcuts came).
@@ -40,7 +40,7 @@ public:
 
     // The key in the portal's trigger notation ("CTRL+SHIFT+k"); empty when
     // the key has no key symbol to name (the desktop then asks the user).
-    static std::string PreferredTrigger(const LHotKey& key);
+    static std::string PreferredTrigger(const HotKey& key);
 
 private slots:
     void OnResponse(uint response, const QVariantMap& results, const QDBusMessage& message);
@@ -68,8 +68,8 @@ private:
 
     QDBusConnection bus_;
     bool available_ = false;
-    LHotKeyHandler* handler_ = nullptr;
-    LHotKey key_;
+    HotKeyHandler* handler_ = nullptr;
+    HotKey key_;
     bool requested_ = false;   // a session for key_ exists or is on its way
     unsigned generation_ = 0;  // counts sessions asked for; older answers are dropped
     QString session_;          // empty until CreateSession answered

@@ -21,7 +21,7 @@ constexpr ScreenSaver kScreenSavers[] = {
 
 }  // namespace
 
-LSessionMonitor::LSessionMonitor(LSessionEvents& events, QDBusConnection systemBus, QDBusConnection sessionBus)
+SessionMonitor::SessionMonitor(SessionEventHandler& events, QDBusConnection systemBus, QDBusConnection sessionBus)
     : events_(events), systemBus_(systemBus) {
     if (systemBus_.isConnected()) {
         systemBus_.connect(kLogindService, kLogindPath, kLogindManager, QStringLiteral("PrepareForSleep"), this,
@@ -36,7 +36,7 @@ LSessionMonitor::LSessionMonitor(LSessionEvents& events, QDBusConnection systemB
     }
 }
 
-void LSessionMonitor::TakeSleepDelay() {
+void SessionMonitor::TakeSleepDelay() {
     QDBusMessage inhibit = QDBusMessage::createMethodCall(kLogindService, kLogindPath, kLogindManager,
                                                           QStringLiteral("Inhibit"));
     inhibit << QStringLiteral("sleep") << QStringLiteral("Stintwise Time Sheet")
@@ -51,7 +51,7 @@ void LSessionMonitor::TakeSleepDelay() {
     });
 }
 
-void LSessionMonitor::OnPrepareForSleep(bool sleeping) {
+void SessionMonitor::OnPrepareForSleep(bool sleeping) {
     if (!sleeping) {
         TakeSleepDelay();
         return;
@@ -62,7 +62,7 @@ void LSessionMonitor::OnPrepareForSleep(bool sleeping) {
     sleepDelay_ = QDBusUnixFileDescriptor();
 }
 
-void LSessionMonitor::OnScreenSaverActiveChanged(bool active) {
+void SessionMonitor::OnScreenSaverActiveChanged(bool active) {
     if (active) events_.OnScreenLocked();
     else events_.OnScreenUnlocked();
 }

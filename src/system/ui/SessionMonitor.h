@@ -15,10 +15,10 @@
 //   the session bus (a desktop may send both: the events are idempotent).
 // Without either service nothing is reported and nothing fails; the idle
 // monitor's tick-gap rule then covers an unseen suspend.
-class LSessionMonitor : public QObject {
+class SessionMonitor : public QObject {
     Q_OBJECT
 public:
-    LSessionMonitor(LSessionEvents& events, QDBusConnection systemBus = QDBusConnection::systemBus(),
+    SessionMonitor(SessionEventHandler& events, QDBusConnection systemBus = QDBusConnection::systemBus(),
                     QDBusConnection sessionBus = QDBusConnection::sessionBus());
 
     // A sleep inhibitor is held now.
@@ -31,7 +31,7 @@ private slots:
 private:
     void TakeSleepDelay();
 
-    LSessionEvents& events_;
+    SessionEventHandler& events_;
     QDBusConnection systemBus_;
     QDBusUnixFileDescriptor sleepDelay_;
     // Counts the sleeps: an inhibitor that arrives after the sleep it was taken for began is let go.

@@ -34,7 +34,7 @@ private:
 
 }  // namespace
 
-LSingleInstance::LSingleInstance(const std::string& dataFolder) {
+SingleInstance::SingleInstance(const std::string& dataFolder) {
     const QByteArray key = QCryptographicHash::hash(QByteArray::fromStdString(dataFolder), QCryptographicHash::Sha1)
                                .toHex()
                                .left(16);
@@ -44,7 +44,7 @@ LSingleInstance::LSingleInstance(const std::string& dataFolder) {
     server_.setSocketOptions(QLocalServer::UserAccessOption);
 }
 
-bool LSingleInstance::BecomeTheInstance(std::function<void()> onShow) {
+bool SingleInstance::BecomeTheInstance(std::function<void()> onShow) {
     FileLock lock(socketPath_ + QStringLiteral(".lock"));
     if (AskRunningCopyToShow()) return false;
     QLocalServer::removeServer(socketPath_);  // left by a copy that was killed
@@ -60,7 +60,7 @@ bool LSingleInstance::BecomeTheInstance(std::function<void()> onShow) {
     return true;
 }
 
-bool LSingleInstance::AskRunningCopyToShow() {
+bool SingleInstance::AskRunningCopyToShow() {
     QLocalSocket socket;
     socket.connectToServer(socketPath_);
     if (!socket.waitForConnected(kAnswerMilliseconds)) return false;

@@ -10,9 +10,9 @@
 // window and ends. A socket left by a killed copy is replaced. A lock file
 // beside the socket makes "look, else listen" one step for copies started at
 // the same moment.
-class LSingleInstance {
+class SingleInstance {
 public:
-    explicit LSingleInstance(const std::string& dataFolder);
+    explicit SingleInstance(const std::string& dataFolder);
 
     // False when another copy runs (it was asked to show its window): end with
     // status 0. Otherwise this copy now listens and calls onShow whenever a

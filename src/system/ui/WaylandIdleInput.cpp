@@ -8,8 +8,8 @@
 #include "ext-idle-notify-v1-client.h"
 #include "idle-client.h"
 
-struct LWaylandIdleInput::Wayland {
-    LWaylandIdleInput* owner = nullptr;
+struct WaylandIdleInput::Wayland {
+    WaylandIdleInput* owner = nullptr;
     wl_display* display = nullptr;
     wl_registry* registry = nullptr;
     wl_seat* seat = nullptr;
@@ -36,7 +36,7 @@ struct LWaylandIdleInput::Wayland {
 
 namespace {
 
-using Wayland = LWaylandIdleInput::Wayland;
+using Wayland = WaylandIdleInput::Wayland;
 
 void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
     auto* wayland = static_cast<Wayland*>(data);
@@ -65,7 +65,7 @@ void KdeResumed(void* data, org_kde_kwin_idle_timeout*) { Resumed(data); }
 const org_kde_kwin_idle_timeout_listener kKdeTimeoutListener = {KdeIdle, KdeResumed};
 }  // namespace
 
-LWaylandIdleInput::LWaylandIdleInput(int watchMilliseconds) : LIdleWatchInput(watchMilliseconds) {
+WaylandIdleInput::WaylandIdleInput(int watchMilliseconds) : IdleWatchInput(watchMilliseconds) {
     const char* name = std::getenv("WAYLAND_DISPLAY");
     if (!name || !*name) {
         unavailableReason_ = "not a Wayland session";
@@ -89,19 +89,19 @@ LWaylandIdleInput::LWaylandIdleInput(int watchMilliseconds) : LIdleWatchInput(wa
         return;
     }
     notifier_ = new QSocketNotifier(wl_display_get_fd(wayland_->display), QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, &LWaylandIdleInput::Dispatch);
+    connect(notifier_, &QSocketNotifier::activated, this, &WaylandIdleInput::Dispatch);
 }
 
-LWaylandIdleInput::~LWaylandIdleInput() { RemoveActivityMonitor(); }
+WaylandIdleInput::~WaylandIdleInput() { RemoveActivityMonitor(); }
 
-bool LWaylandIdleInput::IsAvailable() const { return wayland_ != nullptr; }
+bool WaylandIdleInput::IsAvailable() const { return wayland_ != nullptr; }
 
-std::string LWaylandIdleInput::IdleSourceName() const {
+std::string WaylandIdleInput::IdleSourceName() const {
     if (!wayland_) return "";
     return wayland_->notifier ? "Wayland ext-idle-notify-v1" : "Wayland org_kde_kwin_idle";
 }
 
-bool LWaylandIdleInput::StartWatching() {
+bool WaylandIdleInput::StartWatching() {
     const auto timeout = static_cast<uint32_t>(WatchMilliseconds());
     if (wayland_->notifier) {
         wayland_->notification =
@@ -114,13 +114,13 @@ bool LWaylandIdleInput::StartWatching() {
     return wl_display_flush(wayland_->display) >= 0;
 }
 
-void LWaylandIdleInput::StopWatching() {
+void WaylandIdleInput::StopWatching() {
     if (!wayland_) return;
     wayland_->DestroyWatch();
     wl_display_flush(wayland_->display);
 }
 
-void LWaylandIdleInput::Dispatch() {
+void WaylandIdleInput::Dispatch() {
     // The socket is readable, so this reads without blocking.
     if (wl_display_dispatch(wayland_->display) < 0) {
         Disconnect("the connection to the Wayland compositor was lost");
@@ -129,7 +129,7 @@ void LWaylandIdleInput::Dispatch() {
     wl_display_flush(wayland_->display);
 }
 
-void LWaylandIdleInput::Disconnect(const std::string& reason) {
+void WaylandIdleInput::Disconnect(const std::string& reason) {
     unavailableReason_ = reason;
     delete notifier_;
     notifier_ = nullptr;

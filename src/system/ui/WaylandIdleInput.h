@@ -12,11 +12,11 @@ class QSocketNotifier;
 // ext-idle-notify-v1 (KDE Plasma 5.27+, sway 1.8+, ...), else the older
 // org_kde_kwin_idle (sway 1.7, older Plasma). Unavailable without
 // $WAYLAND_DISPLAY or when the compositor offers neither protocol.
-class LWaylandIdleInput : public LIdleWatchInput {
+class WaylandIdleInput : public IdleWatchInput {
     Q_OBJECT
 public:
-    explicit LWaylandIdleInput(int watchMilliseconds = kDefaultWatchMilliseconds);
-    ~LWaylandIdleInput() override;
+    explicit WaylandIdleInput(int watchMilliseconds = kDefaultWatchMilliseconds);
+    ~WaylandIdleInput() override;
 
     bool IsAvailable() const override;
     std::string UnavailableReason() const override { return unavailableReason_; }

@@ -62,9 +62,9 @@ unsigned ModifierMaskOf(Display* display, KeySym keysym) {
 
 }  // namespace
 
-struct LX11DesktopInput::Connection {
+struct X11DesktopInput::Connection {
     struct Slot {
-        LHotKeyHandler* handler = nullptr;  // null: the slot is free
+        HotKeyHandler* handler = nullptr;  // null: the slot is free
         unsigned keyCode = 0;
         unsigned xModifiers = 0;
         bool down = false;  // pressed and not yet released (key repeat is not a new press)
@@ -74,7 +74,7 @@ struct LX11DesktopInput::Connection {
     Window root = 0;
     int xiOpcode = -1;
     bool lost = false;
-    LFHSActivityMonitor* monitor = nullptr;
+    ActivityMonitor* monitor = nullptr;
     std::array<Slot, kHotKeySlots> hotKeys;
     unsigned superMask = Mod4Mask;
     unsigned altMask = Mod1Mask;
@@ -176,7 +176,7 @@ struct LX11DesktopInput::Connection {
             if (press ? slot.xModifiers != state : !slot.down) continue;
             if (press && slot.down) return;
             slot.down = press;
-            LHotKeyHandler* handler = slot.handler;
+            HotKeyHandler* handler = slot.handler;
             press ? handler->OnHotKeyPressed(id) : handler->OnHotKeyReleased(id);
             return;
         }
@@ -192,7 +192,7 @@ struct LX11DesktopInput::Connection {
     }
 };
 
-LX11DesktopInput::LX11DesktopInput() : x_(std::make_unique<Connection>()) {
+X11DesktopInput::X11DesktopInput() : x_(std::make_unique<Connection>()) {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const char* session = std::getenv("XDG_SESSION_TYPE");
     const char* displayName = std::getenv("DISPLAY");
@@ -232,7 +232,7 @@ LX11DesktopInput::LX11DesktopInput() : x_(std::make_unique<Connection>()) {
     x_->ReadModifierMasks();
 
     notifier_ = new QSocketNotifier(ConnectionNumber(display), QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, &LX11DesktopInput::ProcessPendingEvents);
+    connect(notifier_, &QSocketNotifier::activated, this, &X11DesktopInput::ProcessPendingEvents);
     // Xlib may read events into its queue while waiting for a reply; handle
     // them before the event loop sleeps, since the socket will not signal them.
     if (auto* dispatcher = QAbstractEventDispatcher::instance())
@@ -241,7 +241,7 @@ LX11DesktopInput::LX11DesktopInput() : x_(std::make_unique<Connection>()) {
         });
 }
 
-LX11DesktopInput::~LX11DesktopInput() {
+X11DesktopInput::~X11DesktopInput() {
     if (!x_->display) return;
     if (!x_->lost) {
         RemoveActivityMonitor();
@@ -252,24 +252,24 @@ LX11DesktopInput::~LX11DesktopInput() {
     RecordedErrors().erase(x_->display);
 }
 
-bool LX11DesktopInput::IsAvailable() const { return x_->display && !x_->lost; }
+bool X11DesktopInput::IsAvailable() const { return x_->display && !x_->lost; }
 
-std::string LX11DesktopInput::UnavailableReason() const { return unavailableReason_; }
+std::string X11DesktopInput::UnavailableReason() const { return unavailableReason_; }
 
-bool LX11DesktopInput::InstallActivityMonitor(LFHSActivityMonitor& monitor) {
+bool X11DesktopInput::InstallActivityMonitor(ActivityMonitor& monitor) {
     if (!IsAvailable()) return false;
     x_->monitor = &monitor;
     x_->SelectRawEvents(true);
     return true;
 }
 
-void LX11DesktopInput::RemoveActivityMonitor() {
+void X11DesktopInput::RemoveActivityMonitor() {
     if (!x_->monitor) return;
     x_->monitor = nullptr;
     if (IsAvailable()) x_->SelectRawEvents(false);
 }
 
-bool LX11DesktopInput::RegisterHotKey(int identifier, const LHotKey& key, LHotKeyHandler& handler) {
+bool X11DesktopInput::RegisterHotKey(int identifier, const HotKey& key, HotKeyHandler& handler) {
     if (identifier < 0 || identifier >= kHotKeySlots || key.IsEmpty()) return false;
     UnregisterHotKey(identifier);
     if (!IsAvailable() || key.keyCode < 8 || key.keyCode > 255) return false;
@@ -279,7 +279,7 @@ bool LX11DesktopInput::RegisterHotKey(int identifier, const LHotKey& key, LHotKe
     return true;
 }
 
-void LX11DesktopInput::UnregisterHotKey(int identifier) {
+void X11DesktopInput::UnregisterHotKey(int identifier) {
     if (identifier < 0 || identifier >= kHotKeySlots) return;
     Connection::Slot& slot = x_->hotKeys[static_cast<size_t>(identifier)];
     if (!slot.handler) return;
@@ -287,12 +287,12 @@ void LX11DesktopInput::UnregisterHotKey(int identifier) {
     slot = Connection::Slot{};
 }
 
-unsigned long LX11DesktopInput::KeySymOf(unsigned keyCode) const {
+unsigned long X11DesktopInput::KeySymOf(unsigned keyCode) const {
     if (!IsAvailable() || keyCode < 8 || keyCode > 255) return 0;
     return XkbKeycodeToKeysym(x_->display, static_cast<KeyCode>(keyCode), 0, 0);
 }
 
-void LX11DesktopInput::ProcessPendingEvents() {
+void X11DesktopInput::ProcessPendingEvents() {
     while (IsAvailable() && XPending(x_->display) > 0) {
         XEvent event;
         XNextEvent(x_->display, &event);
@@ -301,7 +301,7 @@ void LX11DesktopInput::ProcessPendingEvents() {
     if (x_->lost && notifier_) Disconnect("the connection to the X display was lost.");
 }
 
-void LX11DesktopInput::Disconnect(const std::string& reason) {
+void X11DesktopInput::Disconnect(const std::string& reason) {
     notifier_->setEnabled(false);
     notifier_->deleteLater();
     notifier_ = nullptr;

@@ -18,18 +18,18 @@ class QSocketNotifier;
 // Unavailable without an X display, without XInput 2.2, and in a Wayland
 // session (an X server there sees only the input of X programs, so idle stop
 // would stop a period while the user works in other programs).
-class LX11DesktopInput : public QObject, public LDesktopInput {
+class X11DesktopInput : public QObject, public DesktopInput {
     Q_OBJECT
 public:
-    LX11DesktopInput();
-    ~LX11DesktopInput() override;
+    X11DesktopInput();
+    ~X11DesktopInput() override;
 
     bool IsAvailable() const override;
     std::string UnavailableReason() const override;
     std::string IdleSourceName() const override { return IsAvailable() ? "X11 input events (XInput2)" : ""; }
-    bool InstallActivityMonitor(LFHSActivityMonitor& monitor) override;
+    bool InstallActivityMonitor(ActivityMonitor& monitor) override;
     void RemoveActivityMonitor() override;
-    bool RegisterHotKey(int identifier, const LHotKey& key, LHotKeyHandler& handler) override;
+    bool RegisterHotKey(int identifier, const HotKey& key, HotKeyHandler& handler) override;
     void UnregisterHotKey(int identifier) override;
     unsigned long KeySymOf(unsigned keyCode) const override;
 

@@ -8,12 +8,12 @@
 #include "dialogs/TaskDialog.h"
 #include "prefs/ui/PreferencePages.h"
 #include "store/DataLocations.h"
-#include "store/LClock.h"
+#include "store/Clock.h"
 #include "store/SettingsStore.h"
 #include "system/HotKey.h"
 #include "system/Restore.h"
 #include "support/ui/AccountListScript.h"
-#include "system/ui/LBackupFolderDialog.h"
+#include "system/ui/BackupFolderDialog.h"
 #include "toolkit/LPropertySheet.h"
 
 namespace {
@@ -37,7 +37,7 @@ protected:
     }
     void BackUpTo(const std::string& folder) {
         prompter.OnNextModal([folder](WindowDriver& d) {
-            d.Type(LBackupFolderDialog::kNetworkFolder, folder);
+            d.Type(BackupFolderDialog::kNetworkFolder, folder);
             EXPECT_TRUE(d.PressOK());
         });
         Command(kCmdBackup);
@@ -47,31 +47,31 @@ protected:
 };
 
 TEST_F(DataAndSettingsCommandsTest, PreferencesAreTakenUpAgainWhetherConfirmedOrCancelled) {
-    const LHotKey key{45, kHotKeyControl, 'K'};
+    const HotKey key{45, kHotKeyControl, 'K'};
     SetSetting("Settings", "CurrentTaskHotKey", std::to_string(PackHotKey(key)));
     {
         // Start-up has marked the regional options as set long before.
-        LDataStoreRecord options;
+        Record options;
         options.OpenOrCreate(data.store.options, kOptionsRecord);
         options.SetText("Init", "1");
     }
     Open();
     StartDesign();
     EXPECT_TRUE(desktop.registered[0].IsEmpty());
-    EXPECT_EQ(window->IdleMonitor().ThresholdSeconds(), 30 * 60);
+    EXPECT_EQ(window->IdleRules().ThresholdSeconds(), 30 * 60);
 
     prompter.OnNextModal([](WindowDriver& sheet) {
         auto& pages = sheet.As<LPropertySheet>();
         WindowDriver general(pages.GetPage(0));
         WindowDriver other(pages.GetPage(1));
-        general.SetNumber(LGeneralPage::kIdleMinutes, 15);
-        other.Type(LRegionalPage::kCurrencySymbol, "EUR");
-        other.Choose(LRegionalPage::kCurrencyOrder, 1);
-        other.Click(LRegionalPage::kHotKeyInUse);
+        general.SetNumber(GeneralPage::kIdleMinutes, 15);
+        other.Type(RegionalPage::kCurrencySymbol, "EUR");
+        other.Choose(RegionalPage::kCurrencyOrder, 1);
+        other.Click(RegionalPage::kHotKeyInUse);
         EXPECT_TRUE(sheet.PressOK());
     });
     Command(kCmdPreferences);
-    EXPECT_EQ(window->IdleMonitor().ThresholdSeconds(), 15 * 60);
+    EXPECT_EQ(window->IdleRules().ThresholdSeconds(), 15 * 60);
     EXPECT_EQ(desktop.registered[0], key);
     ASSERT_EQ(DayRows().size(), 1u);
     EXPECT_EQ(DayRows()[0][5], "60.00EUR") << "the running row's rate in the new currency format";
@@ -130,10 +130,10 @@ TEST_F(DataAndSettingsCommandsTest, TheRunningTaskDeletedThroughTheTaskDialogIsF
     SetSetting("Settings", "CurrentTask", globex);
     Command(kCmdStartCurrent);
     ASSERT_TRUE(window->Tracker().IsRunning());
-    LClock::AdvanceForTesting(600);
+    Clock::AdvanceForTesting(600);
 
     prompter.OnNextModal([](WindowDriver& d) {
-        d.Click(LTaskDialog::kAccountsButton);
+        d.Click(TaskDialog::kAccountsButton);
         EXPECT_TRUE(d.PressOK());
     });
     prompter.OnNextModal([this](WindowDriver& d) { DeleteAccountInList(d, prompter, "Globex"); });

@@ -3,7 +3,7 @@
 
 #include "MainWindowFixture.h"
 #include "app/MainCommands.h"
-#include "store/LClock.h"
+#include "store/Clock.h"
 #include "store/SettingsStore.h"
 #include "tracking/TaskOperations.h"
 #include "toolkit/LListView.h"
@@ -94,7 +94,7 @@ TEST_F(DayListTest, DayStepsAreCalendarDaysAcrossDaylightSavingChanges) {
         Command(c.step < 0 ? kPreviousDayButton : kNextDayButton);
         EXPECT_EQ(window->DisplayedDay(), c.to);
         EXPECT_EQ(window->GetItemText(kWeekdayLabel), c.weekday);
-        const LDate shown = window->GetItemDate(kDayDate);
+        const Date shown = window->GetItemDate(kDayDate);
         char text[16];
         std::snprintf(text, sizeof text, "%.4d-%.2d-%.2d", shown.year, shown.month, shown.day);
         EXPECT_EQ(text, c.to);
@@ -116,11 +116,11 @@ TEST_F(DayListTest, ADayChangeShowsTasksAsTheirFilesNowAre) {
     AddEntry("2024-03-14", design, "10:00:00", 600);
     Open();
     // Another program renames the task and changes its account's rate.
-    LDataStoreRecord task;
+    Record task;
     task.Open(data.store.tasks, design);
     SetTaskName(data.store, task, "Drafting");
     task.Commit();
-    LDataStoreRecord account;
+    Record account;
     account.Open(data.store.accounts, "Acme");
     account.SetInt64(kFieldHourlyRate, 6000);
     account.Commit();
@@ -146,7 +146,7 @@ TEST_F(DayListTest, DeletingEntriesSparesTheRunningRow) {
         AddEntry("2024-03-14", design, "06:00:00", 600, "a");
         AddEntry("2024-03-14", design, "07:00:00", 600, "b");
         AddEntry("2024-03-14", design, "08:00:00", 600, "c");
-        LClock::SetForTesting(LocalTime(2024, 3, 14, 9, 0));
+        Clock::SetForTesting(LocalTime(2024, 3, 14, 9, 0));
         Open();
         SelectTask(design);
         Command(kCmdStartSelected);

@@ -5,7 +5,7 @@
 
 #include "MainWindowFixture.h"
 #include "app/MainCommands.h"
-#include "store/LClock.h"
+#include "store/Clock.h"
 #include "store/SettingsStore.h"
 #include "support/XvfbServer.h"
 #include "support/ui/EventLoop.h"
@@ -42,23 +42,23 @@ protected:
     bool Running() const { return window->Tracker().IsRunning(); }
 
     XvfbServer server;
-    std::unique_ptr<LX11DesktopInput> input;
+    std::unique_ptr<X11DesktopInput> input;
     std::string design;
 };
 
 TEST_F(DesktopInputOnXTest, TheHotKeyAndARealKeyPressActOnTheCurrentTask) {
-    const LHotKey key{KeyCodeOfK(), kHotKeyControl | kHotKeyOption, 'K'};
+    const HotKey key{KeyCodeOfK(), kHotKeyControl | kHotKeyOption, 'K'};
     ASSERT_NE(key.keyCode, 0u);
     SetSetting("Settings", "CurrentTaskHotKey", std::to_string(PackHotKey(key)));
     SetFlagSetting("Settings", "CurrentTaskHotKeyInUse", true);
-    input = std::make_unique<LX11DesktopInput>();
+    input = std::make_unique<X11DesktopInput>();
     ASSERT_TRUE(input->IsAvailable()) << input->UnavailableReason();
     Open(false, input.get());
     SelectTask(design);
 
     ASSERT_TRUE(server.Xdotool("key ctrl+alt+k"));
     EXPECT_TRUE(ProcessEventsUntil([&] { return Running(); }, 10000));
-    LClock::AdvanceForTesting(120);
+    Clock::AdvanceForTesting(120);
     ASSERT_TRUE(server.Xdotool("key ctrl+alt+k"));
     EXPECT_TRUE(ProcessEventsUntil([&] { return !Running(); }, 10000));
     EXPECT_EQ(DayEntries("2024-03-14"),
@@ -66,7 +66,7 @@ TEST_F(DesktopInputOnXTest, TheHotKeyAndARealKeyPressActOnTheCurrentTask) {
 
     // Idle for the default half hour after a start: stopped, and a key press starts it again.
     Command(kCmdStartSelected);
-    LClock::AdvanceForTesting(31 * 60);
+    Clock::AdvanceForTesting(31 * 60);
     window->OnTimer(2);
     ASSERT_FALSE(Running());
     ASSERT_TRUE(server.Xdotool("key a"));

@@ -4,7 +4,7 @@
 // where the desktop offers no global input.
 #include "MainWindowFixture.h"
 #include "app/MainCommands.h"
-#include "store/LClock.h"
+#include "store/Clock.h"
 #include "store/SettingsStore.h"
 #include "support/ui/WindowDriver.h"
 #include "system/HotKey.h"
@@ -12,7 +12,7 @@
 namespace {
 
 constexpr int kIdleTimer = 2;
-const LHotKey kHotKey{45, kHotKeyControl | kHotKeyOption, 'K'};
+const HotKey kHotKey{45, kHotKeyControl | kHotKeyOption, 'K'};
 
 class IdleAndHotKeyTest : public MainWindowTest {
 protected:
@@ -20,7 +20,7 @@ protected:
         design = AddAcmeWithDesign();
     }
     void SetOption(const char* field, const std::string& value) {
-        LDataStoreRecord options;
+        Record options;
         options.OpenOrCreate(data.store.options, kOptionsRecord);
         options.SetText(field, value);
         options.Commit();
@@ -40,16 +40,16 @@ TEST_F(IdleAndHotKeyTest, IdleStopEndsThePeriodAtTheLastActivityAndActivityResum
     EXPECT_EQ(desktop.monitor, window.get()) << "the activity monitor is installed at opening";
     StartDesign();  // 09:00:00
 
-    LClock::AdvanceForTesting(600);
+    Clock::AdvanceForTesting(600);
     desktop.Click();  // 09:10:00, the last activity
-    LClock::AdvanceForTesting(30 * 60 + 7);
+    Clock::AdvanceForTesting(30 * 60 + 7);
     IdleCheck();
     EXPECT_EQ(DayEntries("2024-03-14"),
               (std::vector<TimeSheetEntry>{{"2024-03-14", "tester", design, "09:00:00", 600, ""}}));
     EXPECT_FALSE(window->Tracker().IsRunning());
-    EXPECT_FALSE(window->IdleMonitor().ActivitySeen());
+    EXPECT_FALSE(window->IdleRules().ActivitySeen());
 
-    LClock::AdvanceForTesting(300);
+    Clock::AdvanceForTesting(300);
     desktop.PressKey();  // 09:45:07
     EXPECT_TRUE(window->Tracker().IsRunning());
     EXPECT_EQ(GetIntSetting("Settings", "TaskStart", 0), LocalTime(2024, 3, 14, 9, 45, 7));
@@ -57,9 +57,9 @@ TEST_F(IdleAndHotKeyTest, IdleStopEndsThePeriodAtTheLastActivityAndActivityResum
     EXPECT_EQ(window->GetItemText(kStatusText), "Active:\nDesign\nStarted: 09:45:07");
 
     // A stop by the user arms the idle stop again.
-    LClock::AdvanceForTesting(60);
+    Clock::AdvanceForTesting(60);
     Command(kCmdStopTask);
-    EXPECT_TRUE(window->IdleMonitor().ActivitySeen());
+    EXPECT_TRUE(window->IdleRules().ActivitySeen());
     EXPECT_EQ(DayEntries("2024-03-14").size(), 2u);
 }
 
@@ -85,10 +85,10 @@ TEST_F(IdleAndHotKeyTest, IdleOptionsDecideWhetherToStopAndToResume) {
         SetOption("IdleMins", c.idleMinutes);
         Open();
         StartDesign();
-        LClock::AdvanceForTesting(c.idleSeconds);
+        Clock::AdvanceForTesting(c.idleSeconds);
         IdleCheck();
         EXPECT_EQ(!window->Tracker().IsRunning(), c.stopped);
-        LClock::AdvanceForTesting(60);
+        Clock::AdvanceForTesting(60);
         desktop.PressKey();
         EXPECT_EQ(window->LastNotification(), c.notification);
         EXPECT_EQ(window->Tracker().IsRunning(), !c.stopped || c.resumed);
@@ -110,7 +110,7 @@ TEST_F(IdleAndHotKeyTest, TheHotKeyStartsAndStopsTheCurrentTaskUntilShutDown) {
     SelectTask(design);
     desktop.PressHotKey(0);
     EXPECT_TRUE(window->Tracker().IsRunning());
-    LClock::AdvanceForTesting(90);
+    Clock::AdvanceForTesting(90);
     desktop.PressHotKey(0);
     EXPECT_FALSE(window->Tracker().IsRunning());
     EXPECT_EQ(DayEntries("2024-03-14"),
@@ -164,14 +164,14 @@ TEST_F(IdleAndHotKeyTest, TheWindowOffersToKeepResumeOrDropTheIdleTime) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.resumeIfActive) + " clicks " + std::to_string(c.clicks.size()));
         const std::string date = "2024-03-" + std::to_string(day);
-        LClock::SetForTesting(LocalTime(2024, 3, day++, 9, 0));
+        Clock::SetForTesting(LocalTime(2024, 3, day++, 9, 0));
         SetOption("ResumeIfActive", c.resumeIfActive);
         Open();
         StartDesign();
         EXPECT_FALSE(window->IsItemShown(kIdleReturnGroup)) << "nothing to offer yet";
-        LClock::AdvanceForTesting(10 * 60);
+        Clock::AdvanceForTesting(10 * 60);
         desktop.Click();  // 09:10, the last activity
-        LClock::AdvanceForTesting(40 * 60);
+        Clock::AdvanceForTesting(40 * 60);
         IdleCheck();
         EXPECT_FALSE(window->IsItemShown(kIdleReturnGroup));
         desktop.PressKey();  // 09:50, the return

@@ -5,7 +5,7 @@
 
 #include "app/MainCommands.h"
 #include "tracking/EntryRules.h"
-#include "store/LClock.h"
+#include "store/Clock.h"
 #include "store/SettingsStore.h"
 #include "tracking/TaskOperations.h"
 #include "store/TimeSheetFile.h"
@@ -16,16 +16,16 @@ std::time_t LocalTime(int year, int month, int day, int hour, int minute, int se
     return LocalInstant({year, month, day}, hour * 3600 + minute * 60 + second);
 }
 
-MainWindowTest::MainWindowTest() { LClock::SetForTesting(LocalTime(2024, 3, 14, 9, 0)); }
+MainWindowTest::MainWindowTest() { Clock::SetForTesting(LocalTime(2024, 3, 14, 9, 0)); }
 
 MainWindowTest::~MainWindowTest() {
     if (window) window->ShutDown();
     window.reset();
-    LClock::UseSystemClock();
+    Clock::UseSystemClock();
 }
 
-void MainWindowTest::Open(bool firstRun, LDesktopInput* desktopInput) {
-    window = std::make_unique<MainDialog>(data.store, firstRun, desktopInput ? *desktopInput : desktop);
+void MainWindowTest::Open(bool firstRun, DesktopInput* desktopInput) {
+    window = std::make_unique<MainWindow>(data.store, firstRun, desktopInput ? *desktopInput : desktop);
     window->ShowAtStartup();
     Pump();
 }
@@ -45,7 +45,7 @@ std::string MainWindowTest::AddTask(const std::string& name, const std::string& 
 }
 
 void MainWindowTest::Mark(const std::string& taskId, const char* mark) {
-    LDataStoreRecord record;
+    Record record;
     ASSERT_TRUE(record.Open(data.store.tasks, taskId));
     record.SetText(mark, "1");
     record.Commit();
@@ -107,14 +107,14 @@ void MainWindowTest::AddSampleData() {
     AddEntry(day, task["Admin"], "", 600, "Expense receipts");
 
     SetSetting("Settings", "CurrentAccount", "Acme Corp");
-    LClock::SetForTesting(LocalTime(2024, 3, 14, 17, 12, 45));
+    Clock::SetForTesting(LocalTime(2024, 3, 14, 17, 12, 45));
 }
 
 void MainWindowTest::StartSampleTask() {
-    LClock::SetForTesting(LocalTime(2024, 3, 14, 16, 5));
+    Clock::SetForTesting(LocalTime(2024, 3, 14, 16, 5));
     SelectTask(task["Checkout Flow"]);
     Command(kCmdStartSelected);
-    LClock::SetForTesting(LocalTime(2024, 3, 14, 17, 12, 45));
+    Clock::SetForTesting(LocalTime(2024, 3, 14, 17, 12, 45));
     Tick();
 }
 

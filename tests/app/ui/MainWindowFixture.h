@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/MainDialog.h"
+#include "app/MainWindow.h"
 #include "support/FakeDesktopInput.h"
 #include "support/TestDataStore.h"
 #include "support/ui/ScriptedPrompter.h"
@@ -23,7 +23,7 @@ protected:
 
     // Makes the window and opens it (its deferred fill included), over the
     // fake desktop unless another desktop input is given.
-    void Open(bool firstRun = false, LDesktopInput* desktopInput = nullptr);
+    void Open(bool firstRun = false, DesktopInput* desktopInput = nullptr);
     // Runs what the event loop has queued (0 ms timers, posted events).
     static void Pump();
     // One tick of the running display and of the one-second poll.
@@ -58,6 +58,6 @@ protected:
     TestDataStore data;
     ScriptedPrompter prompter;
     FakeDesktopInput desktop;
-    std::unique_ptr<MainDialog> window;
+    std::unique_ptr<MainWindow> window;
     std::map<std::string, std::string> task;  // name -> ID
 };

@@ -88,10 +88,10 @@ TEST_F(OutsideChangesTest, TheAccountListPicksUpAccountsOfAnotherProcess) {
     AddAcmeWithDesign();
     Open();
     prompter.OnNextModal([&](WindowDriver& d) {
-        auto& list = d.As<LFTAccountListWindow>();
+        auto& list = d.As<AccountListWindow>();
         EXPECT_EQ(list.List().GetRowCount(), 2);
         InAnotherProcess([&] { data.AddAccount("Zenith", 9000); });
-        list.OnTimer(LFTAccountListWindow::kRefreshTimer);
+        list.OnTimer(AccountListWindow::kRefreshTimer);
         EXPECT_EQ(list.List().GetRowCount(), 3);
         EXPECT_EQ(list.List().GetCellText(2, 0), "Zenith");
         d.PressCancel();

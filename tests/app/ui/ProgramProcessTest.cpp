@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "store/DataLocations.h"
-#include "store/LRecordStore.h"
+#include "store/RecordStore.h"
 #include "store/SettingsStore.h"
 #include "support/TempHome.h"
 #include "support/XvfbServer.h"
@@ -149,11 +149,11 @@ TEST(Program, StartsInTheTrayWhenTheSettingSaysSoAndATrayIsThere) {
     TempHome home;
     {
         // Not a first run, so that no prompt asks for the window.
-        LDataStoreRecord options, account;
-        options.OpenOrCreate(LFileStoreListBase(ApplicationDataFolder(), "Options"), "Options");
+        Record options, account;
+        options.OpenOrCreate(RecordList(ApplicationDataFolder(), "Options"), "Options");
         options.SetText("Init", "1");
         ASSERT_TRUE(options.Commit());
-        account.OpenOrCreate(LFileStoreListBase(ApplicationDataFolder(), "Accounts"), "Unallocated");
+        account.OpenOrCreate(RecordList(ApplicationDataFolder(), "Accounts"), "Unallocated");
         ASSERT_TRUE(account.Commit());
     }
     for (const bool shown : {false, true}) {

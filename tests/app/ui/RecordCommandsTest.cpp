@@ -5,7 +5,7 @@
 #include "app/MainCommands.h"
 #include "dialogs/TaskDialog.h"
 #include "tracking/EntryRules.h"
-#include "store/LClock.h"
+#include "store/Clock.h"
 #include "tracking/RecordRules.h"
 #include "store/SettingsStore.h"
 #include "tracking/TaskIndex.h"
@@ -17,7 +17,7 @@ class RecordCommandsTest : public MainWindowTest {
 protected:
     void SetUp() override {
         design = AddAcmeWithDesign();
-        LClock::SetForTesting(LocalTime(2024, 3, 14, 17, 0));
+        Clock::SetForTesting(LocalTime(2024, 3, 14, 17, 0));
     }
     std::size_t TaskCount() const { return TaskIndex::Read(data.store).Tasks().size(); }
     std::string design;
@@ -27,7 +27,7 @@ TEST_F(RecordCommandsTest, CancellingANewBaseTaskLeavesNothingBehind) {
     Open();
     const std::vector<std::string> before = TreeLines();
     prompter.OnNextModal([](WindowDriver& dialog) {
-        dialog.Type(LTaskDialog::kName, "Never Saved");
+        dialog.Type(TaskDialog::kName, "Never Saved");
         dialog.PressCancel();
     });
     Command(kCmdNewBaseTask);
@@ -39,13 +39,13 @@ TEST_F(RecordCommandsTest, CancellingANewBaseTaskLeavesNothingBehind) {
 TEST_F(RecordCommandsTest, ANewBaseTaskIsCreatedInTheChosenAccountAndSelected) {
     Open();
     prompter.OnNextModal([](WindowDriver& dialog) {
-        EXPECT_EQ(dialog.Window().GetItemText(LTaskDialog::kAccount), "Acme");
-        dialog.Type(LTaskDialog::kName, "Research");
+        EXPECT_EQ(dialog.Window().GetItemText(TaskDialog::kAccount), "Acme");
+        dialog.Type(TaskDialog::kName, "Research");
         EXPECT_TRUE(dialog.PressOK());
     });
     Command(kCmdNewBaseTask);
     EXPECT_EQ(TreeLines(), (std::vector<std::string>{"Design [normal]", "Research [normal]"}));
-    LDataStoreRecord created;
+    Record created;
     ASSERT_TRUE(created.Open(data.store.tasks, window->SelectedTaskId()));
     EXPECT_EQ(created.GetText(kFieldName, ""), "Research");
     EXPECT_EQ(created.GetText(kFieldAccount, ""), "Acme");
@@ -64,12 +64,12 @@ TEST_F(RecordCommandsTest, ASubTaskUnderACompleteTaskReopensTheParentOnlyWhenCon
     SelectTask(design);
     prompter.AnswerMessage("Create");
     prompter.OnNextModal([](WindowDriver& dialog) {
-        dialog.Type(LTaskDialog::kName, "Sketches");
+        dialog.Type(TaskDialog::kName, "Sketches");
         EXPECT_TRUE(dialog.PressOK());
     });
     Command(kCmdNewSubTask);
     EXPECT_EQ(TreeLines(), (std::vector<std::string>{"Design [normal]", "  Sketches [normal]"}));
-    LDataStoreRecord parent;
+    Record parent;
     ASSERT_TRUE(parent.Open(data.store.tasks, design));
     EXPECT_FALSE(parent.GetBool(kFieldComplete, true));
     EXPECT_FALSE(parent.GetBool(kFieldClosed, true));
@@ -80,11 +80,11 @@ TEST_F(RecordCommandsTest, EditingATaskClosedReleasesItAndClosesItsSubtree) {
     Open();
     SelectTask(sketches);
     Command(kCmdStartSelected);
-    LClock::AdvanceForTesting(300);
+    Clock::AdvanceForTesting(300);
     SelectTask(design);
     prompter.OnNextModal([](WindowDriver& dialog) {
-        dialog.Type(LTaskDialog::kName, "Design Work");
-        dialog.Click(LTaskDialog::kClosed);
+        dialog.Type(TaskDialog::kName, "Design Work");
+        dialog.Click(TaskDialog::kClosed);
         EXPECT_TRUE(dialog.PressOK());
     });
     Command(kCmdEditTask);
@@ -151,7 +151,7 @@ TEST_F(RecordCommandsTest, TheFirstRunRateIsTheRateOfUnallocatedAndOfNewAccounts
     });
     Open(true);
     EXPECT_EQ(prompter.LastBalloon().text, "Enter a proper hourly rate. For description only (non charge items) enter 0.");
-    LDataStoreRecord account;
+    Record account;
     ASSERT_TRUE(account.Open(data.store.accounts, "Unallocated"));
     EXPECT_EQ(account.GetInt64(kFieldHourlyRate, 0), 4550);
     EXPECT_EQ(window->GetItemText(kAccountsDropDown), "Unallocated");

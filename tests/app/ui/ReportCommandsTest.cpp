@@ -7,13 +7,13 @@
 #include "MainWindowFixture.h"
 #include "app/MainCommands.h"
 #include "reports/ReportPeriod.h"
-#include "reports/ui/LReportPeriodDlg.h"
+#include "reports/ui/ReportPeriodDialog.h"
 #include "store/DataLocations.h"
 #include "support/SampleReportData.h"
 
 namespace {
 
-using Dlg = LReportPeriodDlg;
+using Dlg = ReportPeriodDialog;
 
 class ReportCommandsTest : public MainWindowTest {
 protected:

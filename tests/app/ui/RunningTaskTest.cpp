@@ -8,7 +8,7 @@
 
 #include "MainWindowFixture.h"
 #include "app/MainCommands.h"
-#include "store/LClock.h"
+#include "store/Clock.h"
 #include "store/SettingsStore.h"
 #include "toolkit/LListView.h"
 
@@ -48,7 +48,7 @@ TEST_F(RunningTaskTest, StartThenStopRecordsOneEntryAndSwitchesTheDisplay) {
     EXPECT_EQ(DayRows()[0], (std::vector<std::string>{"Design", "09:00:00", "Currently Active...", "", "", "$60.00",
                                                       "", "Acme"}));
 
-    LClock::AdvanceForTesting(5415);
+    Clock::AdvanceForTesting(5415);
     Tick();
     EXPECT_EQ(window->GetItemText(kElapsedDisplay), "1:30:15");
     EXPECT_TRUE(window->TrayShowsActiveImage());
@@ -77,10 +77,10 @@ TEST_F(RunningTaskTest, PeriodsOfMoreThanADayAreRecordedOnlyWhenConfirmed) {
     Open();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.seconds) + " " + c.answer);
-        LClock::SetForTesting(LocalTime(2024, 3, 10, 9, 0));
+        Clock::SetForTesting(LocalTime(2024, 3, 10, 9, 0));
         window->ShowDay("2024-03-10");
         StartSelected(design);
-        LClock::AdvanceForTesting(c.seconds);
+        Clock::AdvanceForTesting(c.seconds);
         prompter.ClearRecords();
         if (!c.answer.empty()) prompter.AnswerMessage(c.answer);
         Command(kCmdStopTask);
@@ -103,10 +103,10 @@ TEST_F(RunningTaskTest, PeriodsOfMoreThanADayAreRecordedOnlyWhenConfirmed) {
 }
 
 TEST_F(RunningTaskTest, APeriodOverMidnightBelongsToItsStartDay) {
-    LClock::SetForTesting(LocalTime(2024, 3, 13, 23, 30));
+    Clock::SetForTesting(LocalTime(2024, 3, 13, 23, 30));
     Open();
     StartSelected(design);
-    LClock::SetForTesting(LocalTime(2024, 3, 14, 0, 15));
+    Clock::SetForTesting(LocalTime(2024, 3, 14, 0, 15));
     window->ShowDay("2024-03-14");
     Command(kStopButton);
     EXPECT_EQ(DayEntries("2024-03-13"),
@@ -119,7 +119,7 @@ TEST_F(RunningTaskTest, APeriodOverMidnightBelongsToItsStartDay) {
 TEST_F(RunningTaskTest, StartingAnotherTaskRecordsTheFirst) {
     Open();
     StartSelected(design);
-    LClock::AdvanceForTesting(600);
+    Clock::AdvanceForTesting(600);
     StartSelected(build);
     EXPECT_EQ(DayEntries("2024-03-14"),
               (std::vector<TimeSheetEntry>{{"2024-03-14", "tester", design, "09:00:00", 600, ""}}));
@@ -149,7 +149,7 @@ TEST_F(RunningTaskTest, ClosedAndCompleteTasksAreNotStarted) {
 TEST_F(RunningTaskTest, ElapsedTimeHasUnboundedHours) {
     Open();
     StartSelected(design);
-    LClock::AdvanceForTesting(25 * 3600 + 3 * 60 + 7);
+    Clock::AdvanceForTesting(25 * 3600 + 3 * 60 + 7);
     Tick();
     EXPECT_EQ(window->GetItemText(kElapsedDisplay), "25:03:07");
     prompter.AnswerMessage("No");  // the shut-down asks about the long period
@@ -161,7 +161,7 @@ TEST_F(RunningTaskTest, TitleShowsTheRunningTaskAndClosingWithoutATrayMinimises)
     Open();
     EXPECT_EQ(window->GetTitle(), "Stintwise Time Sheet");
     StartSelected(design);
-    LClock::AdvanceForTesting(65 * 60 + 59);
+    Clock::AdvanceForTesting(65 * 60 + 59);
     Tick();
     EXPECT_EQ(window->GetTitle(), "Design 1:05 - Stintwise Time Sheet");
     Command(kCmdStopTask);
@@ -178,7 +178,7 @@ TEST_F(RunningTaskTest, ShutDownRecordsTheRunningPeriodAndSavesTheWindowSettings
     Open();
     StartSelected(design);
     window->CheckItem(kShowClosedCheck, false);
-    LClock::AdvanceForTesting(90);
+    Clock::AdvanceForTesting(90);
     window->ShutDown();
     EXPECT_EQ(DayEntries("2024-03-14"),
               (std::vector<TimeSheetEntry>{{"2024-03-14", "tester", design, "09:00:00", 90, ""}}));
@@ -200,7 +200,7 @@ TEST_F(RunningTaskTest, OpeningDropsAPeriodLeftRunningAndResumesOnlyWithTheOptio
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.resume);
-        LDataStoreRecord options;
+        Record options;
         options.OpenOrCreate(data.store.options, kOptionsRecord);
         options.SetText("StartupResumeTask", c.resume ? "1" : "0");
         options.Commit();
@@ -221,7 +221,7 @@ TEST_F(RunningTaskTest, OpeningDropsAPeriodLeftRunningAndResumesOnlyWithTheOptio
 TEST_F(RunningTaskTest, FollowsStartAndStopByAnotherProcess) {
     const std::string stint = std::string(SW_BINARY_DIR) + "/stint";
     ASSERT_EQ(access(stint.c_str(), X_OK), 0) << "build the stint target first";
-    LClock::UseSystemClock();  // both processes on the real clock
+    Clock::UseSystemClock();  // both processes on the real clock
     Open();
     ASSERT_EQ(RunCommand("'" + stint + "' start " + build + " >/dev/null"), 0);
     Tick();
@@ -243,7 +243,7 @@ TEST_F(RunningTaskTest, FollowsStartAndStopByAnotherProcess) {
 TEST_F(RunningTaskTest, OpeningAdoptsAPeriodStartedByStintButDropsOneLeftByTheWindow) {
     const std::string stint = std::string(SW_BINARY_DIR) + "/stint";
     ASSERT_EQ(access(stint.c_str(), X_OK), 0) << "build the stint target first";
-    LClock::UseSystemClock();  // both processes on the real clock
+    Clock::UseSystemClock();  // both processes on the real clock
     ASSERT_EQ(RunCommand("'" + stint + "' start " + design + " >/dev/null"), 0);
     const std::string started = GetSetting("Settings", "TaskStart", "");
     Open();
@@ -292,7 +292,7 @@ TEST_F(RunningTaskTest, StatusMenuOffersTheAccountsOpenTasksNumberedFrom8001) {
                          "802 Exit (Close to Tray)", "801 Exit (Turn Off)"}));
 
     // Choosing a task while another runs records the running one first.
-    LClock::AdvanceForTesting(300);
+    Clock::AdvanceForTesting(300);
     Command(8003);
     EXPECT_EQ(CurrentTask(), page);
     EXPECT_EQ(DayEntries("2024-03-14"),
@@ -332,9 +332,9 @@ TEST_F(RunningTaskTest, OpeningAsksAboutAPeriodAKilledWindowLeftRunning) {
 
     // Its own period: the tick notes the heartbeat at once, then once a minute.
     StartSelected(build);
-    const std::time_t started = LClock::Now();
+    const std::time_t started = Clock::Now();
     for (int second = 1; second <= 61; ++second) {
-        LClock::AdvanceForTesting(1);
+        Clock::AdvanceForTesting(1);
         Tick();
         ASSERT_TRUE(ReadHeartbeat());
         EXPECT_EQ(ReadHeartbeat()->alive, started + (second < 61 ? 1 : 61)) << second;

@@ -5,7 +5,7 @@
 
 #include "MainWindowFixture.h"
 #include "app/MainCommands.h"
-#include "store/LClock.h"
+#include "store/Clock.h"
 #include "support/ui/Screenshot.h"
 #include "toolkit/LTreeView.h"
 
@@ -55,14 +55,14 @@ TEST_F(MainWindowTest, ScreenshotOfTheMainWindowWithoutTasks) {
 TEST_F(MainWindowTest, ScreenshotOfTheMainWindowAfterAnIdleStop) {
     AddSampleData();
     Open();
-    LClock::SetForTesting(LocalTime(2024, 3, 14, 16, 5));
+    Clock::SetForTesting(LocalTime(2024, 3, 14, 16, 5));
     SelectTask(task["Checkout Flow"]);
     Command(kCmdStartSelected);
-    LClock::SetForTesting(LocalTime(2024, 3, 14, 16, 20));
+    Clock::SetForTesting(LocalTime(2024, 3, 14, 16, 20));
     desktop.Click();
-    LClock::SetForTesting(LocalTime(2024, 3, 14, 16, 55));
+    Clock::SetForTesting(LocalTime(2024, 3, 14, 16, 55));
     window->OnTimer(2);  // the idle check
-    LClock::SetForTesting(LocalTime(2024, 3, 14, 17, 12, 45));
+    Clock::SetForTesting(LocalTime(2024, 3, 14, 17, 12, 45));
     desktop.PressKey();
     Tick();
     ASSERT_TRUE(window->IsItemShown(kIdleReturnGroup));

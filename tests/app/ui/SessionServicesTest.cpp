@@ -2,7 +2,7 @@
 // and the GNOME screen saver served by python3-dbusmock on a private bus.
 #include "MainWindowFixture.h"
 #include "app/MainCommands.h"
-#include "store/LClock.h"
+#include "store/Clock.h"
 #include "support/ui/EventLoop.h"
 #include "support/ui/PrivateBus.h"
 #include "system/ui/DBusNotifier.h"
@@ -30,7 +30,7 @@ protected:
         ASSERT_TRUE(bus.StartMock(QStringLiteral("gnome_screensaver"), kScreenSaver));
         design = AddAcmeWithDesign();
         Open();
-        session = std::make_unique<LSessionMonitor>(window->SessionEvents(), bus.Connection(), bus.Connection());
+        session = std::make_unique<SessionMonitor>(window->SessionEvents(), bus.Connection(), bus.Connection());
         SelectTask(design);
         Command(kCmdStartSelected);  // 09:00:00
         ASSERT_TRUE(window->Tracker().IsRunning());
@@ -69,7 +69,7 @@ protected:
     }
 
     PrivateBus bus;
-    std::unique_ptr<LSessionMonitor> session;
+    std::unique_ptr<SessionMonitor> session;
     std::string design;
 };
 
@@ -77,7 +77,7 @@ TEST_F(SessionServicesTest, ARunningTaskIsRecordedBeforeTheMachineSleepsAndResum
     const QStringList held{QStringLiteral("sleep/Stintwise Time Sheet/delay")};
     ASSERT_TRUE(ProcessEventsUntil([&] { return Inhibitors() == held; }, 5000)) << "a delay inhibitor is held";
 
-    LClock::AdvanceForTesting(45 * 60);
+    Clock::AdvanceForTesting(45 * 60);
     ASSERT_TRUE(PrepareForSleep(true));
     ASSERT_TRUE(ProcessEventsUntil([&] { return !window->Tracker().IsRunning(); }, 5000));
     EXPECT_EQ(DayEntries("2024-03-14"),
@@ -85,7 +85,7 @@ TEST_F(SessionServicesTest, ARunningTaskIsRecordedBeforeTheMachineSleepsAndResum
     EXPECT_TRUE(ProcessEventsUntil([&] { return Inhibitors().isEmpty(); }, 5000))
         << "the inhibitor is released once the period is recorded";
 
-    LClock::AdvanceForTesting(8 * 3600);  // the night
+    Clock::AdvanceForTesting(8 * 3600);  // the night
     ASSERT_TRUE(PrepareForSleep(false));
     EXPECT_TRUE(ProcessEventsUntil([&] { return Inhibitors() == held; }, 5000)) << "taken again after the wake-up";
     EXPECT_FALSE(window->Tracker().IsRunning());
@@ -95,14 +95,14 @@ TEST_F(SessionServicesTest, ARunningTaskIsRecordedBeforeTheMachineSleepsAndResum
 }
 
 TEST_F(SessionServicesTest, ALockPastTheIdleTimeEndsThePeriodAtTheLockTime) {
-    LClock::AdvanceForTesting(5 * 60);
+    Clock::AdvanceForTesting(5 * 60);
     desktop.Click();
-    LClock::AdvanceForTesting(2 * 60);
+    Clock::AdvanceForTesting(2 * 60);
     SetScreenSaverActive(true);  // 09:07:00
-    ASSERT_TRUE(ProcessEventsUntil([&] { return window->IdleMonitor().ScreenLocked(); }, 5000));
-    LClock::AdvanceForTesting(20 * 60);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return window->IdleRules().ScreenLocked(); }, 5000));
+    Clock::AdvanceForTesting(20 * 60);
     desktop.PressKey();  // typed into the lock screen: not activity
-    LClock::AdvanceForTesting(10 * 60 + 1);
+    Clock::AdvanceForTesting(10 * 60 + 1);
     window->OnTimer(2);  // the idle check
     EXPECT_EQ(DayEntries("2024-03-14"),
               (std::vector<TimeSheetEntry>{{"2024-03-14", "tester", design, "09:00:00", 7 * 60, ""}}));
@@ -123,7 +123,7 @@ const QString kNotificationsPath = QStringLiteral("/org/freedesktop/Notification
 // posted, replaced by the next one, and its "keep" action answered.
 TEST_F(SessionServicesTest, TheReturnFromIdleIsNotifiedWithItsChoices) {
     ASSERT_TRUE(bus.StartMock(QStringLiteral("notification_daemon"), kNotifications));
-    LDBusNotifier notifier(bus.Connection());
+    DBusNotifier notifier(bus.Connection());
     window->SetNotifier(&notifier);
     auto notifyCalls = [&] {
         std::vector<QVariantList> calls;
@@ -132,9 +132,9 @@ TEST_F(SessionServicesTest, TheReturnFromIdleIsNotifiedWithItsChoices) {
         return calls;
     };
 
-    LClock::AdvanceForTesting(10 * 60);
+    Clock::AdvanceForTesting(10 * 60);
     desktop.Click();  // 09:10:00
-    LClock::AdvanceForTesting(40 * 60);
+    Clock::AdvanceForTesting(40 * 60);
     window->OnTimer(2);
     desktop.PressKey();  // 09:50:00: resumed
     ASSERT_TRUE(ProcessEventsUntil([&] { return notifier.ShownId() != 0; }, 5000));
@@ -157,13 +157,13 @@ TEST_F(SessionServicesTest, TheReturnFromIdleIsNotifiedWithItsChoices) {
     // The next idle spell's notification replaces the first. Kept after the
     // user stopped the resumed period, the spell becomes an entry of its own.
     const uint firstId = notifier.ShownId();
-    LClock::AdvanceForTesting(40 * 60);
+    Clock::AdvanceForTesting(40 * 60);
     window->OnTimer(2);  // recorded 09:10 to 09:50 (the last activity)
-    LClock::AdvanceForTesting(5 * 60);
+    Clock::AdvanceForTesting(5 * 60);
     desktop.PressKey();  // 10:35:00
     ASSERT_TRUE(ProcessEventsUntil([&] { return notifyCalls().size() == 2; }, 5000));
     EXPECT_EQ(notifyCalls()[1][1].toUInt(), firstId) << "replaces the first";
-    LClock::AdvanceForTesting(60);
+    Clock::AdvanceForTesting(60);
     Command(kCmdStopTask);
     ASSERT_TRUE(bus.EmitSignal(kNotifications, kNotificationsPath, kNotifications, QStringLiteral("ActionInvoked"),
                                QStringLiteral("us"), {firstId, QStringLiteral("keep")}));
@@ -191,11 +191,11 @@ TEST_F(MainWindowTest, ThePortalsShortcutTogglesTheCurrentTask) {
     const QByteArray display = qgetenv("DISPLAY");
     qunsetenv("DISPLAY");
     const auto restoreDisplay = qScopeGuard([&] { if (!display.isEmpty()) qputenv("DISPLAY", display); });
-    LSessionDesktopInput input(bus.Connection());
+    SessionDesktopInput input(bus.Connection());
     const auto closeWindow = qScopeGuard([&] { window.reset(); });  // before the input it uses
 
     const std::string design = AddAcmeWithDesign();
-    SetSetting("Settings", "CurrentTaskHotKey", std::to_string(PackHotKey(LHotKey{45, kHotKeyControl, 'K'})));
+    SetSetting("Settings", "CurrentTaskHotKey", std::to_string(PackHotKey(HotKey{45, kHotKeyControl, 'K'})));
     SetFlagSetting("Settings", "CurrentTaskHotKeyInUse", true);
     Open(false, &input);
     SelectTask(design);
@@ -215,7 +215,7 @@ TEST_F(MainWindowTest, ThePortalsShortcutTogglesTheCurrentTask) {
     };
     ASSERT_TRUE(activate());
     ASSERT_TRUE(ProcessEventsUntil([&] { return window->Tracker().IsRunning(); }, 5000));
-    LClock::AdvanceForTesting(90);
+    Clock::AdvanceForTesting(90);
     ASSERT_TRUE(activate());
     ASSERT_TRUE(ProcessEventsUntil([&] { return !window->Tracker().IsRunning(); }, 5000));
     EXPECT_EQ(DayEntries("2024-03-14"),

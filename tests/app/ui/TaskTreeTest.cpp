@@ -5,7 +5,7 @@
 
 #include "MainWindowFixture.h"
 #include "app/MainCommands.h"
-#include "store/LClock.h"
+#include "store/Clock.h"
 #include "store/SettingsStore.h"
 #include "toolkit/LTreeView.h"
 
@@ -33,7 +33,7 @@ protected:
         Command(kCmdAccountChanged);
     }
     bool Flag(const std::string& taskId, const char* mark) {
-        LDataStoreRecord record;
+        Record record;
         return record.Open(data.store.tasks, taskId) && record.GetBool(mark, false);
     }
     // F2 on the selected item, the text typed over the old one, Return.
@@ -93,7 +93,7 @@ TEST_F(TaskTreeTest, ClosingABaseTaskRecordsItsRunningSubTaskAndReopeningClearsT
     Open();
     SelectTask(build);
     Command(kCmdStartSelected);
-    LClock::AdvanceForTesting(120);
+    Clock::AdvanceForTesting(120);
     SelectTask(gamma);
     Command(kCmdMarkClosed);
     EXPECT_EQ(DayEntries("2024-03-14"),
@@ -146,7 +146,7 @@ TEST_F(TaskTreeTest, DeletingATaskRemovesItsSubtreeAndEntries) {
     Open();
     SelectTask(gamma);
     Command(kCmdStartSelected);
-    LClock::AdvanceForTesting(60);
+    Clock::AdvanceForTesting(60);
     prompter.AnswerMessage("Delete");
     Command(kCmdDeleteTask);
     EXPECT_EQ(prompter.LastMessage().text,
@@ -175,13 +175,13 @@ TEST_F(TaskTreeTest, RenamingKeepsTheRunningPeriodAndRenamesTheSubtree) {
     Open();
     SelectTask(gamma);
     Command(kCmdStartSelected);
-    LClock::AdvanceForTesting(45);
+    Clock::AdvanceForTesting(45);
 
     RenameInPlace("  Gamma Ray ");
     EXPECT_TRUE(DayEntries("2024-03-14").empty());
     EXPECT_TRUE(window->IsItemEnabled(kStopButton));
     EXPECT_EQ(window->GetItemText(kStatusText), "Active:\nGamma Ray\nStarted: 09:00:00");
-    LDataStoreRecord child;
+    Record child;
     ASSERT_TRUE(child.Open(data.store.tasks, gammaOne));
     EXPECT_EQ(child.GetText(kFieldFullName, ""), "Gamma Ray>Gamma One");
     EXPECT_EQ(window->SelectedTaskId(), gamma);
@@ -202,7 +202,7 @@ TEST_F(TaskTreeTest, RenamingKeepsTheRunningPeriodAndRenamesTheSubtree) {
     Command(kCmdEditTask);
     EXPECT_EQ(window->GetItemText(kStatusText), "Active:\nGamma Rays\nStarted: 09:00:00");
 
-    LClock::AdvanceForTesting(15);
+    Clock::AdvanceForTesting(15);
     Command(kStopButton);
     EXPECT_EQ(DayEntries("2024-03-14"),
               (std::vector<TimeSheetEntry>{{"2024-03-14", "tester", gamma, "09:00:00", 60, ""}}));

@@ -127,11 +127,11 @@ TEST_F(WindowKeysTest, TheAccountListIsAChildOfTheMainWindowAndClosesWithItsKeys
         EXPECT_TRUE(list->isWindow());
         QAction* close = nullptr;
         for (QAction* action : list->findChildren<QAction*>())
-            if (action->data().toInt() == LFTAccountListWindow::kCloseWindow) close = action;
+            if (action->data().toInt() == AccountListWindow::kCloseWindow) close = action;
         ASSERT_NE(close, nullptr);
         EXPECT_EQ(close->shortcuts(),
                   (QList<QKeySequence>{QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}));
-        d.Command(LFTAccountListWindow::kCloseWindow);
+        d.Command(AccountListWindow::kCloseWindow);
         EXPECT_FALSE(d.IsOpen());
     });
     Command(kCmdListAccounts);

@@ -15,7 +15,7 @@
 
 namespace {
 
-using Dlg = LEmailSendSettingsDlg;
+using Dlg = EmailSettingsDialog;
 
 std::string ScreenshotPath(const std::string& name) {
     return std::string(SW_BINARY_DIR) + "/screenshots/" + name + ".png";
@@ -200,18 +200,18 @@ TEST_F(DeliveryDialogs, EmailSettingsWarnBeforeAPasswordWouldTravelUnencrypted) 
 
 TEST_F(DeliveryDialogs, FaxSettingsStoreTheDomainWithoutALeadingAtSign) {
     SetSetting("Fax", "Gateway", "old.example.net");
-    EXPECT_TRUE(Run<LFaxSettingsDlg>([&](WindowDriver& d) {
-        EXPECT_EQ(d.Window().GetItemText(LFaxSettingsDlg::kGateway), "old.example.net");
-        EXPECT_NE(d.Window().GetItemText(LFaxSettingsDlg::kGatewaysLink).find("Click here to see recommended gateways"),
+    EXPECT_TRUE(Run<FaxSettingsDialog>([&](WindowDriver& d) {
+        EXPECT_EQ(d.Window().GetItemText(FaxSettingsDialog::kGateway), "old.example.net");
+        EXPECT_NE(d.Window().GetItemText(FaxSettingsDialog::kGatewaysLink).find("Click here to see recommended gateways"),
                   std::string::npos);
         ASSERT_TRUE(SaveScreenshot(d.Window(), ScreenshotPath("fax-settings-dialog")));
         for (const char* refused : {"", "faxgateway", "@"}) {
-            d.Type(LFaxSettingsDlg::kGateway, refused);
+            d.Type(FaxSettingsDialog::kGateway, refused);
             EXPECT_FALSE(d.PressOK()) << refused;
-            ExpectBalloon(LFaxSettingsDlg::kGateway, "", kFaxGatewayMessage);
+            ExpectBalloon(FaxSettingsDialog::kGateway, "", kFaxGatewayMessage);
         }
         EXPECT_EQ(GetSetting("Fax", "Gateway", ""), "old.example.net");
-        d.Type(LFaxSettingsDlg::kGateway, "@fax.example.com");
+        d.Type(FaxSettingsDialog::kGateway, "@fax.example.com");
         EXPECT_TRUE(d.PressOK());
     }));
     EXPECT_EQ(GetSetting("Fax", "Gateway", ""), "fax.example.com");
@@ -222,8 +222,8 @@ TEST_F(DeliveryDialogs, SettingsThatCannotBeSavedAreShownAndTheDialogStays) {
     TmpfsMount readOnly(SettingsFolder());
     if (!readOnly.Mounted()) GTEST_SKIP() << readOnly.Problem();
     ASSERT_TRUE(readOnly.MakeReadOnly());
-    EXPECT_FALSE(Run<LFaxSettingsDlg>([&](WindowDriver& d) {
-        d.Type(LFaxSettingsDlg::kGateway, "fax.example.com");
+    EXPECT_FALSE(Run<FaxSettingsDialog>([&](WindowDriver& d) {
+        d.Type(FaxSettingsDialog::kGateway, "fax.example.com");
         EXPECT_FALSE(d.PressOK());
         EXPECT_EQ(prompter.LastMessage().text, "The fax settings could not be saved: the folder is not writable.");
         EXPECT_TRUE(d.IsOpen());
@@ -243,22 +243,22 @@ TEST_F(DeliveryDialogs, TheEmailPromptChecksTheListAndRemembersItOnlyWhenAsked) 
     std::string addresses, comment;
     auto send = [&](const std::function<void(WindowDriver&)>& script) {
         prompter.OnNextModal(script);
-        LEmailPromptDlg prompt(nullptr);
+        EmailPromptDialog prompt(nullptr);
         const bool sent = prompt.DoModal() == IDOK;
         addresses = prompt.Addresses();
         comment = prompt.Comment();
         return sent;
     };
     EXPECT_TRUE(send([&](WindowDriver& d) {
-        EXPECT_EQ(d.Window().GetItemText(LEmailPromptDlg::kAddresses), "ann@example.com");
-        EXPECT_TRUE(d.Window().IsItemChecked(LEmailPromptDlg::kRemember));
+        EXPECT_EQ(d.Window().GetItemText(EmailPromptDialog::kAddresses), "ann@example.com");
+        EXPECT_TRUE(d.Window().IsItemChecked(EmailPromptDialog::kRemember));
         for (const char* refused : {"", "ann@example.com,bob", "ann@example.c", "ann..lee@example.com"}) {
-            d.Type(LEmailPromptDlg::kAddresses, refused);
+            d.Type(EmailPromptDialog::kAddresses, refused);
             EXPECT_FALSE(d.PressOK()) << refused;
-            ExpectBalloon(LEmailPromptDlg::kAddresses, "", "Please enter a valid email address");
+            ExpectBalloon(EmailPromptDialog::kAddresses, "", "Please enter a valid email address");
         }
-        d.Type(LEmailPromptDlg::kAddresses, "ann@example.com; bob@example.org");
-        d.Type(LEmailPromptDlg::kComment, "Hi,\nthe March hours.");
+        d.Type(EmailPromptDialog::kAddresses, "ann@example.com; bob@example.org");
+        d.Type(EmailPromptDialog::kComment, "Hi,\nthe March hours.");
         ASSERT_TRUE(SaveScreenshot(d.Window(), ScreenshotPath("email-prompt")));
         EXPECT_TRUE(d.PressOK());
     }));
@@ -267,51 +267,51 @@ TEST_F(DeliveryDialogs, TheEmailPromptChecksTheListAndRemembersItOnlyWhenAsked) 
     EXPECT_EQ(GetSetting("Settings", "ReportEmail", ""), "ann@example.com; bob@example.org");
 
     EXPECT_TRUE(send([](WindowDriver& d) {
-        d.Type(LEmailPromptDlg::kAddresses, "carl@example.net");
-        d.Click(LEmailPromptDlg::kRemember);
+        d.Type(EmailPromptDialog::kAddresses, "carl@example.net");
+        d.Click(EmailPromptDialog::kRemember);
         EXPECT_TRUE(d.PressOK());
     }));
     EXPECT_EQ(addresses, "carl@example.net");
     EXPECT_FALSE(send([](WindowDriver& d) {
-        EXPECT_EQ(d.Window().GetItemText(LEmailPromptDlg::kAddresses), "");
-        EXPECT_FALSE(d.Window().IsItemChecked(LEmailPromptDlg::kRemember));
+        EXPECT_EQ(d.Window().GetItemText(EmailPromptDialog::kAddresses), "");
+        EXPECT_FALSE(d.Window().IsItemChecked(EmailPromptDialog::kRemember));
         d.PressCancel();
     }));
 }
 
 TEST_F(DeliveryDialogs, TheFaxPromptTakesDigitsOnlyAndAsksForAGatewayWhenThereIsNone) {
     SetSetting("Settings", "ReportFax", "5550000");
-    EXPECT_TRUE(Run<LFaxNumberDlg>([&](WindowDriver& d) {
-        EXPECT_EQ(d.Window().GetItemText(LFaxNumberDlg::kNumber), "5550000");
-        EXPECT_TRUE(d.Window().IsItemChecked(LFaxNumberDlg::kRemember));
+    EXPECT_TRUE(Run<FaxNumberDialog>([&](WindowDriver& d) {
+        EXPECT_EQ(d.Window().GetItemText(FaxNumberDialog::kNumber), "5550000");
+        EXPECT_TRUE(d.Window().IsItemChecked(FaxNumberDialog::kRemember));
         const std::pair<const char*, const char*> refused[] = {
             {"", "Please enter the fax number"},
             {"(555) 1234", "Please enter only numbers as the fax number."},
             {"555-1234", "Please enter only numbers as the fax number."},
         };
         for (const auto& [number, message] : refused) {
-            d.Type(LFaxNumberDlg::kNumber, number);
+            d.Type(FaxNumberDialog::kNumber, number);
             EXPECT_FALSE(d.PressOK()) << number;
-            ExpectBalloon(LFaxNumberDlg::kNumber, "", message);
+            ExpectBalloon(FaxNumberDialog::kNumber, "", message);
         }
-        d.Type(LFaxNumberDlg::kNumber, "5551234");
-        d.Click(LFaxNumberDlg::kRemember);
+        d.Type(FaxNumberDialog::kNumber, "5551234");
+        d.Click(FaxNumberDialog::kRemember);
         ASSERT_TRUE(SaveScreenshot(d.Window(), ScreenshotPath("fax-prompt")));
         // No gateway yet: the fax settings open; cancelling them keeps the prompt open.
         prompter.OnNextModal([](WindowDriver& settings) { settings.PressCancel(); });
         EXPECT_FALSE(d.PressOK());
         prompter.OnNextModal([](WindowDriver& settings) {
-            settings.Type(LFaxSettingsDlg::kGateway, "fax.example.com");
+            settings.Type(FaxSettingsDialog::kGateway, "fax.example.com");
             EXPECT_TRUE(settings.PressOK());
         });
         EXPECT_TRUE(d.PressOK());
-        EXPECT_EQ(d.As<LFaxNumberDlg>().Number(), "5551234");
+        EXPECT_EQ(d.As<FaxNumberDialog>().Number(), "5551234");
     }));
     EXPECT_EQ(GetSetting("Fax", "Gateway", ""), "fax.example.com");
     EXPECT_EQ(GetSetting("Settings", "ReportFax", ""), "5550000") << "unticked: the earlier number stays";
 
-    EXPECT_TRUE(Run<LFaxNumberDlg>([](WindowDriver& d) {
-        d.Type(LFaxNumberDlg::kNumber, "5559999");
+    EXPECT_TRUE(Run<FaxNumberDialog>([](WindowDriver& d) {
+        d.Type(FaxNumberDialog::kNumber, "5559999");
         EXPECT_TRUE(d.PressOK()) << "a gateway is set: no settings dialog";
     }));
     EXPECT_EQ(GetSetting("Settings", "ReportFax", ""), "5559999");

@@ -4,7 +4,7 @@
 #include "reports/ui/ReportSending.h"
 #include "delivery/ui/DeliverySettingsDialogs.h"
 #include "delivery/ui/SendPrompts.h"
-#include "store/LClock.h"
+#include "store/Clock.h"
 #include "store/SettingsStore.h"
 #include "support/PdfInspect.h"
 #include "support/StandInSendmail.h"
@@ -26,9 +26,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class MarchReport : public LReportBase {
+class MarchReport : public Report {
 public:
-    MarchReport() : LReportBase({{"Task", 20, kAlignLeft, true}, {"Time", 10, kAlignRight, false}}) {}
+    MarchReport() : Report({{"Task", 20, kAlignLeft, true}, {"Time", 10, kAlignRight, false}}) {}
     void Build() override {
         SetTitle("Task Activity Report");
         SetSubtitle("1 March 2026 - 31 March 2026");
@@ -64,9 +64,9 @@ protected:
         report.Build();
         SetFlagSetting("Email", "UseSendMail", true);
         SetSetting("Email", "ReplyToEmail", "me@example.net");
-        LClock::SetForTesting(1772712000);  // 5 March 2026, 12:00 UTC
+        Clock::SetForTesting(1772712000);  // 5 March 2026, 12:00 UTC
     }
-    void TearDown() override { LClock::UseSystemClock(); }
+    void TearDown() override { Clock::UseSystemClock(); }
 
     std::string CacheFolder() const { return home.CacheHome() + "/com.orvanesoft.stintwise"; }
     std::vector<std::string> PdfsInCache() const {
@@ -81,8 +81,8 @@ protected:
     }
     static void Prompt(ScriptedPrompter& prompter, const std::string& addresses, const std::string& comment) {
         prompter.OnNextModal([=](WindowDriver& d) {
-            d.Type(LEmailPromptDlg::kAddresses, addresses);
-            d.Type(LEmailPromptDlg::kComment, comment);
+            d.Type(EmailPromptDialog::kAddresses, addresses);
+            d.Type(EmailPromptDialog::kComment, comment);
             EXPECT_TRUE(d.PressOK());
         });
     }
@@ -154,9 +154,9 @@ TEST_F(ReportSending, CancellingThePromptSendsNothing) {
 
 TEST_F(ReportSending, AFaxAsksForTheGatewayThenSendsThePdfToIt) {
     prompter.OnNextModal([this](WindowDriver& d) {
-        d.Type(LFaxNumberDlg::kNumber, "5551234");
+        d.Type(FaxNumberDialog::kNumber, "5551234");
         prompter.OnNextModal([](WindowDriver& settings) {
-            settings.Type(LFaxSettingsDlg::kGateway, "@fax.example.com");
+            settings.Type(FaxSettingsDialog::kGateway, "@fax.example.com");
             EXPECT_TRUE(settings.PressOK());
         });
         EXPECT_TRUE(d.PressOK());

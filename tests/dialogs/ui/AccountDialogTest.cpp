@@ -10,8 +10,8 @@
 
 namespace {
 
-using AD = LFTAccountDialog;
-using AL = LFTAccountListWindow;
+using AD = AccountDialog;
+using AL = AccountListWindow;
 
 class AccountDialogs : public DialogTest {
 protected:
@@ -73,7 +73,7 @@ TEST_F(AccountDialogs, RefusesInTheFixedOrderWithABalloonAtTheField) {
 }
 
 TEST_F(AccountDialogs, NewAccountProposesTheDefaultRateAndAcceptsZero) {
-    LDataStoreRecord options;
+    Record options;
     options.OpenOrCreate(store.options, kOptionsRecord);
     options.SetInt64("DefaultHourlyRate", 1250);
     options.Commit();

@@ -3,9 +3,9 @@
 // What every dialog test needs: a data store in a temporary home (login name
 // "tester"), the scripted prompter, a fixed clock in a fixed time zone, and
 // the running-task state over the same store.
-#include "tracking/ActiveTask.h"
-#include "store/LClock.h"
-#include "tracking/TrackingData.h"
+#include "tracking/RunningTask.h"
+#include "store/Clock.h"
+#include "tracking/StoredTracking.h"
 #include "support/TestDataStore.h"
 #include "support/ui/ScriptedPrompter.h"
 #include "tracking/TimeZone.h"
@@ -16,7 +16,7 @@ inline constexpr std::time_t kMarch11At13 = 1710162000;  // 2024-03-11 13:00:00 
 inline constexpr int kHour = 3600;
 
 // Questions the running-task state asks (none in these tests).
-struct NoQuestions : LQuestioner {
+struct NoQuestions : Questioner {
     std::size_t Ask(const std::string& title, const std::string&, const std::vector<std::string>&) override {
         ADD_FAILURE() << "unexpected question " << title;
         return 0;
@@ -26,24 +26,24 @@ struct NoQuestions : LQuestioner {
 class DialogTest : public ::testing::Test {
 protected:
     explicit DialogTest(const char* zone = "UTC", std::time_t now = kMarch11At13) : zone_(zone) {
-        LClock::SetForTesting(now);
+        Clock::SetForTesting(now);
     }
-    ~DialogTest() override { LClock::UseSystemClock(); }
+    ~DialogTest() override { Clock::UseSystemClock(); }
 
     // Starts a period on the task now (the clock's time).
     void StartTask(const std::string& taskId) {
         ASSERT_TRUE(tracker.MakeCurrentTask(taskId));
-        ASSERT_EQ(tracker.StartCurrentTask(), LStartOutcome::Started);
+        ASSERT_EQ(tracker.StartCurrentTask(), StartOutcome::Started);
     }
     void SetTaskField(const std::string& id, const std::string& field, const std::string& value) {
-        LDataStoreRecord task;
+        Record task;
         ASSERT_TRUE(task.Open(data.store.tasks, id));
         task.SetText(field, value);
         task.Commit();
     }
     std::string FieldOf(const std::string& list, const std::string& record, const std::string& field) {
-        LDataStoreRecord loaded;
-        const LFileStoreListBase& folder = list == "Tasks" ? data.store.tasks : data.store.accounts;
+        Record loaded;
+        const RecordList& folder = list == "Tasks" ? data.store.tasks : data.store.accounts;
         if (!loaded.Open(folder, record)) return "<missing>";
         return loaded.GetTextAll(field, "<absent>");
     }
@@ -52,7 +52,7 @@ protected:
     TestDataStore data;
     const DataStore& store = data.store;
     ScriptedPrompter prompter;
-    LDataStoreTracking tracking{data.store};
+    StoredTracking tracking{data.store};
     NoQuestions noQuestions;
-    LActiveTask tracker{tracking, noQuestions, "tester"};
+    RunningTask tracker{tracking, noQuestions, "tester"};
 };

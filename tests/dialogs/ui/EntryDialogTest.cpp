@@ -9,8 +9,8 @@
 
 namespace {
 
-using ED = LEntryDialog;
-constexpr LDate kMarch11{2024, 3, 11};
+using ED = EntryDialog;
+constexpr Date kMarch11{2024, 3, 11};
 
 class EntryDialogs : public DialogTest {
 protected:
@@ -98,9 +98,9 @@ TEST_F(EntryDialogs, EditedEntryOfAClosedTaskStillShowsItsTask) {
 
 TEST_F(EntryDialogs, ChecksRunInTheirFixedOrder) {
     Store("10:00:00", kHour);
-    LClock::SetForTesting(kMarch11At13 - kHour);
+    Clock::SetForTesting(kMarch11At13 - kHour);
     StartTask(build);  // running since 12:00
-    LClock::SetForTesting(kMarch11At13);
+    Clock::SetForTesting(kMarch11At13);
 
     TimeSheetEntry entry = NewEntry();
     entry.task = "99";  // no such task: nothing is chosen
@@ -321,13 +321,13 @@ protected:
 }  // namespace
 
 TEST_F(EntryDialogsAcrossDaylightSaving, RunningPeriodIsComparedInRealTime) {
-    LClock::SetForTesting(kLondonMarch31Midnight + 2700);  // 00:45 GMT
+    Clock::SetForTesting(kLondonMarch31Midnight + 2700);  // 00:45 GMT
     StartTask(build);
-    LClock::SetForTesting(kLondonMarch31At10);
+    Clock::SetForTesting(kLondonMarch31At10);
     TimeSheetEntry entry = NewEntry();
     entry.date = "2024-03-31";
     prompter.OnNextModal([&](WindowDriver& d) {
-        EXPECT_EQ(d.Window().GetItemDate(kEntryDate), (LDate{2024, 3, 31}));
+        EXPECT_EQ(d.Window().GetItemDate(kEntryDate), (Date{2024, 3, 31}));
         Period(d, 3 * kHour, 3 * kHour + 600);  // 03:00 BST lies inside the running period
         EXPECT_FALSE(d.PressOK());
         EXPECT_EQ(prompter.LastMessage().text,

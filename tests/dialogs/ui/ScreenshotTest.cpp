@@ -29,22 +29,22 @@ protected:
 }  // namespace
 
 TEST_F(Screenshots, AccountDialog) {
-    LFTAccountDialog dialog(nullptr, store, "Acme Corporation");
+    AccountDialog dialog(nullptr, store, "Acme Corporation");
     EXPECT_TRUE(SaveScreenshot(dialog, ScreenshotPath("dialog-account.png")));
 }
 
 TEST_F(Screenshots, AccountListWindow) {
-    LFTAccountListWindow window(nullptr, store, false);
+    AccountListWindow window(nullptr, store, false);
     EXPECT_TRUE(SaveScreenshot(window, ScreenshotPath("dialog-account-list.png")));
 }
 
 TEST_F(Screenshots, TaskDialog) {
-    LTaskDialog dialog(nullptr, store, base, "");
+    TaskDialog dialog(nullptr, store, base, "");
     EXPECT_TRUE(SaveScreenshot(dialog, ScreenshotPath("dialog-task.png")));
 }
 
 TEST_F(Screenshots, EntryDialog) {
     TimeSheetEntry entry{"2024-03-11", "tester", base, "09:00:00", 5400, "Reviewed the sketches with the client"};
-    LEntryDialog dialog(nullptr, store, tracker, entry, true);
+    EntryDialog dialog(nullptr, store, tracker, entry, true);
     EXPECT_TRUE(SaveScreenshot(dialog, ScreenshotPath("dialog-entry.png")));
 }

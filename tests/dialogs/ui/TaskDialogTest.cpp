@@ -7,7 +7,7 @@
 
 namespace {
 
-using TD = LTaskDialog;
+using TD = TaskDialog;
 
 class TaskDialogs : public DialogTest {
 protected:
@@ -200,13 +200,13 @@ TEST_F(TaskDialogs, AccountsButtonPicksAnAccountInTheList) {
     });
     prompter.OnNextModal([this](WindowDriver& d) {
         data.AddAccount("Initech", 100);  // as if added in the list
-        auto& list = d.As<LFTAccountListWindow>();
+        auto& list = d.As<AccountListWindow>();
         list.Refill();
         for (int row = 0; row < list.List().GetRowCount(); ++row)
             list.List().SelectRow(row, list.List().GetCellText(row, 0) == "Initech");
-        d.Command(LFTAccountListWindow::kSelectAccount);
+        d.Command(AccountListWindow::kSelectAccount);
     });
-    prompter.OnNextModal([](WindowDriver& d) { d.Command(LFTAccountListWindow::kCloseWindow); });
+    prompter.OnNextModal([](WindowDriver& d) { d.Command(AccountListWindow::kCloseWindow); });
     EXPECT_TRUE(RunTaskDialog(nullptr, store, id, ""));
     EXPECT_EQ(Task(id).account, "Initech");
 }

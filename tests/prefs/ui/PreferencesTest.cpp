@@ -12,7 +12,7 @@
 #include "support/ui/ScriptedPrompter.h"
 #include "system/RunAtLogin.h"
 #include "system/ui/X11DesktopInput.h"
-#include "system/ui/LKeyChangeDlg.h"
+#include "system/ui/KeyChangeDialog.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -25,8 +25,8 @@
 
 namespace {
 
-using General = LGeneralPage;
-using Other = LRegionalPage;
+using General = GeneralPage;
+using Other = RegionalPage;
 
 constexpr unsigned kKeyCodeK = 45;
 constexpr unsigned long kKeySymK = 'k';
@@ -55,7 +55,7 @@ protected:
     static void ShowPage(WindowDriver& sheet, int index) { sheet.As<LPropertySheet>().SetActivePage(index); }
 
     std::string Option(const std::string& field) {
-        LDataStoreRecord options;
+        Record options;
         options.OpenOrCreate(data.store.options, kOptionsRecord);
         return options.GetText(field, "(absent)");
     }
@@ -142,7 +142,7 @@ TEST_F(PreferencesTest, EditedValuesAreStoredAndShownAgainNextTime) {
     // Shown again in the new format once the caller has reloaded the regional
     // settings (start-up has set "Init" long before).
     {
-        LDataStoreRecord options;
+        Record options;
         options.OpenOrCreate(data.store.options, kOptionsRecord);
         options.SetText("Init", "1");
     }
@@ -250,13 +250,13 @@ TEST_F(PreferencesTest, ADigitChangeIsAskedAndRescalesTheRatesOnlyWhenConfirmed)
     data.AddAccount("Acme", 2550);
     const std::string task = data.AddTask("Design", "Acme");
     {
-        LDataStoreRecord record;
+        Record record;
         ASSERT_TRUE(record.Open(data.store.tasks, task));
         record.SetInt64(kFieldHourlyRate, 1999);
         record.Commit();
     }
     auto accountRate = [&] {
-        LDataStoreRecord account;
+        Record account;
         EXPECT_TRUE(account.Open(data.store.accounts, "Acme"));
         return account.GetInt64(kFieldHourlyRate, -99);
     };
@@ -291,7 +291,7 @@ TEST_F(PreferencesTest, ADigitChangeIsAskedAndRescalesTheRatesOnlyWhenConfirmed)
     EXPECT_TRUE(Run(chooseDigits(2, "$")));
     EXPECT_EQ(StoredCurrencyDigits(data.store), 2);
     EXPECT_EQ(accountRate(), 2500);
-    LDataStoreRecord record;
+    Record record;
     ASSERT_TRUE(record.Open(data.store.tasks, task));
     EXPECT_EQ(record.GetInt64(kFieldHourlyRate, -99), 1900) << "task rates follow the digits too";
     EXPECT_EQ(prompter.Messages().size(), 3u);
@@ -317,7 +317,7 @@ TEST_F(PreferencesTest, SetHotkeyStoresTheKeyAtOnceAndCancellingTheSheetKeepsIt)
     });
     EXPECT_FALSE(RunPreferences(nullptr, data.store, input));
     EXPECT_EQ(UnpackHotKey(GetIntSetting("Settings", "CurrentTaskHotKey", 0)),
-              (LHotKey{kKeyCodeK, kHotKeyControl | kHotKeyShift, 'K'}));
+              (HotKey{kKeyCodeK, kHotKeyControl | kHotKeyShift, 'K'}));
 
     // Reopened, the page shows the stored key.
     EXPECT_FALSE(Run([](WindowDriver& sheet, WindowDriver&, WindowDriver& other) {
@@ -345,7 +345,7 @@ private:
 
 TEST_F(PreferencesTest, WithoutAnXDisplayIdleStopAndTheHotKeySayTheyAreUnavailable) {
     NoDisplay noDisplay;
-    LX11DesktopInput desktop;
+    X11DesktopInput desktop;
     ASSERT_FALSE(desktop.IsAvailable());
     const std::string reason = "Idle stop and the hot key are unavailable: there is no X display (DISPLAY is not set).";
     ASSERT_EQ(desktop.UnavailableReason(), reason);

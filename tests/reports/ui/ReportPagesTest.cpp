@@ -8,18 +8,18 @@
 #include <cstdlib>
 #include <regex>
 
-#include "reports/LReportTasks.h"
-#include "reports/LReportTimeSheet.h"
+#include "reports/TaskActivityReport.h"
+#include "reports/TimeSheetReport.h"
 #include "reports/ui/ReportPages.h"
 #include "support/LockHolder.h"
 #include "support/PdfInspect.h"
 #include "support/TempHome.h"
 
 namespace {
-class SampleReport : public LReportBase {
+class SampleReport : public Report {
 public:
     explicit SampleReport(std::vector<ReportColumn> columns = TaskReportColumns())
-        : LReportBase(std::move(columns)) {
+        : Report(std::move(columns)) {
         SetTitle("Task Activity Report");
         SetSubtitle("Task activity for the period: 03/01/26 to 03/31/26");
         SetAccountLine("Acme Corporation");
@@ -36,7 +36,7 @@ std::string PdfPath(const TempHome& home, const std::string& name) {
     return std::string(keep ? keep : home.Path()) + "/" + name + ".pdf";
 }
 
-void AddNumberedRows(LReportBase& report, int count) {
+void AddNumberedRows(Report& report, int count) {
     for (int i = 1; i <= count; ++i)
         report.AddRow(kRowNormal, {" Task " + std::to_string(i), "", "1", "0:10:00", "$10.00"});
 }

@@ -10,15 +10,15 @@
 #include <filesystem>
 #include <regex>
 
-#include "reports/LReportTasks.h"
-#include "reports/LReportTimeSheet.h"
-#include "reports/ui/LReportPeriodDlg.h"
-#include "reports/ui/LReportViewWindow.h"
+#include "reports/TaskActivityReport.h"
+#include "reports/TimeSheetReport.h"
+#include "reports/ui/ReportPeriodDialog.h"
+#include "reports/ui/ReportWindow.h"
 #include "reports/ui/ReportCommands.h"
 #include "reports/ui/ReportPages.h"
 #include "tracking/EntryTime.h"
-#include "store/LClock.h"
-#include "store/LRecordStore.h"
+#include "store/Clock.h"
+#include "store/RecordStore.h"
 #include "store/SettingsStore.h"
 #include "tracking/TaskIndex.h"
 #include "support/LockHolder.h"
@@ -32,8 +32,8 @@
 namespace fs = std::filesystem;
 
 namespace {
-using Dlg = LReportPeriodDlg;
-using Win = LReportViewWindow;
+using Dlg = ReportPeriodDialog;
+using Win = ReportWindow;
 
 const std::string kScreenshots = ScreenshotFile("");
 
@@ -42,7 +42,7 @@ std::time_t At(const std::string& date, const std::string& time = "12:00:00") {
 }
 
 std::string DateShown(const LWindow& window, int id) {
-    const LDate date = window.GetItemDate(id);
+    const Date date = window.GetItemDate(id);
     return DayText({date.year, date.month, date.day});
 }
 
@@ -52,7 +52,7 @@ std::vector<std::string> DropDownTexts(const LWindow& window, int id) {
     return texts;
 }
 
-void SetDates(WindowDriver& d, LDate first, LDate last) {
+void SetDates(WindowDriver& d, Date first, Date last) {
     d.SetDate(Dlg::kStartDate, first);
     d.SetDate(Dlg::kEndDate, last);
 }
@@ -61,12 +61,12 @@ void SetDates(WindowDriver& d, LDate first, LDate last) {
 struct ReportUi : ::testing::Test {
     ReportUi() {
         ForgetRememberedDates();
-        LClock::SetForTesting(At("2026-04-02"));
+        Clock::SetForTesting(At("2026-04-02"));
     }
-    ~ReportUi() override { LClock::UseSystemClock(); }
+    ~ReportUi() override { Clock::UseSystemClock(); }
 
     // Confirms the next period dialog with the days and the account.
-    void ConfirmNextPeriod(LDate first, LDate last, const std::string& account = "All") {
+    void ConfirmNextPeriod(Date first, Date last, const std::string& account = "All") {
         prompter.OnNextModal([=](WindowDriver& d) {
             d.ChooseText(Dlg::kAccountList, account);
             SetDates(d, first, last);
@@ -95,7 +95,7 @@ TEST_F(ReportUi, PresetsSetTheDaysFromTheClock) {
         {"2026-06-20", "Today", "2026-06-20", "2026-06-20"},
     };
     for (const Case& c : cases) {
-        LClock::SetForTesting(At(c.today));
+        Clock::SetForTesting(At(c.today));
         ReportPeriod period;
         prompter.OnNextModal([&](WindowDriver& d) {
             LWindow& w = d.Window();
@@ -317,7 +317,7 @@ TEST_F(ReportUi, TheWindowShowsTheHeadAndTheTableOnOneLinePerRow) {
 
 TEST_F(ReportUi, SaveAsPdfAndCsvFromTheWindow) {
     AddDesignWork(data);
-    LDataStoreRecord options;
+    Record options;
     options.OpenOrCreate(data.store.options, kOptionsRecord);
     options.SetInt("PaperSize", 1);  // Letter
     options.Commit();
@@ -508,7 +508,7 @@ TEST_F(ReportUi, Screenshots) {
     period.end = At(SampleReportData::kLastDay, "23:59:59");
     period.account = "All";
     period.task = "All";
-    LReportTasks tasks(reportData, period);
+    TaskActivityReport tasks(reportData, period);
     tasks.Build();
     const std::string tasksPdf = data.home.Path() + "/tasks.pdf";
     ASSERT_TRUE(RenderReportToPdf(tasks, tasksPdf, PaperSize::A4));
@@ -520,7 +520,7 @@ TEST_F(ReportUi, Screenshots) {
     period.start = At("2026-03-02", "00:00:00");
     period.end = At("2026-03-08", "23:59:59");
     period.account = SampleReportData::kClient;
-    LReportTimeSheet timeSheet(reportData, period);
+    TimeSheetReport timeSheet(reportData, period);
     timeSheet.Build();
     const std::string timeSheetPdf = data.home.Path() + "/timesheet.pdf";
     ASSERT_TRUE(RenderReportToPdf(timeSheet, timeSheetPdf, PaperSize::A4));

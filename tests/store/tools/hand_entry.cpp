@@ -11,20 +11,20 @@
 #include <string>
 
 #include "tracking/EntrySaving.h"
-#include "store/LClock.h"
+#include "store/Clock.h"
 
 namespace {
 
-struct FileData : LEntryCheckData {
+struct FileData : EntryCheckSource {
     TimeSheetFolders folders;
-    std::optional<LRunningPeriod> RunningPeriod() override { return std::nullopt; }
+    std::optional<RunningPeriod> CurrentPeriod() override { return std::nullopt; }
     std::vector<TimeSheetEntry> ReadDay(const std::string& user, const std::string& date) override {
         return ReadDayEntries(folders, user, date);
     }
     std::string TaskLabel(const std::string& taskId) override { return taskId; }
 };
 
-struct Yes : LQuestioner {
+struct Yes : Questioner {
     std::size_t Ask(const std::string&, const std::string&, const std::vector<std::string>&) override { return 0; }
 };
 
@@ -34,8 +34,8 @@ int Minutes(const char* text) {
     return hours * 3600 + minutes * 60;
 }
 
-LEntryForm Period(const std::string& date, int start, int end) {
-    LEntryForm form;
+EntryForm Period(const std::string& date, int start, int end) {
+    EntryForm form;
     form.date = *ReadStrictDate(date);
     form.taskId = 1;
     form.startSeconds = start;
@@ -52,9 +52,9 @@ int Move(FileData& data) {
     if (stored.date.empty()) return 1;
     for (int i = 0;; ++i) {
         const std::string date = i % 3 == 2 ? stored.date : (stored.date == "2024-03-07" ? "2024-03-08" : "2024-03-07");
-        LEntryForm form = Period(date, 9 * 3600, 9 * 3600 + 60 + i % 2 * 60);
+        EntryForm form = Period(date, 9 * 3600, 9 * 3600 + 60 + i % 2 * 60);
         form.notes = "M";
-        const LEntryVerdict verdict = StoreEntryForm(form, stored, &stored, data.folders, data, yes);
+        const EntryVerdict verdict = StoreEntryForm(form, stored, &stored, data.folders, data, yes);
         if (!verdict.Accepted()) return 1;
         stored = verdict.entry;
     }
@@ -64,7 +64,7 @@ int Move(FileData& data) {
 
 int main(int argc, char** argv) {
     if (argc < 4) return 2;
-    LClock::SetForTesting(1710162000);  // 2024-03-11 13:00:00 UTC
+    Clock::SetForTesting(1710162000);  // 2024-03-11 13:00:00 UTC
     FileData data;
     data.folders = {argv[1], argv[2]};
     const std::string command = argv[3];
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     if (command != "add" || argc != 7) return 2;
     const TimeSheetEntry opened{argv[4], "tester", "1", "", 0, ""};
     Yes yes;
-    const LEntryVerdict verdict =
+    const EntryVerdict verdict =
         StoreEntryForm(Period(argv[4], Minutes(argv[5]), Minutes(argv[6])), opened, nullptr, data.folders, data, yes);
     return verdict.Accepted() ? 0 : 3;
 }

@@ -10,14 +10,14 @@
 #include <unistd.h>
 
 #include "store/DataLocations.h"
-#include "store/LRecordStore.h"
+#include "store/RecordStore.h"
 #include "store/SettingsStore.h"
 #include "CrashLoopPayload.h"
 
 int main() {
-    LFileStoreListBase counterList(ApplicationDataFolder(), "Crash");
-    LFileStoreListBase newList(ApplicationDataFolder(), "CrashNew");
-    LDataStoreRecord counter;
+    RecordList counterList(ApplicationDataFolder(), "Crash");
+    RecordList newList(ApplicationDataFolder(), "CrashNew");
+    Record counter;
     counter.OpenOrCreate(counterList, "Counter");
     int round = std::max(1, counter.GetInt("Count", 0));
     for (;; ++round) {
@@ -29,7 +29,7 @@ int main() {
         SetIntSetting("Crash", "Count", round);
         for (int j = 0; j < 4; ++j) SetSetting("Crash", "S" + std::to_string(j), CrashLoopPayload(round, j));
 
-        LDataStoreRecord fresh;
+        Record fresh;
         fresh.CreateNew(newList);
         fresh.SetInt("Seq", round);
         fresh.SetText("Payload", CrashLoopPayload(round, 0));

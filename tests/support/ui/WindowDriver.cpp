@@ -56,7 +56,7 @@ void WindowDriver::ChooseText(int id, const std::string& text) {
     else combo->setCurrentIndex(index);
 }
 
-void WindowDriver::SetDate(int id, LDate date) {
+void WindowDriver::SetDate(int id, Date date) {
     if (auto* edit = qobject_cast<QDateEdit*>(Usable(id))) edit->setDate(QDate(date.year, date.month, date.day));
 }
 

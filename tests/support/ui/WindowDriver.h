@@ -27,7 +27,7 @@ public:
     void Click(int id);                           // push button, check box or radio
     void Choose(int id, int64_t value);           // drop-down item by value
     void ChooseText(int id, const std::string& text);
-    void SetDate(int id, LDate date);
+    void SetDate(int id, Date date);
     void SetTime(int id, int secondsSinceMidnight);
     void SetNumber(int id, int value);
     void Command(int command);                    // a menu or toolbar item (must be enabled)

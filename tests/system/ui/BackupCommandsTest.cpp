@@ -3,13 +3,13 @@
 #include "system/ui/BackupCommands.h"
 
 #include "../FolderFixtures.h"
-#include "store/LClock.h"
+#include "store/Clock.h"
 #include "store/SettingsStore.h"
 #include "support/TmpfsMount.h"
 #include "support/ui/Screenshot.h"
 #include "support/ui/ScriptedPrompter.h"
 #include "system/Restore.h"
-#include "system/ui/LBackupFolderDialog.h"
+#include "system/ui/BackupFolderDialog.h"
 #include "toolkit/LMainWindow.h"
 
 #include <QApplication>
@@ -22,7 +22,7 @@
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
-using D = LBackupFolderDialog;
+using D = BackupFolderDialog;
 
 namespace {
 
@@ -59,11 +59,11 @@ class BackupCommandsTest : public ::testing::Test {
 protected:
     BackupCommandsTest() {
         setenv("LOGNAME", "anna", 1);
-        LClock::SetForTesting(kMarch5Noon);
+        Clock::SetForTesting(kMarch5Noon);
         MakeSampleData(data, "anna");
         fs::create_directories(usb);
     }
-    ~BackupCommandsTest() override { LClock::UseSystemClock(); }
+    ~BackupCommandsTest() override { Clock::UseSystemClock(); }
 
     // A backup folder's tree without its marker (checked on its own).
     static TreeSnapshot WithoutMarker(const std::string& folder) {
@@ -101,7 +101,7 @@ TEST_F(BackupCommandsTest, BacksUpIntoTheDatedFolderAndKeepsTheChoice) {
 
     // Later the same day to a drive chosen with "Select Drive": the same folder is reused.
     WriteFileBytes(data + "/Accounts/Later.dat", "Name=Later\n");
-    LClock::SetForTesting(kMarch5Noon + 3600);
+    Clock::SetForTesting(kMarch5Noon + 3600);
     prompter.AnswerFolder(usb);
     prompter.OnNextModal([&](WindowDriver& d) {
         d.Click(D::kDriveChoice);
@@ -137,7 +137,7 @@ TEST_F(BackupCommandsTest, RefusedDestinationsKeepTheDialogOpen) {
     fs::create_directories(readOnly);
     TmpfsMount mount(readOnly);
     if (!mount.Mounted() || !mount.MakeReadOnly()) GTEST_SKIP() << mount.Problem();
-    LClock::SetForTesting(kMarch5Noon + 60);
+    Clock::SetForTesting(kMarch5Noon + 60);
     prompter.OnNextModal([&](WindowDriver& d) {
         struct Case {
             int choice, field, focus;

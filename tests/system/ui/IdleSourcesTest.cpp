@@ -25,7 +25,7 @@
 
 namespace {
 
-struct ActivityCounter : LFHSActivityMonitor {
+struct ActivityCounter : ActivityMonitor {
     int activity = 0;
     void OnKeyboardActivity() override { ++activity; }
     void OnMouseActivity() override { ++activity; }
@@ -42,7 +42,7 @@ TEST(IdleSources, GnomeIdleMonitorIsChosenFirstAndItsWatchesDriveActivity) {
                                    {"AddUserActiveWatch", "", "u", "ret = 8"},
                                    {"RemoveWatch", "u", "", ""},
                                    {"GetIdletime", "", "t", "ret = 0"}}));
-    LSessionDesktopInput input(bus.Connection());
+    SessionDesktopInput input(bus.Connection());
     EXPECT_EQ(input.IdleSourceName(), "GNOME idle monitor");
     ActivityCounter counter;
     ASSERT_TRUE(input.InstallActivityMonitor(counter));
@@ -159,7 +159,7 @@ TEST(IdleSources, SwayReportsIdlenessAndTheReturnOfTypedKeys) {
     ScopedEnv display("WAYLAND_DISPLAY", sway.Socket());
     ScopedEnv noGnome("DBUS_SESSION_BUS_ADDRESS", QStringLiteral("unix:path=/nonexistent"));
 
-    LWaylandIdleInput input(500);
+    WaylandIdleInput input(500);
     ASSERT_TRUE(input.IsAvailable()) << input.UnavailableReason();
     // sway 1.7 offers only the KDE protocol; later ones also ext-idle-notify-v1.
     EXPECT_TRUE(input.IdleSourceName() == "Wayland org_kde_kwin_idle" ||
@@ -243,9 +243,9 @@ TEST(IdleSources, RealMutterServesTheGnomeIdleMonitorThatIsChosen) {
     if (why == "mutter is not installed") GTEST_SKIP() << why;
     ASSERT_EQ(why, "");
 
-    EXPECT_EQ(LSessionDesktopInput(bus.Connection()).IdleSourceName(), "GNOME idle monitor");
+    EXPECT_EQ(SessionDesktopInput(bus.Connection()).IdleSourceName(), "GNOME idle monitor");
 
-    LMutterIdleInput input(bus.Connection(), 500);
+    MutterIdleInput input(bus.Connection(), 500);
     ActivityCounter counter;
     ASSERT_TRUE(input.InstallActivityMonitor(counter));
     ASSERT_TRUE(ProcessEventsUntil([&] { return input.UserIsIdle(); }, 10000)) << "no input for half a second";

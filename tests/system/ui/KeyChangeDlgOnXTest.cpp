@@ -3,7 +3,7 @@
 // types the key.
 #include "support/TempHome.h"
 #include "support/XvfbServer.h"
-#include "system/ui/LKeyChangeDlg.h"
+#include "system/ui/KeyChangeDialog.h"
 #include "system/ui/X11DesktopInput.h"
 
 #include <csignal>
@@ -26,9 +26,9 @@ constexpr char kCaptureResultVariable[] = "SW_KEY_CAPTURE_RESULT";
 TEST(KeyChangeDlgOnX, CaptureInChildProcess) {
     const char* resultPath = std::getenv(kCaptureResultVariable);
     if (!resultPath) GTEST_SKIP() << "runs only as the second process of KeyChangeDlgOnX.XdotoolKeyPressIsCaptured";
-    LX11DesktopInput desktop;
+    X11DesktopInput desktop;
     ASSERT_TRUE(desktop.IsAvailable()) << desktop.UnavailableReason();
-    LKeyChangeDlg dialog(nullptr, desktop, LHotKey{});
+    KeyChangeDialog dialog(nullptr, desktop, HotKey{});
     const int result = dialog.DoModal();
     const std::string text = result == IDOK ? std::to_string(PackHotKey(dialog.Key())) : "cancelled";
     ASSERT_TRUE(WriteFileBytes(resultPath, text));

@@ -1,7 +1,7 @@
 // The hot key capture dialog on real widgets offscreen: key events as the X11
 // platform delivers them (native scan code = X key code), key symbols from a
 // fake desktop layout.
-#include "system/ui/LKeyChangeDlg.h"
+#include "system/ui/KeyChangeDialog.h"
 
 #include "support/FakeDesktopInput.h"
 #include "support/ui/Screenshot.h"
@@ -56,7 +56,7 @@ TEST_F(KeyChangeDlgTest, TakesTheFirstKeyThatTypesSomethingWithItsModifiers) {
     const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
     struct Case {
         std::vector<Press> presses;
-        LHotKey key;
+        HotKey key;
         const char* shown;
     } cases[] = {
         {{{kControl, Qt::ControlModifier}, {kShift, ctrlShift}, {kA, ctrlShift}},
@@ -68,15 +68,15 @@ TEST_F(KeyChangeDlgTest, TakesTheFirstKeyThatTypesSomethingWithItsModifiers) {
         {{{kAleph, Qt::ControlModifier}}, {kAleph.code, kHotKeyControl, 0}, "\u2303\u05D0"},
     };
     for (const Case& c : cases) {
-        LKeyChangeDlg dialog(nullptr, input, LHotKey{});
+        KeyChangeDialog dialog(nullptr, input, HotKey{});
         prompter.OnNextModal([&](WindowDriver& d) {
-            EXPECT_EQ(d.Window().GetItemText(LKeyChangeDlg::kKeyText), "");
+            EXPECT_EQ(d.Window().GetItemText(KeyChangeDialog::kKeyText), "");
             for (const Press& press : c.presses) {
                 EXPECT_TRUE(d.IsOpen()) << c.shown << ": closed before the key " << press.key.code;
                 Send(d.Window(), press);
             }
             EXPECT_FALSE(d.IsOpen()) << c.shown;
-            EXPECT_EQ(d.Window().GetItemText(LKeyChangeDlg::kKeyText), c.shown);
+            EXPECT_EQ(d.Window().GetItemText(KeyChangeDialog::kKeyText), c.shown);
         });
         EXPECT_EQ(dialog.DoModal(), IDOK) << c.shown;
         EXPECT_EQ(dialog.Key(), c.key) << c.shown;
@@ -85,30 +85,30 @@ TEST_F(KeyChangeDlgTest, TakesTheFirstKeyThatTypesSomethingWithItsModifiers) {
 
 // The stored key is shown by its key code's symbol in the present layout.
 TEST_F(KeyChangeDlgTest, StoredKeysShowTheCharacterTheirKeyTypes) {
-    EXPECT_EQ(HotKeyTextOf(input, LHotKey{kA.code, kHotKeyControl, 'A'}), "\u2303A");
-    EXPECT_EQ(HotKeyTextOf(input, LHotKey{kAleph.code, kHotKeyShift, 0}), "\u21E7\u05D0");
-    EXPECT_EQ(HotKeyTextOf(input, LHotKey{0, kHotKeyControl, 'Q'}), "\u2303Q") << "no key code: its character";
+    EXPECT_EQ(HotKeyTextOf(input, HotKey{kA.code, kHotKeyControl, 'A'}), "\u2303A");
+    EXPECT_EQ(HotKeyTextOf(input, HotKey{kAleph.code, kHotKeyShift, 0}), "\u21E7\u05D0");
+    EXPECT_EQ(HotKeyTextOf(input, HotKey{0, kHotKeyControl, 'Q'}), "\u2303Q") << "no key code: its character";
 }
 
 TEST_F(KeyChangeDlgTest, ModifiersAloneShowWhileHeldAndEscapeCancels) {
-    const LHotKey current{kA.code, kHotKeyControl, 'A'};
-    LKeyChangeDlg dialog(nullptr, input, current);
+    const HotKey current{kA.code, kHotKeyControl, 'A'};
+    KeyChangeDialog dialog(nullptr, input, current);
     prompter.OnNextModal([&](WindowDriver& d) {
         LWindow& w = d.Window();
-        EXPECT_EQ(w.GetItemText(LKeyChangeDlg::kKeyText), "\u2303A") << "the current key";
+        EXPECT_EQ(w.GetItemText(KeyChangeDialog::kKeyText), "\u2303A") << "the current key";
         QWidget* target = w.Widget();
         // As on X11, a modifier key's own event carries the state from before
         // it (QKeyEvent::modifiers() flips the key's own bit).
         QKeyEvent control(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier, kControl.code, kControl.keysym, 0);
         QApplication::sendEvent(target, &control);
-        EXPECT_EQ(w.GetItemText(LKeyChangeDlg::kKeyText), "\u2303");
+        EXPECT_EQ(w.GetItemText(KeyChangeDialog::kKeyText), "\u2303");
         QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ControlModifier, kShift.code, kShift.keysym, 0);
         QApplication::sendEvent(target, &shift);
-        EXPECT_EQ(w.GetItemText(LKeyChangeDlg::kKeyText), "\u2303\u21E7");
+        EXPECT_EQ(w.GetItemText(KeyChangeDialog::kKeyText), "\u2303\u21E7");
         QKeyEvent shiftUp(QEvent::KeyRelease, Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier, kShift.code,
                           kShift.keysym, 0);
         QApplication::sendEvent(target, &shiftUp);
-        EXPECT_EQ(w.GetItemText(LKeyChangeDlg::kKeyText), "\u2303");
+        EXPECT_EQ(w.GetItemText(KeyChangeDialog::kKeyText), "\u2303");
         // Return is swallowed: it does not press the dialog's button.
         Send(w, {kReturn});
         EXPECT_TRUE(d.IsOpen());
@@ -121,7 +121,7 @@ TEST_F(KeyChangeDlgTest, ModifiersAloneShowWhileHeldAndEscapeCancels) {
 }
 
 TEST_F(KeyChangeDlgTest, KeysOfOtherWindowsAreLeftAlone) {
-    LKeyChangeDlg dialog(nullptr, input, LHotKey{kA.code, kHotKeyControl | kHotKeyShift, 'A'});
+    KeyChangeDialog dialog(nullptr, input, HotKey{kA.code, kHotKeyControl | kHotKeyShift, 'A'});
     QWidget elsewhere;
     prompter.OnNextModal([&](WindowDriver& d) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, kA.code, kA.keysym, 0, "a");

@@ -21,9 +21,9 @@ const QString kPortal = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kShortcuts = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
 const QString kTemplate = QStringLiteral(SW_SOURCE_DIR "/tests/support/ui/global_shortcuts_portal.py");
-const LHotKey kControlAltK{45, kHotKeyControl | kHotKeyOption, 'K'};
+const HotKey kControlAltK{45, kHotKeyControl | kHotKeyOption, 'K'};
 
-struct HotKeyCounter : LHotKeyHandler {
+struct HotKeyCounter : HotKeyHandler {
     int pressed = 0, released = 0;
     void OnHotKeyPressed(int identifier) override { pressed += identifier == 0; }
     void OnHotKeyReleased(int identifier) override { released += identifier == 0; }
@@ -79,7 +79,7 @@ protected:
         return created;
     }
     bool Emit(const QString& signal, const QString& session,
-              const QString& shortcut = LPortalHotKeys::kShortcutId) {
+              const QString& shortcut = PortalHotKeys::kShortcutId) {
         return bus.EmitSignal(
             kPortal, kPortalPath, kShortcuts, signal, QStringLiteral("osta{sv}"),
             {QVariant::fromValue(QDBusObjectPath(session)), shortcut, qulonglong(1), QVariantMap()});
@@ -93,12 +93,12 @@ protected:
 // Where the bus can start the desktop's own portal, that one answers here:
 // Debian 12's has no GlobalShortcuts (GNOME's backend lacks it).
 TEST_F(PortalHotKeysTest, APortalWithoutGlobalShortcutsGivesNoHotKeys) {
-    EXPECT_FALSE(LSessionDesktopInput(bus.Connection()).HasGlobalHotKeys());
+    EXPECT_FALSE(SessionDesktopInput(bus.Connection()).HasGlobalHotKeys());
 }
 
 TEST_F(PortalHotKeysTest, WithoutX11ThePortalBindsTheHotKeyAndItsActivationsArePresses) {
     ASSERT_TRUE(StartPortal()) << "python3-dbusmock is needed";
-    LSessionDesktopInput input(bus.Connection());
+    SessionDesktopInput input(bus.Connection());
     ASSERT_TRUE(input.HasGlobalHotKeys());
 
     ASSERT_TRUE(input.RegisterHotKey(0, kControlAltK, counter));
@@ -124,7 +124,7 @@ TEST_F(PortalHotKeysTest, WithoutX11ThePortalBindsTheHotKeyAndItsActivationsAreP
     ASSERT_TRUE(Emit(QStringLiteral("Activated"), session));
     ASSERT_TRUE(ProcessEventsUntil([&] { return counter.pressed == 2; }, 5000));
     EXPECT_EQ(SessionsCreated(), 1);
-    ASSERT_TRUE(input.RegisterHotKey(0, LHotKey{67, kHotKeyCommand, 0}, counter));
+    ASSERT_TRUE(input.RegisterHotKey(0, HotKey{67, kHotKeyCommand, 0}, counter));
     ASSERT_TRUE(ProcessEventsUntil([&] { return Bindings().size() == 2; }, 5000));
     EXPECT_NE(Bindings()[1].first, session);
     EXPECT_EQ(Bindings()[1].second, QStringList{"toggle-current-task Start or stop the current task "})
@@ -134,7 +134,7 @@ TEST_F(PortalHotKeysTest, WithoutX11ThePortalBindsTheHotKeyAndItsActivationsAreP
 
 TEST_F(PortalHotKeysTest, ABindingTheUserCancelsIsAskedForAgainAtTheNextRegistration) {
     ASSERT_TRUE(StartPortal(QStringLiteral(R"({"response": 1})"))) << "python3-dbusmock is needed";
-    LPortalHotKeys portal(bus.Connection());
+    PortalHotKeys portal(bus.Connection());
     ASSERT_TRUE(portal.RegisterHotKey(0, kControlAltK, counter));
     ASSERT_TRUE(ProcessEventsUntil([&] { return Bindings().size() == 1; }, 5000));
     ProcessEventsUntil([] { return false; }, 200);

@@ -2,7 +2,7 @@
 // real key presses, clicks and wheel turns from xdotool.
 #include "system/ui/X11DesktopInput.h"
 
-#include "store/LClock.h"
+#include "store/Clock.h"
 #include "support/XvfbServer.h"
 #include "system/IdleMonitor.h"
 
@@ -27,7 +27,7 @@ bool ProcessEventsUntil(const std::function<bool()>& done) {
     return done();
 }
 
-class Recorder : public LFHSActivityMonitor, public LHotKeyHandler {
+class Recorder : public ActivityMonitor, public HotKeyHandler {
 public:
     int keys = 0;
     int clicks = 0;
@@ -66,7 +66,7 @@ protected:
 };
 
 TEST_F(X11DesktopInputTest, KeyPressesAndClicksCountButTheWheelDoesNot) {
-    LX11DesktopInput input;
+    X11DesktopInput input;
     ASSERT_TRUE(input.IsAvailable()) << input.UnavailableReason();
     Recorder recorder;
     ASSERT_TRUE(input.InstallActivityMonitor(recorder));
@@ -93,9 +93,9 @@ TEST_F(X11DesktopInputTest, KeyPressesAndClicksCountButTheWheelDoesNot) {
 
 // Stands in for the main window: activity from the X server feeds the idle
 // monitor, which acts on a running period.
-class IdleWindow : public LFHSActivityMonitor, public LIdleActions {
+class IdleWindow : public ActivityMonitor, public IdleActions {
 public:
-    LIdleMonitor idle{*this};
+    IdleMonitor idle{*this};
     std::vector<std::string> calls;
     int activity = 0;
 
@@ -112,17 +112,17 @@ public:
 
 TEST_F(X11DesktopInputTest, IdleStopEndsAtTheLastKeyPressAndAClickResumes) {
     constexpr std::time_t kNine = 1772701200;
-    LClock::SetForTesting(kNine);
-    LX11DesktopInput input;
+    Clock::SetForTesting(kNine);
+    X11DesktopInput input;
     IdleWindow window;
     window.idle.SetOptions({true, true, 30});
     ASSERT_TRUE(input.InstallActivityMonitor(window));
 
-    LClock::SetForTesting(kNine + 60);
+    Clock::SetForTesting(kNine + 60);
     ASSERT_TRUE(server.Xdotool("key x"));
     ASSERT_TRUE(ProcessEventsUntil([&] { return window.activity == 1; }));
 
-    LClock::SetForTesting(kNine + 60 + 30 * 60 + 7);
+    Clock::SetForTesting(kNine + 60 + 30 * 60 + 7);
     window.idle.OnIdleCheck();
     EXPECT_EQ(window.calls, (std::vector<std::string>{"stop 1807"}));
 
@@ -132,13 +132,13 @@ TEST_F(X11DesktopInputTest, IdleStopEndsAtTheLastKeyPressAndAClickResumes) {
     QCoreApplication::processEvents();
     EXPECT_EQ(window.activity, 2);
     EXPECT_EQ(window.calls, (std::vector<std::string>{"stop 1807", "start", "notify"}));
-    LClock::UseSystemClock();
+    Clock::UseSystemClock();
 }
 
 TEST_F(X11DesktopInputTest, HotKeyFiresWithAndWithoutLockKeys) {
-    LX11DesktopInput input;
+    X11DesktopInput input;
     Recorder recorder;
-    LHotKey superF8{KeyCodeOf(XK_F8), kHotKeyCommand, HotKeyCharacterOf(XK_F8)};
+    HotKey superF8{KeyCodeOf(XK_F8), kHotKeyCommand, HotKeyCharacterOf(XK_F8)};
     ASSERT_TRUE(input.RegisterHotKey(0, superF8, recorder));
     EXPECT_EQ(HotKeyDisplayText(input.KeySymOf(superF8.keyCode), superF8.modifiers), "\u2318F8");
 
@@ -159,14 +159,14 @@ TEST_F(X11DesktopInputTest, HotKeyFiresWithAndWithoutLockKeys) {
 }
 
 TEST_F(X11DesktopInputTest, ShiftedAndControlAltKeysAndUnregistering) {
-    LX11DesktopInput input;
+    X11DesktopInput input;
     Recorder recorder;
-    LHotKey ctrlAltT{KeyCodeOf(XK_t), kHotKeyControl | kHotKeyOption, 'T'};
-    LHotKey shiftSpace{KeyCodeOf(XK_space), kHotKeyShift, ' '};
+    HotKey ctrlAltT{KeyCodeOf(XK_t), kHotKeyControl | kHotKeyOption, 'T'};
+    HotKey shiftSpace{KeyCodeOf(XK_space), kHotKeyShift, ' '};
     ASSERT_TRUE(input.RegisterHotKey(5, ctrlAltT, recorder));
     ASSERT_TRUE(input.RegisterHotKey(32, shiftSpace, recorder));
     EXPECT_FALSE(input.RegisterHotKey(33, ctrlAltT, recorder));
-    EXPECT_FALSE(input.RegisterHotKey(1, LHotKey{}, recorder));
+    EXPECT_FALSE(input.RegisterHotKey(1, HotKey{}, recorder));
 
     ASSERT_TRUE(server.Xdotool("key ctrl+alt+t key shift+space"));
     ASSERT_TRUE(ProcessEventsUntil([&] { return recorder.hotKeys.size() == 4; }));
@@ -186,10 +186,10 @@ TEST_F(X11DesktopInputTest, ShiftedAndControlAltKeysAndUnregistering) {
 }
 
 TEST_F(X11DesktopInputTest, AKeyHeldByAnotherProgramIsRefused) {
-    LX11DesktopInput first;
-    LX11DesktopInput second;
+    X11DesktopInput first;
+    X11DesktopInput second;
     Recorder recorder;
-    LHotKey key{KeyCodeOf(XK_F9), kHotKeyControl, 0};
+    HotKey key{KeyCodeOf(XK_F9), kHotKeyControl, 0};
     ASSERT_TRUE(first.RegisterHotKey(0, key, recorder));
     EXPECT_FALSE(second.RegisterHotKey(0, key, recorder));
     EXPECT_TRUE(second.IsAvailable()) << "a refused key is no reason to give up the connection";
@@ -201,7 +201,7 @@ TEST_F(X11DesktopInputTest, AKeyHeldByAnotherProgramIsRefused) {
 }
 
 TEST_F(X11DesktopInputTest, TheServerGoingAwayMakesItUnavailableWithoutEndingTheProgram) {
-    LX11DesktopInput input;
+    X11DesktopInput input;
     Recorder recorder;
     ASSERT_TRUE(input.InstallActivityMonitor(recorder));
     XCloseDisplay(probe);
@@ -209,7 +209,7 @@ TEST_F(X11DesktopInputTest, TheServerGoingAwayMakesItUnavailableWithoutEndingThe
     server.Stop();
     EXPECT_TRUE(ProcessEventsUntil([&] { return !input.IsAvailable(); }));
     EXPECT_NE(input.UnavailableReason(), "");
-    EXPECT_FALSE(input.RegisterHotKey(0, LHotKey{70, kHotKeyControl, 0}, recorder));
+    EXPECT_FALSE(input.RegisterHotKey(0, HotKey{70, kHotKeyControl, 0}, recorder));
 }
 
 TEST(X11DesktopInputUnavailable, WithoutADisplayOrInAWaylandSessionNothingPretendsToWork) {
@@ -223,11 +223,11 @@ TEST(X11DesktopInputUnavailable, WithoutADisplayOrInAWaylandSessionNothingPreten
     for (const Case& c : cases) {
         c.display ? setenv("DISPLAY", c.display, 1) : unsetenv("DISPLAY");
         c.wayland ? setenv("WAYLAND_DISPLAY", c.wayland, 1) : unsetenv("WAYLAND_DISPLAY");
-        LX11DesktopInput input;
+        X11DesktopInput input;
         EXPECT_FALSE(input.IsAvailable());
         EXPECT_NE(input.UnavailableReason().find("Idle stop and the hot key are unavailable"), std::string::npos);
         EXPECT_FALSE(input.InstallActivityMonitor(recorder));
-        EXPECT_FALSE(input.RegisterHotKey(0, LHotKey{70, kHotKeyControl, 0}, recorder));
+        EXPECT_FALSE(input.RegisterHotKey(0, HotKey{70, kHotKeyControl, 0}, recorder));
         EXPECT_EQ(input.KeySymOf(70), 0u);
     }
     unsetenv("WAYLAND_DISPLAY");

@@ -103,7 +103,7 @@ TEST_F(DialogTest, ControlsKeepWhatTheProgramPutsInThem) {
         ASSERT_TRUE(w.GetDropDownValue(kTask, &value));
         EXPECT_EQ(value, 12);
 
-        EXPECT_EQ(w.GetItemDate(kDate), (LDate{2024, 3, 15}));
+        EXPECT_EQ(w.GetItemDate(kDate), (Date{2024, 3, 15}));
         EXPECT_EQ(w.GetItemTime(kEnd), 10 * 3600 + 30 * 60);
         w.SetItemTime(kEnd, 86399);
         EXPECT_EQ(w.GetItemTime(kEnd), 86399);

@@ -13,7 +13,7 @@ namespace {
 
 // Counts until cancelled, the user pressing Escape after the third step.
 struct CountingProcess {
-    OperationResult Run(LProcessInterface& ui) {
+    OperationResult Run(ProgressReporter& ui) {
         for (steps = 0; steps < 1000; ++steps) {
             ui.SetStatusText("Copying file " + std::to_string(steps), 0);
             ui.SetStatusText("to the backup folder", 1);
@@ -56,7 +56,7 @@ TEST_F(ProgressDialogTest, AnUncancelledProcessKeepsItsResult) {
 
 TEST_F(ProgressDialogTest, SleepEndsEarlyOnCancel) {
     struct SleepyProcess {
-        OperationResult Run(LProcessInterface& ui) {
+        OperationResult Run(ProgressReporter& ui) {
             ui.BeginProgress();
             ui.Sleep(20000);
             ui.EndProgress();
@@ -73,7 +73,7 @@ TEST_F(ProgressDialogTest, SleepEndsEarlyOnCancel) {
 
 TEST_F(ProgressDialogTest, ErrorsReachTheUserUnderTheDialogsTitle) {
     struct FailingProcess {
-        OperationResult Run(LProcessInterface& ui) {
+        OperationResult Run(ProgressReporter& ui) {
             ui.ShowError("Cannot write to the destination folder.");
             return OperationResult::Failed;
         }

@@ -9,9 +9,9 @@ namespace {
 
 std::vector<std::string> journal;
 
-class GeneralPage : public LPropertyPage {
+class FirstPage : public LPropertyPage {
 public:
-    GeneralPage() : LPropertyPage("General") {
+    FirstPage() : LPropertyPage("General") {
         AddControls({
             {10, LControlKind::Group, "Automatic Idle Start and Stop", 0, 0},
             {11, LControlKind::Check, "Stop active task if idle", 0, 0, 1, 2, 10},
@@ -63,7 +63,7 @@ protected:
     TempHome home;
     ScriptedPrompter prompter;
     LPropertySheet sheet{nullptr, "Stintwise Time Sheet Preferences"};
-    GeneralPage general;
+    FirstPage general;
     OtherPage other;
 };
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <unistd.h>
 
-#include "tracking/ActiveTask.h"
+#include "tracking/RunningTask.h"
 #include "store/AtomicFile.h"
-#include "store/LClock.h"
-#include "tracking/TrackingData.h"
+#include "store/Clock.h"
+#include "tracking/StoredTracking.h"
 
 namespace {
-struct NoQuestions : LQuestioner {
+struct NoQuestions : Questioner {
     std::size_t Ask(const std::string&, const std::string&, const std::vector<std::string>& buttons) override {
         std::_Exit(3);
         return buttons.size();
@@ -23,16 +23,16 @@ struct NoQuestions : LQuestioner {
 
 int main(int argc, char** argv) {
     if (argc != 5) return 2;
-    LClock::SetForTesting(std::atoll(argv[2]));
+    Clock::SetForTesting(std::atoll(argv[2]));
     const DataStore store = OpenProgramDataStore();
-    LDataStoreTracking data(store);
+    StoredTracking data(store);
     NoQuestions questioner;
-    LActiveTask window(data, questioner, store.user);
+    RunningTask window(data, questioner, store.user);
     window.OnCreate(false);
     window.OnOpen(false);
-    if (!window.MakeCurrentTask(argv[1]) || window.StartCurrentTask() != LStartOutcome::Started) return 1;
+    if (!window.MakeCurrentTask(argv[1]) || window.StartCurrentTask() != StartOutcome::Started) return 1;
     for (long tick = 0; tick < std::atol(argv[3]); ++tick) {
-        LClock::AdvanceForTesting(1);
+        Clock::AdvanceForTesting(1);
         window.NoteAlive();
     }
     if (!ReplaceFileAtomically(argv[4], "", 0600)) return 1;
