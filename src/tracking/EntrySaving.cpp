@@ -1,8 +1,12 @@
 #include "tracking/EntrySaving.h"
 
+#include <fcntl.h>
 #include <map>
+#include <unistd.h>
 
 #include "format/RegionalSettings.h"
+#include "store/AtomicFile.h"
+#include "store/DataLocations.h"
 
 namespace {
 
@@ -40,8 +44,35 @@ EntryVerdict WriteFailed(const TimeSheetEntry& entry) {
 // around the entry's, whose periods can reach into it: every hand entry locks
 // in the order of the dates, so two of them never wait for each other. Then
 // the checks run again and the write follows.
+// Hand entries of one user are checked and written one at a time: a day file
+// around an entry may not exist yet when the locks are taken, so the day
+// files' locks alone cannot keep two entries for one period from both passing.
+class HandEntriesLock {
+public:
+    HandEntriesLock(const TimeSheetFolders& folders, const std::string& user) {
+        const std::string name = TimeSheetUserFolderName(user);
+        if (name.empty()) return;
+        const std::string userFolder = JoinPath(folders.root, name);
+        if (!MakeFolders(userFolder, kPrivateFolderMode)) return;
+        fd_ = OpenAndLockCurrent(userFolder + "/.hand-entries.lock", O_RDWR | O_CREAT, kPrivateFileMode,
+                                 LockKind::Exclusive, kHandEntriesLockBudgetMs);
+    }
+    ~HandEntriesLock() {
+        if (fd_ >= 0) close(fd_);
+    }
+    HandEntriesLock(const HandEntriesLock&) = delete;
+    HandEntriesLock& operator=(const HandEntriesLock&) = delete;
+    bool Held() const { return fd_ >= 0; }
+
+private:
+    static constexpr int kHandEntriesLockBudgetMs = 10000;
+    int fd_ = -1;
+};
+
 EntryVerdict CheckAndWrite(const EntryForm& form, const TimeSheetEntry& opened, const TimeSheetEntry* original,
                             const TimeSheetEntry& entry, const TimeSheetFolders& folders, EntryCheckSource& data) {
+    const HandEntriesLock oneAtATime(folders, entry.user);
+    if (!oneAtATime.Held()) return WriteFailed(entry);
     std::map<std::string, bool> days{{DateText(NeighbourDate(form.date, -1)), false},  // date -> written
                                      {DateText(NeighbourDate(form.date, 1)), false}};
     days[entry.date] = true;
