@@ -6,7 +6,7 @@
 #include "delivery/SmtpClient.h"
 #include "delivery/SmtpConnection.h"
 #include "store/AtomicFile.h"
-#include "store/LProcessInterface.h"
+#include "store/ProgressReporter.h"
 
 namespace {
 // The reply in one socket of a pair whose other end is closed.
@@ -22,7 +22,7 @@ bool Serve(std::string_view reply, SmtpConnection& connection) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view reply = AsText(data, size < 65536 ? size : 65536);
-    LProcessInterfaceVoid process;
+    SilentProgress process;
     int code = 0;
     {
         SmtpConnection connection;

@@ -1,9 +1,9 @@
 // The XML reader: any text parses or is refused with a message, never a crash.
 #include "FuzzInput.h"
-#include "store/LXml.h"
+#include "store/Xml.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    LXmlNode document;
+    XmlNode document;
     ParseDocument(document, AsText(data, size));
     return 0;
 }
