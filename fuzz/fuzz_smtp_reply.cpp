@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         SmtpConnection connection;
         std::string text;
-        if (Serve(reply, connection)) ReadSmtpReply(process, connection, &code, &text);
+        // Only the parse is under test; any result is fine as long as the text stays bounded.
+        if (Serve(reply, connection)) static_cast<void>(ReadSmtpReply(process, connection, &code, &text));
         Require(text.size() <= 259);
     }
     {
