@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         SmtpConnection connection;
         bool startTls = false;
-        if (Serve(reply, connection)) ReadEhloReply(process, connection, &startTls, &code);
+        if (Serve(reply, connection)) static_cast<void>(ReadEhloReply(process, connection, &startTls, &code));
     }
     return 0;
 }
