@@ -195,7 +195,7 @@ const CliRegistration kTrackingCommands({
      "Set or clear the mark on the task and every task below it; a running period among them is recorded first.",
      3, 3, {}, {}, MarkTask},
     {{"task", "delete"}, "ID [--yes|--no]",
-     "Delete the task, every task below it and all your entries on them, after confirmation.", 1, 1, {},
+     "Delete the task, every task below it and the entries of every user on them, after confirmation.", 1, 1, {},
      {"yes", "no"}, DeleteTaskCommand},
 });
 
