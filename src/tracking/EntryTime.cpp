@@ -84,7 +84,7 @@ std::time_t EntryStartTime(std::string_view date, std::string_view start) {
         year += 1900;
     std::tm local{};
     local.tm_year = year - 1900;
-    local.tm_mon = static_cast<int>(std::max<long long>(day[1] - 1LL, INT_MIN));  // a month read as INT_MIN
+    local.tm_mon = day[1] - 1;
     local.tm_mday = day[2];
     local.tm_hour = clock[0];
     local.tm_min = clock[1];
