@@ -29,7 +29,6 @@
 #include "store/DataStore.h"
 #include "tracking/StoredTracking.h"
 #include "system/DesktopInput.h"
-#include "system/DesktopNotifier.h"
 #include "system/IdleMonitor.h"
 #include "toolkit/LListView.h"
 #include "toolkit/LMainWindow.h"
@@ -40,6 +39,7 @@
 class QMenu;
 class QSystemTrayIcon;
 class QDBusServiceWatcher;
+class DBusNotifier;
 struct StatusMenu;
 
 class MainWindow : public LMainWindow,
@@ -86,11 +86,11 @@ public:
     void OnHotKeyReleased(int) override {}
     const IdleMonitor& IdleRules() const { return idleMonitor_; }
     // Where the desktop's sleep and screen-lock events go.
-    SessionEventHandler& SessionEvents() { return idleMonitor_; }
+    IdleMonitor& SessionEvents() { return idleMonitor_; }
     // Status notifications go to the desktop's notifications when it shows
     // them (after an idle stop with the choices "keep" and "resume"), else to
     // the tray icon. The notifier must outlive the window.
-    void SetNotifier(DesktopNotifier* notifier) { notifier_ = notifier; }
+    void SetNotifier(DBusNotifier* notifier) { notifier_ = notifier; }
     // An answer to the notification or the window's bar after an idle stop:
     // "keep" records the idle time as worked, "resume" starts the stopped
     // task; anything else ("drop") leaves the idle time unrecorded. Keep and
@@ -303,7 +303,7 @@ private:
     std::map<int, std::string> statusMenuTasks_;  // 8001... -> task ID, until the menu is rebuilt
     bool trayActiveImage_ = false;
     std::string lastNotification_;
-    DesktopNotifier* notifier_ = nullptr;
+    DBusNotifier* notifier_ = nullptr;
     // The idle spell the last status notification (and the window's bar)
     // offered to keep, and its task.
     std::optional<IdleSpell> offeredSpell_;

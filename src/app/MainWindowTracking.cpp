@@ -8,6 +8,7 @@
 #include "app/MainWindow.h"
 #include "app/MainIcons.h"
 #include "app/StatusMenu.h"
+#include "system/ui/DBusNotifier.h"
 #include "toolkit/LMenuBuilder.h"
 #include "toolkit/LQtText.h"
 

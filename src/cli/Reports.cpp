@@ -4,6 +4,7 @@
 // its Save as CSV, or sent by email or fax as its Email and Fax commands do.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "cli/CliCommand.h"
 #include "cli/CliQuestioner.h"

@@ -16,11 +16,6 @@ bool MatchesWildcard(const std::string& name, const std::string& pattern);
 class FolderIterator {
 public:
     FolderIterator(std::string folder, std::string pattern);
-    virtual ~FolderIterator() = default;
-
-    // The base rule: no name beginning with ".", not "__MACOSX", and the name
-    // matches the pattern.
-    virtual bool AcceptEntry(const std::string& entryName) const;
 
     // The next accepted entry name (without folder); false at the end.
     bool Next(std::string& entryName);
@@ -28,6 +23,9 @@ public:
     const std::string& Folder() const { return folder_; }
 
 private:
+    // No name beginning with ".", not "__MACOSX", and the name matches the pattern.
+    bool AcceptEntry(const std::string& entryName) const;
+
     std::string folder_;
     std::string pattern_;
     std::vector<std::string> entries_;

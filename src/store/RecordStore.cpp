@@ -333,7 +333,7 @@ void Record::Reset() {
     dirty_ = false;
 }
 
-void Record::Bind(const RecordList& list) { store_ = std::make_unique<RecordListStore>(list); }
+void Record::Bind(const RecordList& list) { store_.emplace(list); }
 
 bool Record::Open(const RecordList& list, const std::string& name) {
     return OpenIn(list, AT_FDCWD, name);

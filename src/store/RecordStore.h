@@ -4,7 +4,7 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,17 +54,11 @@ std::vector<StoredField> ParseRecordContent(const std::string& content);
 
 class Record;
 
-class RecordStore {
-public:
-    virtual ~RecordStore() = default;
-    virtual bool Save(Record& record) = 0;
-};
-
 // Writes records of one list folder.
-class RecordListStore : public RecordStore {
+class RecordListStore {
 public:
     explicit RecordListStore(RecordList list) : list_(std::move(list)) {}
-    bool Save(Record& record) override;
+    bool Save(Record& record);
     const RecordList& List() const { return list_; }
 
 private:
@@ -112,7 +106,7 @@ public:
     // Saves when changed and bound, then unbinds and empties the record.
     void Reset();
 
-    bool IsBound() const { return store_ != nullptr; }
+    bool IsBound() const { return store_.has_value(); }
     bool IsDirty() const { return dirty_; }
     const std::string& Name() const { return name_; }
     const std::string& StoredName() const { return storedName_; }
@@ -145,7 +139,7 @@ private:
     void Bind(const RecordList& list);
     const StoredField* Find(const std::string& field) const;
 
-    std::unique_ptr<RecordStore> store_;
+    std::optional<RecordListStore> store_;
     std::string name_;
     std::string storedName_;
     std::vector<StoredField> fields_;
@@ -153,21 +147,15 @@ private:
     int saveError_ = 0;
 };
 
-class RecordWalkBase {
-public:
-    virtual ~RecordWalkBase() = default;
-    virtual bool Next() = 0;
-};
-
 // A walk over the records of a list: construction positions the given record
 // on the first loadable record file, Next moves on (saving the record first
 // when it was changed); the walk has ended when the record is unbound (Next
 // returns false). The record must outlive the walk, which commits it at its end.
-class RecordWalk : public RecordWalkBase {
+class RecordWalk {
 public:
     RecordWalk(const RecordList& list, Record& record);
-    ~RecordWalk() override;
-    bool Next() override;
+    ~RecordWalk();
+    bool Next();
     bool AtEnd() const { return !record_.IsBound(); }
 
 private:

@@ -21,17 +21,6 @@ public:
     virtual void OnHotKeyReleased(int identifier) = 0;
 };
 
-// Receives the desktop session's sleep and screen-lock events (on Linux from
-// logind and the screen saver over D-Bus: src/system/ui/SessionMonitor.h).
-class SessionEventHandler {
-public:
-    virtual ~SessionEventHandler() = default;
-    // The machine is about to sleep; the program may still write to disk.
-    virtual void OnSleep() = 0;
-    virtual void OnScreenLocked() = 0;
-    virtual void OnScreenUnlocked() = 0;
-};
-
 // The platform service behind the idle monitor and the global hot key: on
 // Linux an X connection of its own (src/system/ui/X11DesktopInput.h); tests use
 // a fake. Callbacks arrive on the user-interface thread from the event loop.

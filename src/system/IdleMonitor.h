@@ -68,7 +68,7 @@ bool KeepIdleTime(RunningTask& tracker, TrackingSource& data, const std::string&
 //
 // Only a period that the idle stop (or a sleep) ended is started again when
 // activity returns: a task the user had stopped by hand stays stopped.
-class IdleMonitor : public SessionEventHandler {
+class IdleMonitor {
 public:
     static constexpr int kFirstCheckMilliseconds = 1000;
     static constexpr int kCheckIntervalMilliseconds = 10000;
@@ -88,13 +88,13 @@ public:
     // The machine is about to sleep: a running period is recorded up to now,
     // whatever the options say (nobody works through a suspended night); the
     // next activity after the wake-up is a return from idleness.
-    void OnSleep() override;
+    void OnSleep();
 
     // The screen locked: the lock is the start of inactivity, so a lock that
     // lasts past the idle time ends the period at the lock time. Unlocking is
     // the user's activity.
-    void OnScreenLocked() override;
-    void OnScreenUnlocked() override;
+    void OnScreenLocked();
+    void OnScreenUnlocked();
     bool ScreenLocked() const { return locked_; }
 
     // The owner's once-a-second tick. A gap between two ticks longer than the

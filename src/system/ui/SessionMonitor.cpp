@@ -21,7 +21,7 @@ constexpr ScreenSaver kScreenSavers[] = {
 
 }  // namespace
 
-SessionMonitor::SessionMonitor(SessionEventHandler& events, QDBusConnection systemBus, QDBusConnection sessionBus)
+SessionMonitor::SessionMonitor(IdleMonitor& events, QDBusConnection systemBus, QDBusConnection sessionBus)
     : events_(events), systemBus_(systemBus) {
     if (systemBus_.isConnected()) {
         systemBus_.connect(kLogindService, kLogindPath, kLogindManager, QStringLiteral("PrepareForSleep"), this,

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "system/DesktopInput.h"
+#include "system/IdleMonitor.h"
 
 #include <QDBusConnection>
 #include <QDBusUnixFileDescriptor>
 #include <QObject>
 
-// Sleep and screen lock of the desktop session, over D-Bus:
+// Sleep and screen lock of the desktop session, over D-Bus, passed on to the
+// idle monitor:
 // - logind's PrepareForSleep on the system bus. While the program runs it
 //   holds a "delay" sleep inhibitor, so the machine waits (up to logind's
 //   limit) until the running period is recorded; the inhibitor is released
@@ -18,7 +19,7 @@
 class SessionMonitor : public QObject {
     Q_OBJECT
 public:
-    SessionMonitor(SessionEventHandler& events, QDBusConnection systemBus = QDBusConnection::systemBus(),
+    SessionMonitor(IdleMonitor& events, QDBusConnection systemBus = QDBusConnection::systemBus(),
                     QDBusConnection sessionBus = QDBusConnection::sessionBus());
 
     // A sleep inhibitor is held now.
@@ -31,7 +32,7 @@ private slots:
 private:
     void TakeSleepDelay();
 
-    SessionEventHandler& events_;
+    IdleMonitor& events_;
     QDBusConnection systemBus_;
     QDBusUnixFileDescriptor sleepDelay_;
     // Counts the sleeps: an inhibitor that arrives after the sleep it was taken for began is let go.
