@@ -2,8 +2,6 @@
 
 #include <dirent.h>
 
-namespace LFile {
-
 bool MatchesWildcard(const std::string& name, const std::string& pattern) {
     // Iterative match with one remembered "*" (the usual glob back-tracking).
     size_t n = 0, p = 0, starPattern = std::string::npos, starName = 0;
@@ -55,4 +53,3 @@ bool FolderIterator::Next(std::string& entryName) {
     return false;
 }
 
-}  // namespace LFile

@@ -3,8 +3,6 @@
 #include <string>
 #include <vector>
 
-namespace LFile {
-
 // Whether name matches a wildcard pattern ("*" any run of characters, "?" any
 // one character), letters compared without regard to case.
 bool MatchesWildcard(const std::string& name, const std::string& pattern);
@@ -33,4 +31,3 @@ private:
     bool listed_ = false;
 };
 
-}  // namespace LFile

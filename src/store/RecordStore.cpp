@@ -160,7 +160,7 @@ bool LoadRecordFields(const RecordList& list, const std::string& name, std::vect
 }
 
 void ReadEveryRecord(const RecordList& list, const std::function<void(const Record&)>& visit) {
-    LFile::FolderIterator entries(list.Folder(), std::string("*") + kExtension);
+    FolderIterator entries(list.Folder(), std::string("*") + kExtension);
     const int folderFd = OpenListFolder(list);
     Record record;  // unbound, so never saved
     std::string content;

@@ -161,6 +161,6 @@ public:
 private:
     RecordList list_;
     Record& record_;
-    LFile::FolderIterator entries_;
+    FolderIterator entries_;
     int folderFd_ = AT_FDCWD;  // the list folder, record files are opened relative to it
 };

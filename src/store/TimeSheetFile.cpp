@@ -442,7 +442,7 @@ std::string UserFolder(const TimeSheetFolders& folders, std::string_view user) {
 }  // namespace
 
 TimeSheetWalk::TimeSheetWalk(const TimeSheetFolders& folders, std::string_view user)
-    : LFile::FolderIterator(UserFolder(folders, user), "*.csv") {}
+    : FolderIterator(UserFolder(folders, user), "*.csv") {}
 
 bool TimeSheetWalk::NextDay(std::string& day) {
     std::string name;

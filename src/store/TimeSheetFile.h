@@ -127,7 +127,7 @@ std::vector<TimeSheetEntry> ReadDayEntries(const TimeSheetFolders& folders, std:
 // The days of a user that have a day file: "*.csv" in the user's folder
 // (letter case ignored; names beginning with "." and "__MACOSX" skipped), in
 // file-system order, each given as the file name without its extension.
-class TimeSheetWalk : public LFile::FolderIterator {
+class TimeSheetWalk : public FolderIterator {
 public:
     TimeSheetWalk(const TimeSheetFolders& folders, std::string_view user);
     bool NextDay(std::string& day);
