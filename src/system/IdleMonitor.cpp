@@ -100,7 +100,7 @@ bool KeepIdleTime(RunningTask& tracker, TrackingSource& data, const std::string&
     if (spell.to <= spell.from) return true;
     const std::optional<RunningPeriod> running = tracker.CurrentPeriod();
     if (running && running->start == spell.to && tracker.CurrentTask() == taskId) {
-        SetIntSetting(SettingKeys::kTaskStart.section, SettingKeys::kTaskStart.name, static_cast<int>(spell.from));
+        WriteSetting(SettingKeys::kTaskStart, static_cast<int>(spell.from));
         tracker.Reread();
         return true;
     }

@@ -211,8 +211,7 @@ std::vector<std::string> OtherUsersFolders(const std::string& timeSheets, const 
 // restored data: a period still running there could only be recorded on the
 // wrong task.
 void ForgetCurrentTask() {
-    SetFlagSetting(SettingKeys::kTaskActive.section, SettingKeys::kTaskActive.name, false);
-    SetSetting(SettingKeys::kCurrentTask.section, SettingKeys::kCurrentTask.name, "");
+    SettingsChange().Set(SettingKeys::kTaskActive, false).Set(SettingKeys::kCurrentTask, "").Write();
 }
 
 }  // namespace
