@@ -164,15 +164,19 @@ inline constexpr TextSettingKey kBackupDrive{kBackupSection, "Drive", ""};
 inline constexpr IntSettingKey kLastBackup{"Setting", "LastBackup", 0};
 
 // Settings file, in a section named after the window (WindowPlacementKey).
+inline constexpr char kMainWindowName[] = "MainWindow";
+inline constexpr char kAccountListWindowName[] = "AccountList";
+inline constexpr char kReportWindowName[] = "ReportWindow";
+inline constexpr char kBackupFolderDialogName[] = "BackupFolderDialog";
 inline constexpr IntSettingKey kWindowX{nullptr, "X", 0};
 inline constexpr IntSettingKey kWindowY{nullptr, "Y", 0};
 inline constexpr IntSettingKey kWindowWidth{nullptr, "Width", 0};
 inline constexpr IntSettingKey kWindowHeight{nullptr, "Height", 0};
 inline constexpr FlagSettingKey kWindowMaximized{nullptr, "Maximized", false};
 // Settings file, in a section named after the list: "ColumnWidth0", ... (ColumnWidthKey).
-inline constexpr IntSettingKey kColumnWidth{nullptr, "ColumnWidth", 0};
-// The day list of the main window.
+inline constexpr IntSettingKey kColumnWidth{nullptr, "ColumnWidth", -1};  // -1: none kept
 inline constexpr char kDayListName[] = "TimeSheetList";
+inline constexpr char kAccountListName[] = "AccountList";
 }  // namespace SettingKeys
 
 // A window's placement key, in the section named after the window.

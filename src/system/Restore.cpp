@@ -3,7 +3,6 @@
 #include "store/AtomicFile.h"
 #include "store/Clock.h"
 #include "store/SettingKeys.h"
-#include "store/SettingsStore.h"
 #include "system/Backup.h"
 
 #include <cerrno>

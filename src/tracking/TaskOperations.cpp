@@ -5,7 +5,6 @@
 #include <unordered_set>
 
 #include "store/SettingKeys.h"
-#include "store/SettingsStore.h"
 #include "tracking/TaskIndex.h"
 
 namespace {
