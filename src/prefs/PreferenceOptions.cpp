@@ -84,7 +84,8 @@ void StoreOtherOptions(const DataStore& store, const OtherOptions& options) {
     using namespace SettingKeys;
     WriteOption(record, kCurrencySymbol, options.currencySymbol);
     WriteOption(record, kCurrencyOrder, options.currencyOrder);
-    WriteOption(record, kDecimalSymbol, options.decimalSymbol.empty() ? kDecimalSymbol.defaultValue : options.decimalSymbol);
+    const std::string& decimalSymbol = options.decimalSymbol;
+    WriteOption(record, kDecimalSymbol, decimalSymbol.empty() ? kDecimalSymbol.defaultValue : decimalSymbol);
     WriteOption(record, kThousandsSymbol, options.thousandsSymbol);
     WriteOption(record, kPaperSize, options.paperSize);
     record.Commit();

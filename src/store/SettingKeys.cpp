@@ -38,7 +38,7 @@ bool ReadSetting(const FlagSettingKey& key) { return ReadSetting(SettingsSnapsho
 
 std::string ReadSetting(const TextSettingKey& key) { return ReadSetting(SettingsSnapshot(), key); }
 
-std::string ReadSetting(const HiddenSettingKey& key) { return GetHiddenSetting(key.section, key.name, key.defaultValue); }
+std::string ReadSetting(const HiddenSettingKey& key) { return GetHiddenSetting(key.section, key.name, ""); }
 
 int ReadSetting(const SettingsSnapshot& settings, const IntSettingKey& key) {
     return key.Limit(settings.GetInt(key.section, key.name, key.defaultValue));

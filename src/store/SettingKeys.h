@@ -37,30 +37,21 @@ struct IntSettingKey {
     }
 };
 
-struct FlagSettingKey {
+// A key without limits: every stored value reads as it is.
+template <class Value>
+struct PlainSettingKey {
     const char* section;
     const char* name;
-    bool defaultValue;
+    Value defaultValue;
 };
+using FlagSettingKey = PlainSettingKey<bool>;
+using TextSettingKey = PlainSettingKey<const char*>;
+using Int64SettingKey = PlainSettingKey<int64_t>;  // a money amount of the Options record, in stored units
 
-struct TextSettingKey {
-    const char* section;
-    const char* name;
-    const char* defaultValue;
-};
-
-// A money amount of the Options record, in stored units.
-struct Int64SettingKey {
-    const char* section;
-    const char* name;
-    int64_t defaultValue;
-};
-
-// Text kept enciphered (SetHiddenSetting).
+// Text kept enciphered (SetHiddenSetting); absent, it reads as "".
 struct HiddenSettingKey {
     const char* section;
     const char* name;
-    const char* defaultValue;
 };
 
 // A declared key kept in a section, or under a name, made at run time (a
@@ -145,7 +136,7 @@ inline constexpr FlagSettingKey kSendDirect{kEmailSection, "SendDirect", false};
 inline constexpr TextSettingKey kSmtpHost{kEmailSection, "MailSMTPHost", ""};
 inline constexpr FlagSettingKey kSmtpAuthOn{kEmailSection, "SMTPAuthOn", false};
 inline constexpr TextSettingKey kSmtpUserName{kEmailSection, "SMTPUserName", ""};
-inline constexpr HiddenSettingKey kSmtpPassword{kEmailSection, "SMTPPassword", ""};
+inline constexpr HiddenSettingKey kSmtpPassword{kEmailSection, "SMTPPassword"};
 inline constexpr FlagSettingKey kSendDirectIfDown{kEmailSection, "SMTPDownSend", true};  // marked
 inline constexpr FlagSettingKey kUseTls{kEmailSection, "UseSSL", false};
 inline constexpr TextSettingKey kReplyTo{kEmailSection, "ReplyToEmail", ""};

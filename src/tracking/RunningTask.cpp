@@ -322,7 +322,8 @@ std::string RunningTask::CurrentTask() const { return CurrentTaskId(); }
 std::optional<RunningPeriod> RunningTask::CurrentPeriod() const {
     const RunningState state = ReadRunningState();
     if (!state.active || state.start == 0 || state.taskId.empty()) return std::nullopt;
-    return RunningPeriod{state.start, activeFullName_.empty() ? data_.ReadTask(state.taskId).fullName : activeFullName_};
+    return RunningPeriod{state.start,
+                         activeFullName_.empty() ? data_.ReadTask(state.taskId).fullName : activeFullName_};
 }
 
 bool RunningTask::GetRunningEntry(TimeSheetEntry& entry) const {

@@ -27,7 +27,8 @@ public:
         for (ssize_t length; (length = read(fd_, buffer, sizeof buffer)) > 0;) {
             for (ssize_t at = 0; at < length;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                if ((event->mask & IN_MOVED_TO) && event->len > 0 && std::strcmp(event->name, "preferences") == 0) ++count;
+                const bool intoPlace = (event->mask & IN_MOVED_TO) && event->len > 0;
+                if (intoPlace && std::strcmp(event->name, "preferences") == 0) ++count;
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             }
         }
