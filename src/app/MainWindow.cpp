@@ -20,12 +20,10 @@
 #include "tracking/EntryTime.h"
 #include "store/Clock.h"
 #include "store/SettingKeys.h"
-#include "store/SettingsStore.h"
 #include "toolkit/LQtText.h"
 
 namespace {
 
-const char* const kSettings = "Settings";
 const char* const kWindowTitle = "Stintwise Time Sheet";
 // Timers: 1 fills the window once it is drawn, 2 is the idle check, 3 the
 // running display and the one-second poll.
@@ -33,10 +31,10 @@ constexpr int kFillTimer = 1;
 constexpr int kIdleTimer = 2;
 constexpr int kTickTimer = 3;
 
-bool OptionFlag(const DataStore& store, const char* field, bool defaultValue) {
+bool StoredOption(const DataStore& store, const FlagSettingKey& key) {
     Record options;
-    if (!options.Open(store.options, kOptionsRecord)) return defaultValue;
-    return options.GetBool(field, defaultValue);
+    if (!options.Open(store.options, kOptionsRecord)) return key.defaultValue;
+    return ReadOption(options, key);
 }
 
 struct HelpText {
@@ -66,7 +64,7 @@ const HelpText kHelpTexts[] = {
 }  // namespace
 
 MainWindow::MainWindow(DataStore store, bool firstRun, DesktopInput& desktopInput)
-    : LMainWindow(kWindowTitle, "MainWindow"),
+    : LMainWindow(kWindowTitle, SettingKeys::kMainWindowName),
       store_(std::move(store)),
       desktopInput_(desktopInput),
       idleMonitor_(*this),
@@ -74,7 +72,7 @@ MainWindow::MainWindow(DataStore store, bool firstRun, DesktopInput& desktopInpu
       questioner_(*this),
       tracker_(trackingData_, questioner_, store_.user),
       firstRun_(firstRun) {
-    resumeAtStart_ = OptionFlag(store_, "StartupResumeTask", false);
+    resumeAtStart_ = StoredOption(store_, SettingKeys::kStartupResumeTask);
     tracker_.OnCreate(resumeAtStart_);
     displayedDay_ = DateText(Clock::Now());
     DeclareControls();
@@ -174,14 +172,15 @@ void MainWindow::SetUpViews() {
     // The day in the order it was worked: by start time, bare durations last.
     list->SetSortColumn(1, true);
     list->SetSorter(this);
-    list->SetSettingsName("TimeSheetList");
+    list->SetSettingsName(SettingKeys::kDayListName);
     list->SetNotifyCommands(kCmdEntrySelectionChanged, kCmdEditEntry, kCmdEntryContextMenu);
     list->SetDeleteCommand(kCmdDeleteEntry);
     list->SetAlternateRowColors(true);
     list->SetEmptyPicture(EmptyDayPicture(), "No entries on this day");
 
-    CheckItem(kShowCompletedCheck, GetFlagSetting(kSettings, "ShowCompletedTasks", true));
-    CheckItem(kShowClosedCheck, GetFlagSetting(kSettings, "ShowClosedTasks", true));
+    const SettingsSnapshot settings;
+    CheckItem(kShowCompletedCheck, ReadSetting(settings, SettingKeys::kShowCompletedTasks));
+    CheckItem(kShowClosedCheck, ReadSetting(settings, SettingKeys::kShowClosedTasks));
     // The task pane keeps a modest width; the day list takes the rest.
     GetItem(kTasksGroup)->setMaximumWidth(340);
     GetItem(kTasksGroup)->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
@@ -249,7 +248,7 @@ void MainWindow::OnInitDialog() {
 
 void MainWindow::ShowAtStartup() {
     // Starting in the tray needs a tray to come back through; a first run needs the window.
-    if (!GetFlagSetting(kSettings, "MainWindowShownAtStartup", true) && tray_->isVisible() && !firstRun_) {
+    if (!ReadSetting(SettingKeys::kMainWindowShownAtStartup) && tray_->isVisible() && !firstRun_) {
         PrepareToShow();
         return;
     }
@@ -264,7 +263,7 @@ void MainWindow::FinishOpening() {
         RunFirstRunPrompt();
         FillAccountDropDowns(kDefaultAccount, "");
     } else {
-        FillAccountDropDowns(GetSetting(kSettings, "CurrentAccount", ""), "");
+        FillAccountDropDowns(ReadSetting(SettingKeys::kCurrentAccount), "");
     }
     RefreshTaskTree(tracker_.CurrentTask().empty() ? std::nullopt : std::optional(tracker_.CurrentTask()));
     RefreshDayList();
@@ -310,9 +309,11 @@ void MainWindow::ShutDown() {
     KillTimer(kIdleTimer);
     ShowStopResult(tracker_.OnShutDown());
     if (filled_) {
-        SetSetting(kSettings, "CurrentAccount", ChosenAccount());
-        SetFlagSetting(kSettings, "ShowCompletedTasks", IsItemChecked(kShowCompletedCheck));
-        SetFlagSetting(kSettings, "ShowClosedTasks", IsItemChecked(kShowClosedCheck));
+        SettingsChange()
+            .Set(SettingKeys::kCurrentAccount, ChosenAccount())
+            .Set(SettingKeys::kShowCompletedTasks, IsItemChecked(kShowCompletedCheck))
+            .Set(SettingKeys::kShowClosedTasks, IsItemChecked(kShowClosedCheck))
+            .Write();
     }
     if (IsOpen()) SaveState();
     if (tray_) tray_->hide();

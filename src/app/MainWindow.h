@@ -62,6 +62,8 @@ public:
     // Every stop goes through here (the idle monitor's included).
     void StopActiveTask(int idleSeconds) override;
     void MakeCurrentTask(const std::string& taskId);
+    // Makes the task current and starts it; false (nothing changes) when it is closed or complete.
+    bool StartTask(const std::string& taskId);
     void ReleaseCurrentTask(const std::string& taskId);
     bool GetRunningEntry(TimeSheetEntry& entry) const { return tracker_.GetRunningEntry(entry); }
     const std::string& ActiveFullName() const { return tracker_.ActiveFullName(); }
@@ -159,6 +161,7 @@ private:
     void RegisterHotKey();
     void RunIdleCheck();
     void ShowStopResult(const StopResult& result);
+    void ShowStartOutcome(StartOutcome outcome);
     void TickRunningDisplay();
     void PollOutsideChange();
     void PostStatusNotification() override;

@@ -10,15 +10,14 @@
 #include "format/RegionalSettings.h"
 #include "tracking/DayRows.h"
 #include "tracking/EntryRules.h"
+#include "tracking/EntrySaving.h"
 #include "tracking/EntryTime.h"
 #include "store/Clock.h"
 #include "store/SettingKeys.h"
-#include "store/SettingsStore.h"
 #include "tracking/TaskOperations.h"
 
 namespace {
 
-const char* const kSettings = "Settings";
 constexpr int kStartColumn = 1;
 constexpr int kEndColumn = 2;
 constexpr int64_t kRunningRowData = -1;
@@ -104,7 +103,7 @@ void MainWindow::RefreshDayListKeepingSelection() {
 
 void MainWindow::FitDayColumns() {
     dayColumnsFitted_ = true;
-    if (GetIntSetting("TimeSheetList", "ColumnWidth0", -1) >= 0) return;  // the user's own widths
+    if (ReadSetting(ColumnWidthKey(SettingKeys::kDayListName, 0)) >= 0) return;  // the user's own widths
     LListView* list = GetListView(kDayList);
     if (list->GetRowCount() == 0) {
         dayColumnsFitted_ = false;  // fitted on the first day with entries
@@ -159,17 +158,17 @@ void MainWindow::NewEntry() {
     entry.date = displayedDay_;
     entry.user = store_.user;
     entry.task = taskId;
-    entry.duration = GetIntSetting(kSettings, "LastEntryDuration", 1200);
+    const SettingsSnapshot settings;
+    entry.duration = ReadSetting(settings, SettingKeys::kLastEntryDuration);
     if (GetListView(kDayList)->GetRowCount() == 0) {
-        entry.start = ReadSetting(SettingKeys::kDefaultEntryStart);
+        entry.start = ReadSetting(settings, SettingKeys::kDefaultEntryStart);
     } else {
         // The new entry follows the last one added.
-        const std::string lastTime = GetSetting(kSettings, "LastEntryTime", "");
+        const std::string lastTime = ReadSetting(settings, SettingKeys::kLastEntryTime);
         if (!lastTime.empty()) entry.start = EntryEndText(lastTime, entry.duration);
     }
     if (!RunEntryDialog(entry, true)) return;  // the dialog stores the entry
-    SetIntSetting(kSettings, "LastEntryDuration", entry.duration);
-    SetSetting(kSettings, "LastEntryTime", entry.start);
+    RememberLastEntry(entry);
     if (entry.date == DateText(Clock::Now())) ShowDay(entry.date);
     RefreshDayList(&entry);
 }

@@ -12,8 +12,19 @@
 #include "toolkit/LMenuBuilder.h"
 #include "toolkit/LQtText.h"
 
-void MainWindow::StartCurrentTask() {
-    switch (tracker_.StartCurrentTask()) {
+void MainWindow::StartCurrentTask() { ShowStartOutcome(tracker_.StartCurrentTask()); }
+
+bool MainWindow::StartTask(const std::string& taskId) {
+    StopResult stopped;
+    const StartOutcome outcome = tracker_.StartTask(taskId, &stopped);
+    if (outcome == StartOutcome::ClosedOrComplete) return false;
+    ShowStopResult(stopped);
+    ShowStartOutcome(outcome);
+    return true;
+}
+
+void MainWindow::ShowStartOutcome(StartOutcome outcome) {
+    switch (outcome) {
         case StartOutcome::NoCurrentTask: ShowBalloon(kTaskTree, kNoCurrentTaskBalloon); return;
         case StartOutcome::AlreadyRunning:
         case StartOutcome::ClosedOrComplete: return;
@@ -169,11 +180,7 @@ void MainWindow::RefillTrayMenu() {
 void MainWindow::RunStatusMenuTask(int command) {
     auto found = statusMenuTasks_.find(command);
     if (found == statusMenuTasks_.end()) return;
-    const std::string taskId = found->second;
-    StopResult stopped;
-    if (!tracker_.MakeCurrentTask(taskId, &stopped)) return;  // complete or closed meanwhile
-    ShowStopResult(stopped);
-    StartCurrentTask();
+    if (!StartTask(found->second)) return;  // complete or closed meanwhile
     RefreshTaskTree();
 }
 
@@ -185,13 +192,10 @@ void MainWindow::StartCommand() {
         return;
     }
     const std::string taskId = selected->id;
-    StopResult stopped;
-    if (selected->closed || selected->complete || !tracker_.MakeCurrentTask(taskId, &stopped)) {
+    if (selected->closed || selected->complete || !StartTask(taskId)) {
         ShowBalloon(kTaskTree, kClosedOrCompleteBalloon);
         return;
     }
-    ShowStopResult(stopped);
-    StartCurrentTask();
     RefreshTaskTree(taskId);
 }
 

@@ -14,7 +14,6 @@
 #include "tracking/EntryTime.h"
 #include "tracking/EntryValidation.h"
 #include "store/Clock.h"
-#include "store/SettingsStore.h"
 #include "tracking/StoredTracking.h"
 
 namespace {
@@ -143,8 +142,7 @@ int AddEntry(const CliCommand& command, const CliArgs& args) {
     EntryVerdict verdict;
     if (!StoreForm(form, opened, nullptr, data, questioner, verdict)) return kCliRefused;
     // As "New Entry" does: the next entry is proposed after this one.
-    SetIntSetting("Settings", "LastEntryDuration", verdict.entry.duration);
-    SetSetting("Settings", "LastEntryTime", verdict.entry.start);
+    RememberLastEntry(verdict.entry);
     return PrintEntry(verdict.entry, "Added", args.json);
 }
 

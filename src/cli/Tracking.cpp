@@ -10,8 +10,6 @@
 #include "format/RegionalSettings.h"
 #include "tracking/EntryTime.h"
 #include "store/Clock.h"
-#include "store/SettingKeys.h"
-#include "store/SettingsStore.h"
 #include "tracking/TaskMarks.h"
 
 namespace {
@@ -77,20 +75,18 @@ int Start(const CliCommand& command, const CliArgs& args) {
         if (session.tracker.CurrentPeriod()) return Refuse("A period is running: stop it first.");
         if (std::string refusal = CheckStartAt(session, *at); !refusal.empty()) return Refuse(refusal);
     }
+    StartOutcome outcome;
     if (!args.positional.empty()) {
         const std::string& taskId = args.positional[0];
         if (!session.data.ReadTask(taskId).exists) return NoSuchTask(taskId);
-        if (!session.tracker.MakeCurrentTask(taskId)) return Refuse(kClosedOrCompleteBalloon);
+        outcome = session.tracker.StartTask(taskId, nullptr, /*fromCommandLine=*/true, at);
+    } else {
+        outcome = session.tracker.StartCurrentTask(/*fromCommandLine=*/true, at);
     }
-    switch (session.tracker.StartCurrentTask(/*fromCommandLine=*/true)) {
+    switch (outcome) {
         case StartOutcome::NoCurrentTask: return Refuse(kNoCurrentTaskBalloon);
         case StartOutcome::ClosedOrComplete: return Refuse(kClosedOrCompleteBalloon);
         case StartOutcome::Started:
-            if (at) {
-                SetIntSetting(SettingKeys::kTaskStart.section, SettingKeys::kTaskStart.name, static_cast<int>(*at));
-                session.tracker.Reread();
-            }
-            break;
         case StartOutcome::AlreadyRunning: break;
     }
     return PrintStatus(session, args.json);

@@ -2,7 +2,7 @@
 
 #include "delivery/EmailAddress.h"
 #include "delivery/TlsLibrary.h"
-#include "store/SettingsStore.h"
+#include "store/SettingKeys.h"
 
 #include <arpa/inet.h>
 
@@ -85,9 +85,9 @@ bool TlsLibrariesAvailable() {
     return FindTlsLibraries(&libraryName);
 }
 
-std::string LoadFaxGateway() { return GetSetting("Fax", "Gateway", ""); }
+std::string LoadFaxGateway() { return ReadSetting(SettingKeys::kFaxGateway); }
 
-bool SaveFaxGateway(const std::string& domain) { return SetSetting("Fax", "Gateway", domain); }
+bool SaveFaxGateway(const std::string& domain) { return WriteSetting(SettingKeys::kFaxGateway, domain); }
 
 bool NormalizeFaxGateway(const std::string& text, std::string* domain) {
     const std::size_t first = text.find_first_not_of(' ');
@@ -107,14 +107,17 @@ std::optional<std::string> CheckFaxNumber(const std::string& number) {
 }
 
 RememberedEmail LoadRememberedEmail() {
-    return {GetSetting("Settings", "ReportEmail", ""), GetFlagSetting("Settings", "CheckSaveEmailBox", true)};
+    const SettingsSnapshot settings;
+    return {ReadSetting(settings, SettingKeys::kReportEmail), ReadSetting(settings, SettingKeys::kRememberReportEmail)};
 }
 
 void SaveRememberedEmail(const std::string& addresses, bool remember) {
-    SetSetting("Settings", "ReportEmail", remember ? addresses : "");
-    SetFlagSetting("Settings", "CheckSaveEmailBox", remember);
+    SettingsChange()
+        .Set(SettingKeys::kReportEmail, remember ? addresses : "")
+        .Set(SettingKeys::kRememberReportEmail, remember)
+        .Write();
 }
 
-std::string LoadRememberedFaxNumber() { return GetSetting("Settings", "ReportFax", ""); }
+std::string LoadRememberedFaxNumber() { return ReadSetting(SettingKeys::kReportFax); }
 
-void SaveRememberedFaxNumber(const std::string& number) { SetSetting("Settings", "ReportFax", number); }
+void SaveRememberedFaxNumber(const std::string& number) { WriteSetting(SettingKeys::kReportFax, number); }

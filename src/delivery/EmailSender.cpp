@@ -4,18 +4,22 @@
 #include "delivery/EmailAddress.h"
 #include "delivery/Sendmail.h"
 #include "store/ProgressReporter.h"
-#include "store/SettingsStore.h"
+#include "store/SettingKeys.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr const char* kEmail = "Email";
-
 std::string JoinAddresses(const std::vector<std::string>& addresses) {
     std::string list;
     for (const std::string& address : addresses) list += (list.empty() ? "" : ",") + address;
     return list;
+}
+
+// The settings dialog reads the keys that the sender reads as on when unset as off.
+FlagSettingKey WithDefaultsOf(FlagSettingKey key, EmailSettingsDefaults defaults) {
+    if (defaults == EmailSettingsDefaults::Dialog) key.defaultValue = SettingKeys::kEmailDialogDefault;
+    return key;
 }
 
 std::string CleanFaxNumber(const std::string& number) {
@@ -27,38 +31,43 @@ std::string CleanFaxNumber(const std::string& number) {
 }  // namespace
 
 EmailSendSettings LoadEmailSendSettings(EmailSettingsDefaults defaults) {
-    const bool forSender = defaults == EmailSettingsDefaults::Sender;
+    using namespace SettingKeys;
+    const SettingsSnapshot stored;
     EmailSendSettings settings;
-    settings.useSendMail = GetFlagSetting(kEmail, "UseSendMail", false);
-    settings.useSmtpHost = GetFlagSetting(kEmail, "UseSMTPHost", forSender);
-    settings.sendDirect = GetFlagSetting(kEmail, "SendDirect", false);
-    settings.smtpHost = GetSetting(kEmail, "MailSMTPHost", "");
-    settings.authOn = GetFlagSetting(kEmail, "SMTPAuthOn", false);
-    settings.userName = GetSetting(kEmail, "SMTPUserName", "");
-    settings.password = GetHiddenSetting(kEmail, "SMTPPassword", "");
-    settings.sendDirectIfDown = GetFlagSetting(kEmail, "SMTPDownSend", forSender);
-    settings.useTls = GetFlagSetting(kEmail, "UseSSL", false);
-    settings.replyTo = GetSetting(kEmail, "ReplyToEmail", "");
+    settings.useSendMail = ReadSetting(stored, kUseSendMail);
+    settings.useSmtpHost = ReadSetting(stored, WithDefaultsOf(kUseSmtpHost, defaults));
+    settings.sendDirect = ReadSetting(stored, kSendDirect);
+    settings.smtpHost = ReadSetting(stored, kSmtpHost);
+    settings.authOn = ReadSetting(stored, kSmtpAuthOn);
+    settings.userName = ReadSetting(stored, kSmtpUserName);
+    settings.password = ReadSetting(kSmtpPassword);
+    settings.sendDirectIfDown = ReadSetting(stored, WithDefaultsOf(kSendDirectIfDown, defaults));
+    settings.useTls = ReadSetting(stored, kUseTls);
+    settings.replyTo = ReadSetting(stored, kReplyTo);
     return settings;
 }
 
 bool SaveEmailSendSettings(const EmailSendSettings& settings) {
-    // Stops at the first write that fails, errno telling why.
-    return SetFlagSetting(kEmail, "UseSendMail", settings.useSendMail) &&
-           SetFlagSetting(kEmail, "UseSMTPHost", settings.useSmtpHost) &&
-           SetFlagSetting(kEmail, "SendDirect", settings.sendDirect) &&
-           SetSetting(kEmail, "MailSMTPHost", settings.smtpHost) &&
-           SetFlagSetting(kEmail, "SMTPAuthOn", settings.authOn) &&
-           SetSetting(kEmail, "SMTPUserName", settings.userName) &&
-           SetHiddenSetting(kEmail, "SMTPPassword", settings.password) &&
-           SetFlagSetting(kEmail, "SMTPDownSend", settings.sendDirectIfDown) &&
-           SetSetting(kEmail, "ReplyToEmail", settings.replyTo) && SetFlagSetting(kEmail, "SetViewed", true) &&
-           SetFlagSetting(kEmail, "UseSSL", settings.useTls);
+    using namespace SettingKeys;
+    // All of them or, when the write fails (errno telling why), none.
+    return SettingsChange()
+        .Set(kUseSendMail, settings.useSendMail)
+        .Set(kUseSmtpHost, settings.useSmtpHost)
+        .Set(kSendDirect, settings.sendDirect)
+        .Set(kSmtpHost, settings.smtpHost)
+        .Set(kSmtpAuthOn, settings.authOn)
+        .Set(kSmtpUserName, settings.userName)
+        .Set(kSmtpPassword, settings.password)
+        .Set(kSendDirectIfDown, settings.sendDirectIfDown)
+        .Set(kReplyTo, settings.replyTo)
+        .Set(kEmailSettingsViewed, true)
+        .Set(kUseTls, settings.useTls)
+        .Write();
 }
 
 void ApplyEmailDefaultsOnce() {
-    if (GetFlagSetting(kEmail, "DefaultsSet", false)) return;
-    SetFlagSetting(kEmail, "DefaultsSet", true);
+    if (ReadSetting(SettingKeys::kEmailDefaultsSet)) return;
+    WriteSetting(SettingKeys::kEmailDefaultsSet, true);
 }
 
 SendMethod ChooseSendMethod(const EmailSendSettings& settings) {

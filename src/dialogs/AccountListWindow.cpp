@@ -3,6 +3,7 @@
 #include "dialogs/AccountDialog.h"
 #include "format/RegionalSettings.h"
 #include "tracking/RecordRules.h"
+#include "store/SettingKeys.h"
 #include "tracking/TaskIndex.h"
 
 namespace {
@@ -55,7 +56,7 @@ AccountListResult RunAccountListWindow(LWindow* parent, const DataStore& store, 
 }
 
 AccountListWindow::AccountListWindow(LWindow* parent, const DataStore& store, bool selectionMode)
-    : LMainWindow("Stintwise Time Sheet Accounts", "AccountList", parent),
+    : LMainWindow("Stintwise Time Sheet Accounts", SettingKeys::kAccountListWindowName, parent),
       store_(store),
       selectionMode_(selectionMode) {
     AddControl({kAccountList, LControlKind::ListView, "", 0, 0, 1, 1, 0, kControlMultiSelect});
@@ -64,7 +65,7 @@ AccountListWindow::AccountListWindow(LWindow* parent, const DataStore& store, bo
     list.AddColumn("Account", 30);
     list.AddColumn("Hourly Rate ", 14, LColumnKind::Money, LAlign::Right);
     list.SetSorter(this);
-    list.SetSettingsName("AccountList");
+    list.SetSettingsName(SettingKeys::kAccountListName);
     list.SetNotifyCommands(kSelectionChanged, kDoubleClick, kContextMenu);
     SetMenuBar(MenuBar(selectionMode));
     SetToolbar(Toolbar(selectionMode));

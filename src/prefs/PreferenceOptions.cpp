@@ -6,10 +6,8 @@
 #include "tracking/EntryTime.h"
 #include "tracking/RecordRules.h"
 #include "store/SettingKeys.h"
-#include "store/SettingsStore.h"
 
 namespace {
-constexpr char kDefaultHourlyRate[] = "DefaultHourlyRate";
 constexpr int kSecondsPerDay = 86400;
 
 void OpenOptions(const DataStore& store, Record& options) {
@@ -34,11 +32,11 @@ GeneralOptions LoadGeneralOptions(const DataStore& store) {
     Record record;
     OpenOptions(store, record);
     GeneralOptions options;
-    options.startupResumeTask = record.GetBool("StartupResumeTask", options.startupResumeTask);
+    options.startupResumeTask = ReadOption(record, SettingKeys::kStartupResumeTask);
     options.stopIfIdle = ReadOption(record, SettingKeys::kStopIfIdle);
     options.idleMinutes = ReadOption(record, SettingKeys::kIdleMinutes);
     options.resumeIfActive = ReadOption(record, SettingKeys::kResumeIfActive);
-    options.defaultHourlyRate = record.GetInt64(kDefaultHourlyRate, 0);
+    options.defaultHourlyRate = ReadOption(record, SettingKeys::kDefaultHourlyRate);
     // "8:00 AM" reads as 08:00:00: the text after the numbers is ignored.
     const long long start = HmsSeconds(ReadSetting(SettingKeys::kDefaultEntryStart));
     options.defaultEntryStart = static_cast<int>((start % kSecondsPerDay + kSecondsPerDay) % kSecondsPerDay);
@@ -48,14 +46,14 @@ GeneralOptions LoadGeneralOptions(const DataStore& store) {
 void StoreGeneralOptions(const DataStore& store, const GeneralOptions& options) {
     Record record;
     OpenOptions(store, record);
-    record.SetInt64(kDefaultHourlyRate, options.defaultHourlyRate);
-    record.SetInt("StartupResumeTask", options.startupResumeTask ? 1 : 0);
-    record.SetInt(SettingKeys::kStopIfIdle.name, options.stopIfIdle ? 1 : 0);
-    record.SetInt(SettingKeys::kIdleMinutes.name, options.idleMinutes);
-    record.SetInt(SettingKeys::kResumeIfActive.name, options.resumeIfActive ? 1 : 0);
+    using namespace SettingKeys;
+    WriteOption(record, kDefaultHourlyRate, options.defaultHourlyRate);
+    WriteOption(record, kStartupResumeTask, options.startupResumeTask);
+    WriteOption(record, kStopIfIdle, options.stopIfIdle);
+    WriteOption(record, kIdleMinutes, options.idleMinutes);
+    WriteOption(record, kResumeIfActive, options.resumeIfActive);
     record.Commit();
-    SetSetting(SettingKeys::kDefaultEntryStart.section, SettingKeys::kDefaultEntryStart.name,
-               FormatClockTime(options.defaultEntryStart));
+    WriteSetting(kDefaultEntryStart, FormatClockTime(options.defaultEntryStart));
 }
 
 std::optional<std::string> CheckDefaultRateText(const RegionalSettings& settings, std::string_view text, Money* rate) {
@@ -83,13 +81,15 @@ OtherOptions LoadOtherOptions(const DataStore& store) {
 void StoreOtherOptions(const DataStore& store, const OtherOptions& options) {
     Record record;
     OpenOptions(store, record);
-    record.SetText("CurrencySymbol", options.currencySymbol);
-    record.SetInt("CurrencyOrder", options.currencyOrder);
-    record.SetText("DecimalSymbol", options.decimalSymbol.empty() ? "." : options.decimalSymbol);
-    record.SetText("ThousandsSymbol", options.thousandsSymbol);
-    record.SetInt(SettingKeys::kPaperSize.name, options.paperSize);
+    using namespace SettingKeys;
+    WriteOption(record, kCurrencySymbol, options.currencySymbol);
+    WriteOption(record, kCurrencyOrder, options.currencyOrder);
+    const std::string& decimalSymbol = options.decimalSymbol;
+    WriteOption(record, kDecimalSymbol, decimalSymbol.empty() ? kDecimalSymbol.defaultValue : decimalSymbol);
+    WriteOption(record, kThousandsSymbol, options.thousandsSymbol);
+    WriteOption(record, kPaperSize, options.paperSize);
     record.Commit();
-    SetFlagSetting(SettingKeys::kHotKeyInUse.section, SettingKeys::kHotKeyInUse.name, options.hotKeyInUse);
+    WriteSetting(kHotKeyInUse, options.hotKeyInUse);
 }
 
 int StoredCurrencyDigits(const DataStore& store) {
@@ -115,7 +115,7 @@ void ChangeCurrencyDigits(const DataStore& store, int newDigits) {
     RescaleList(store.tasks, oldDigits, newDigits);
     Record record;
     OpenOptions(store, record);
-    RescaleField(record, kDefaultHourlyRate, oldDigits, newDigits);
-    record.SetInt(SettingKeys::kCurrencyDigits.name, newDigits);
+    RescaleField(record, SettingKeys::kDefaultHourlyRate.name, oldDigits, newDigits);
+    WriteOption(record, SettingKeys::kCurrencyDigits, newDigits);
     record.Commit();
 }

@@ -15,11 +15,11 @@
 
 // Page "General".
 struct GeneralOptions {
-    bool startupResumeTask = false;      // "StartupResumeTask"
-    bool stopIfIdle = true;              // "StopIfIdle"
-    int idleMinutes = 30;                // "IdleMins", within kIdleMinutes' limits when loaded
-    bool resumeIfActive = true;          // "ResumeIfActive"
-    Money defaultHourlyRate = 0;         // "DefaultHourlyRate"
+    bool startupResumeTask = SettingKeys::kStartupResumeTask.defaultValue;
+    bool stopIfIdle = SettingKeys::kStopIfIdle.defaultValue;
+    int idleMinutes = SettingKeys::kIdleMinutes.defaultValue;  // within kIdleMinutes' limits when loaded
+    bool resumeIfActive = SettingKeys::kResumeIfActive.defaultValue;
+    Money defaultHourlyRate = SettingKeys::kDefaultHourlyRate.defaultValue;
     int defaultEntryStart = 8 * 3600;    // "DefaultEntryStart" in "Settings", seconds since midnight
 };
 
@@ -38,13 +38,13 @@ std::optional<std::string> CheckDefaultRateText(const RegionalSettings& settings
 // Page "Other". Currency digits are not stored with the rest: a change of
 // them goes through ChangeCurrencyDigits once the user has confirmed it.
 struct OtherOptions {
-    std::string currencySymbol = "$";    // "CurrencySymbol", stored as typed
-    int currencyOrder = 0;               // "CurrencyOrder"
-    int currencyDigits = 2;              // "CurrencyDigits"
-    std::string decimalSymbol = ".";     // "DecimalSymbol"; empty is stored as "."
-    std::string thousandsSymbol = ",";   // "ThousandsSymbol"; may be empty
-    int paperSize = 0;                   // "PaperSize": 0 A4, 1 Letter, 2 Legal (other stored values load as 0)
-    bool hotKeyInUse = false;            // "CurrentTaskHotKeyInUse" in "Settings"
+    std::string currencySymbol = SettingKeys::kCurrencySymbol.defaultValue;  // stored as typed
+    int currencyOrder = SettingKeys::kCurrencyOrder.defaultValue;
+    int currencyDigits = SettingKeys::kCurrencyDigits.defaultValue;
+    std::string decimalSymbol = SettingKeys::kDecimalSymbol.defaultValue;  // empty is stored as the default
+    std::string thousandsSymbol = SettingKeys::kThousandsSymbol.defaultValue;  // may be empty
+    int paperSize = SettingKeys::kPaperSize.defaultValue;  // 0 A4, 1 Letter, 2 Legal (other stored values load as 0)
+    bool hotKeyInUse = SettingKeys::kHotKeyInUse.defaultValue;
 };
 
 OtherOptions LoadOtherOptions(const DataStore& store);

@@ -42,13 +42,14 @@ void SeedRegionalDefaults(Record& options) {
     const char* name = setlocale(LC_MONETARY, nullptr);
     const std::string country = CountryCode(name ? name : "");
     const int digits = locale->frac_digits == CHAR_MAX ? 2 : locale->frac_digits;
-    options.SetText("CurrencySymbol", LocaleText(locale->currency_symbol, "$"));
-    options.SetInt("CurrencyOrder", 0);
-    options.SetInt("CurrencyDigits", digits);
-    options.SetText("DecimalSymbol", LocaleText(locale->decimal_point, "."));
-    options.SetText("ThousandsSymbol", LocaleText(locale->thousands_sep, ","));
+    using namespace SettingKeys;
+    WriteOption(options, kCurrencySymbol, LocaleText(locale->currency_symbol, kCurrencySymbol.defaultValue));
+    WriteOption(options, kCurrencyOrder, 0);
+    WriteOption(options, kCurrencyDigits, digits);
+    WriteOption(options, kDecimalSymbol, LocaleText(locale->decimal_point, kDecimalSymbol.defaultValue));
+    WriteOption(options, kThousandsSymbol, LocaleText(locale->thousands_sep, kThousandsSymbol.defaultValue));
     // Letter (1) is the standard paper in the United States and Canada.
-    options.SetInt("PaperSize", country == "US" || country == "CA" ? 1 : 0);
+    WriteOption(options, kPaperSize, country == "US" || country == "CA" ? 1 : 0);
 }
 
 void LoadRegionalSettings(RegionalSettings& settings) {
@@ -56,7 +57,7 @@ void LoadRegionalSettings(RegionalSettings& settings) {
     options.OpenOrCreate(RecordList(settings.optionsLocation, "Options"), kOptionsRecord);
     if (!ReadOption(options, SettingKeys::kOptionsSeeded)) {
         SeedRegionalDefaults(options);
-        options.SetText(SettingKeys::kOptionsSeeded.name, "1");
+        WriteOption(options, SettingKeys::kOptionsSeeded, true);
         options.Commit();
         settings.firstStart = true;
     }

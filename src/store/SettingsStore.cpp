@@ -75,9 +75,9 @@ bool ReadPreferences(Preferences& preferences) {
 }
 
 // Locks out other writers, re-reads the file, applies the change and replaces
-// the file (on disk before returning). A lock that cannot be had within the
-// budget does not stop the write. Returns whether the change is on disk
-// (errno tells why not).
+// the file (on disk before returning) unless the change left it as it was. A
+// lock that cannot be had within the budget does not stop the write. Returns
+// whether the change is on disk (errno tells why not).
 bool ChangePreferences(const std::function<void(Preferences&)>& change) {
     std::string folder = SettingsFolder();
     MakePrivateFolder(folder);
@@ -87,23 +87,15 @@ bool ChangePreferences(const std::function<void(Preferences&)>& change) {
     Preferences preferences;
     bool written = ReadPreferences(preferences);
     if (written) {
+        const Preferences before = preferences;
         change(preferences);
-        written = ReplaceFileAtomically(SettingsFile(), FormatPreferences(preferences), 0600);
+        if (preferences != before)
+            written = ReplaceFileAtomically(SettingsFile(), FormatPreferences(preferences), 0600);
     }
     const int error = errno;
     if (lock >= 0) close(lock);
     errno = error;
     return written;
-}
-
-// The whole stored value, not cut: hidden values may be longer than 259 bytes.
-bool ReadRawValue(const std::string& section, const std::string& key, std::string& value) {
-    Preferences preferences;
-    ReadPreferences(preferences);
-    auto found = preferences.find(PreferenceName(section, key));
-    if (found == preferences.end()) return false;
-    value = found->second;
-    return true;
 }
 
 std::string Encipher(const std::string& text) {
@@ -124,28 +116,25 @@ std::string Decipher(const std::string& encoded) {
 }
 }  // namespace
 
-std::string GetSetting(const std::string& section, const std::string& key, const std::string& defaultValue,
-                       bool* existed) {
-    std::string value;
-    bool found = ReadRawValue(section, key, value);
-    if (existed) *existed = found;
-    if (value.empty()) return defaultValue;
-    if (value.size() > kMaxValueBytes) value.resize(kMaxValueBytes);
-    return value;
+SettingsSnapshot::SettingsSnapshot() { ReadPreferences(preferences_); }
+
+std::optional<std::string> SettingsSnapshot::Raw(const std::string& section, const std::string& key) const {
+    auto found = preferences_.find(PreferenceName(section, key));
+    if (found == preferences_.end()) return std::nullopt;
+    return found->second;
 }
 
-bool SetSetting(const std::string& section, const std::string& key, const std::string& text) {
-    std::string name = PreferenceName(section, key);
-    return ChangePreferences([&](Preferences& preferences) { preferences[name] = text; });
+std::string SettingsSnapshot::Get(const std::string& section, const std::string& key, const std::string& defaultValue,
+                                  bool* existed) const {
+    std::optional<std::string> value = Raw(section, key);
+    if (existed) *existed = value.has_value();
+    if (!value || value->empty()) return defaultValue;
+    if (value->size() > kMaxValueBytes) value->resize(kMaxValueBytes);
+    return *value;
 }
 
-bool DeleteSetting(const std::string& section, const std::string& key) {
-    std::string name = PreferenceName(section, key);
-    return ChangePreferences([&](Preferences& preferences) { preferences.erase(name); });
-}
-
-int GetIntSetting(const std::string& section, const std::string& key, int defaultValue) {
-    std::string value = GetSetting(section, key, "");
+int SettingsSnapshot::GetInt(const std::string& section, const std::string& key, int defaultValue) const {
+    std::string value = Get(section, key, "");
     if (value.empty()) return defaultValue;
     long long number = std::strtoll(value.c_str(), nullptr, 10);
     if (number > INT_MAX) return INT_MAX;
@@ -153,14 +142,45 @@ int GetIntSetting(const std::string& section, const std::string& key, int defaul
     return static_cast<int>(number);
 }
 
+bool SettingsSnapshot::GetFlag(const std::string& section, const std::string& key, bool defaultValue) const {
+    std::string value = Get(section, key, "");
+    if (value.empty()) return defaultValue;
+    return value[0] != '0';
+}
+
+bool EditSettings(const std::vector<SettingEdit>& edits) {
+    return ChangePreferences([&](Preferences& preferences) {
+        for (const SettingEdit& edit : edits) {
+            const std::string name = PreferenceName(edit.section, edit.key);
+            if (edit.text) preferences[name] = *edit.text;
+            else preferences.erase(name);
+        }
+    });
+}
+
+std::string GetSetting(const std::string& section, const std::string& key, const std::string& defaultValue,
+                       bool* existed) {
+    return SettingsSnapshot().Get(section, key, defaultValue, existed);
+}
+
+bool SetSetting(const std::string& section, const std::string& key, const std::string& text) {
+    return EditSettings({{section, key, text}});
+}
+
+bool DeleteSetting(const std::string& section, const std::string& key) {
+    return EditSettings({{section, key, std::nullopt}});
+}
+
+int GetIntSetting(const std::string& section, const std::string& key, int defaultValue) {
+    return SettingsSnapshot().GetInt(section, key, defaultValue);
+}
+
 bool SetIntSetting(const std::string& section, const std::string& key, int value) {
     return SetSetting(section, key, std::to_string(value));
 }
 
 bool GetFlagSetting(const std::string& section, const std::string& key, bool defaultValue) {
-    std::string value = GetSetting(section, key, "");
-    if (value.empty()) return defaultValue;
-    return value[0] != '0';
+    return SettingsSnapshot().GetFlag(section, key, defaultValue);
 }
 
 bool SetFlagSetting(const std::string& section, const std::string& key, bool value) {
@@ -168,13 +188,18 @@ bool SetFlagSetting(const std::string& section, const std::string& key, bool val
 }
 
 std::string GetHiddenSetting(const std::string& section, const std::string& key, const std::string& defaultValue) {
-    std::string stored;
-    if (!ReadRawValue(section, "__" + key, stored) || stored.empty()) ReadRawValue(section, "_" + key, stored);
-    if (stored.empty()) return GetSetting(section, key, defaultValue);
+    const SettingsSnapshot settings;
+    std::string stored = settings.Raw(section, "__" + key).value_or("");
+    if (stored.empty()) stored = settings.Raw(section, "_" + key).value_or("");
+    if (stored.empty()) return settings.Get(section, key, defaultValue);
     return Decipher(stored);
 }
 
-bool SetHiddenSetting(const std::string& section, const std::string& key, const std::string& text) {
+SettingEdit HiddenSettingEdit(const std::string& section, const std::string& key, const std::string& text) {
     // Not cut to 259 bytes: a cut encoding would lose the end of a long password.
-    return SetSetting(section, "__" + key, Encipher(text));
+    return {section, "__" + key, Encipher(text)};
+}
+
+bool SetHiddenSetting(const std::string& section, const std::string& key, const std::string& text) {
+    return EditSettings({HiddenSettingEdit(section, key, text)});
 }

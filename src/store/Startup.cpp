@@ -10,7 +10,6 @@
 #include "store/DataLocations.h"
 #include "store/Clock.h"
 #include "store/SettingKeys.h"
-#include "store/SettingsStore.h"
 
 // Given to this file alone, so that a new version recompiles nothing else.
 const char* const kProgramVersion = STINTWISE_VERSION;
@@ -18,7 +17,6 @@ const char* const kProgramVersion = STINTWISE_VERSION;
 namespace fs = std::filesystem;
 
 namespace {
-constexpr const char* kSection = "Settings";
 
 bool FolderExists(const std::string& path) {
     struct stat info;
@@ -100,9 +98,10 @@ std::string InstalledSupportFolder(const std::string& executablePath) {
 }
 
 bool NeedsInstallerStep(const std::string& executablePath) {
-    int installDate = GetIntSetting(kSection, "InstallDate", -1);
-    if (installDate == -1) return true;
-    if (GetSetting(kSection, "CurrentVersion", "") != kProgramVersion) return true;
+    const SettingsSnapshot settings;
+    const int installDate = ReadSetting(settings, SettingKeys::kInstallDate);
+    if (installDate == SettingKeys::kInstallDate.defaultValue) return true;
+    if (ReadSetting(settings, SettingKeys::kCurrentVersion) != kProgramVersion) return true;
     struct stat info;
     return stat(executablePath.c_str(), &info) == 0 && installDate < info.st_ctime;
 }
@@ -112,11 +111,12 @@ void RunInstallerStep(const std::string& supportFolder) {
     MakeFolders(shared, kPrivateFolderMode);
     if (FolderExists(supportFolder)) CopyFolderContents(supportFolder, shared);
 
-    std::string oldVersion = GetSetting(kSection, "CurrentVersion", "");
-    DeleteSetting(kSection, "Thanks");
-    SetIntSetting(kSection, "InstallDate", static_cast<int>(Clock::Now()));
-    if (!oldVersion.empty() && oldVersion != kProgramVersion) SetSetting(kSection, "PreviousVersion", oldVersion);
-    SetSetting(kSection, "CurrentVersion", kProgramVersion);
+    using namespace SettingKeys;
+    const std::string oldVersion = ReadSetting(kCurrentVersion);
+    SettingsChange change;
+    change.Remove(kThanks).Set(kInstallDate, static_cast<int>(Clock::Now()));
+    if (!oldVersion.empty() && oldVersion != kProgramVersion) change.Set(kPreviousVersion, oldVersion);
+    change.Set(kCurrentVersion, kProgramVersion).Write();
 }
 
 RecordList OptionsList() { return RecordList(ApplicationDataFolder(), "Options"); }
@@ -126,7 +126,7 @@ bool InitializeOptionsRecord(const std::function<void(Record& options)>& seedReg
     options.OpenOrCreate(OptionsList(), "Options");
     if (ReadOption(options, SettingKeys::kOptionsSeeded)) return false;
     if (seedRegionalDefaults) seedRegionalDefaults(options);
-    options.SetText(SettingKeys::kOptionsSeeded.name, "1");
+    WriteOption(options, SettingKeys::kOptionsSeeded, true);
     options.Commit();
     return true;
 }

@@ -3,7 +3,7 @@
 #include "store/AtomicFile.h"
 #include "store/DataLocations.h"
 #include "store/Clock.h"
-#include "store/SettingsStore.h"
+#include "store/SettingKeys.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -273,4 +273,4 @@ OperationResult ProcessBackUpData(ProgressReporter& process, const std::string& 
     return OperationResult::Failed;
 }
 
-void RecordLastBackup() { SetIntSetting("Setting", "LastBackup", static_cast<int>(Clock::Now())); }
+void RecordLastBackup() { WriteSetting(SettingKeys::kLastBackup, static_cast<int>(Clock::Now())); }

@@ -3,20 +3,10 @@
 #include "tracking/EntryTime.h"
 #include "store/Clock.h"
 #include "store/SettingKeys.h"
-#include "store/SettingsStore.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
-
-int IdleMinutesFromOption(bool present, const std::string& text) {
-    if (!present) return SettingKeys::kIdleMinutes.defaultValue;
-    errno = 0;
-    long minutes = std::strtol(text.c_str(), nullptr, 10);
-    if (errno == ERANGE || minutes > INT_MAX) return INT_MAX;
-    return static_cast<int>(std::max(minutes, 0L));
-}
 
 IdleOptions LoadIdleOptions(const DataStore& store) {
     IdleOptions options;
@@ -24,10 +14,7 @@ IdleOptions LoadIdleOptions(const DataStore& store) {
     if (!record.Open(store.options, kOptionsRecord)) return options;
     options.stopIfIdle = ReadOption(record, SettingKeys::kStopIfIdle);
     options.resumeIfActive = ReadOption(record, SettingKeys::kResumeIfActive);
-    // A value never holds a line break, so this default tells an absent field.
-    const std::string kAbsent = "\n";
-    const std::string minutes = record.GetText(SettingKeys::kIdleMinutes.name, kAbsent);
-    options.idleMinutes = IdleMinutesFromOption(minutes != kAbsent, minutes);
+    options.idleMinutes = ReadOption(record, SettingKeys::kIdleMinutes);
     return options;
 }
 
@@ -100,7 +87,7 @@ bool KeepIdleTime(RunningTask& tracker, TrackingSource& data, const std::string&
     if (spell.to <= spell.from) return true;
     const std::optional<RunningPeriod> running = tracker.CurrentPeriod();
     if (running && running->start == spell.to && tracker.CurrentTask() == taskId) {
-        SetIntSetting(SettingKeys::kTaskStart.section, SettingKeys::kTaskStart.name, static_cast<int>(spell.from));
+        WriteSetting(SettingKeys::kTaskStart, static_cast<int>(spell.from));
         tracker.Reread();
         return true;
     }

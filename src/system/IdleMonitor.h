@@ -7,6 +7,7 @@
 #include "tracking/RunningTask.h"
 #include "store/DataStore.h"
 #include "system/DesktopInput.h"
+#include "store/SettingKeys.h"
 
 // What the idle monitor does to the running period: the main window's
 // operations of the same names.
@@ -27,14 +28,10 @@ public:
 
 // The idle options of the options record.
 struct IdleOptions {
-    bool stopIfIdle = true;      // "StopIfIdle"
-    bool resumeIfActive = true;  // "ResumeIfActive"
-    int idleMinutes = 30;        // "IdleMins" (SettingKeys::kIdleMinutes)
+    bool stopIfIdle = SettingKeys::kStopIfIdle.defaultValue;
+    bool resumeIfActive = SettingKeys::kResumeIfActive.defaultValue;
+    int idleMinutes = SettingKeys::kIdleMinutes.defaultValue;
 };
-
-// "IdleMins" as read from the options record: absent gives 30, otherwise the
-// leading decimal number (an empty or unreadable value gives 0).
-int IdleMinutesFromOption(bool present, const std::string& text);
 
 // The three idle options as the "Options" record of the store holds them now
 // (a missing record gives the defaults).

@@ -3,7 +3,6 @@
 #include "store/AtomicFile.h"
 #include "store/Clock.h"
 #include "store/SettingKeys.h"
-#include "store/SettingsStore.h"
 #include "system/Backup.h"
 
 #include <cerrno>
@@ -211,8 +210,7 @@ std::vector<std::string> OtherUsersFolders(const std::string& timeSheets, const 
 // restored data: a period still running there could only be recorded on the
 // wrong task.
 void ForgetCurrentTask() {
-    SetFlagSetting(SettingKeys::kTaskActive.section, SettingKeys::kTaskActive.name, false);
-    SetSetting(SettingKeys::kCurrentTask.section, SettingKeys::kCurrentTask.name, "");
+    SettingsChange().Set(SettingKeys::kTaskActive, false).Set(SettingKeys::kCurrentTask, "").Write();
 }
 
 }  // namespace

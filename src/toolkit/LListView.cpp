@@ -1,6 +1,6 @@
 #include "toolkit/LListView.h"
 
-#include "store/SettingsStore.h"
+#include "store/SettingKeys.h"
 #include "toolkit/LQtText.h"
 #include "toolkit/LWindow.h"
 
@@ -37,8 +37,6 @@ Qt::Alignment ToQtAlignment(LAlign align) {
     }
     return Qt::AlignLeft | Qt::AlignVCenter;
 }
-
-std::string ColumnWidthKey(int column) { return "ColumnWidth" + std::to_string(column); }
 
 }  // namespace
 
@@ -282,14 +280,17 @@ void LListView::keyPressEvent(QKeyEvent* event) {
 
 void LListView::SaveColumnWidths() const {
     if (settingsName_.empty()) return;
+    SettingsChange change;
     for (int column = 0; column < columnCount(); ++column)
-        SetIntSetting(settingsName_, ColumnWidthKey(column), columnWidth(column));
+        change.Set(ColumnWidthKey(settingsName_, column), columnWidth(column));
+    change.Write();
 }
 
 void LListView::RestoreColumnWidths() {
     if (settingsName_.empty()) return;
+    const SettingsSnapshot settings;
     for (int column = 0; column < columnCount(); ++column) {
-        const int width = GetIntSetting(settingsName_, ColumnWidthKey(column), 0);
+        const int width = ReadSetting(settings, ColumnWidthKey(settingsName_, column));
         if (width > 0) setColumnWidth(column, width);
     }
 }

@@ -5,7 +5,7 @@
 //     list->AddColumn("Task", 13);
 //     list->AddColumn("Duration", 10, LColumnKind::Duration, LAlign::Right);
 //     list->SetSorter(this);                    // e.g. a window deriving LListViewSorterMoneyAndTime
-//     list->SetSettingsName("TimeSheetList");  // column widths kept as "ColumnWidth%d"
+//     list->SetSettingsName("TimeSheetList");  // column widths kept under ColumnWidthKey (SettingKeys.h)
 //     list->SetNotifyCommands(5000, 4002, 4081);  // selection changed, double click, right click
 //     list->DeleteAllRows();
 //     list->AddRow({"Design", "1:30:00"}, taskId);

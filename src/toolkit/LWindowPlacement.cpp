@@ -1,6 +1,6 @@
 #include "toolkit/LWindowPlacement.h"
 
-#include "store/SettingsStore.h"
+#include "store/SettingKeys.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -61,24 +61,28 @@ QRect ClampInto(const QRect& window, const QRect& screen) {
 void SaveWindowPlacement(const QWidget& window, const std::string& name) {
     const bool maximized = window.isMaximized();
     const QRect normal = maximized ? window.normalGeometry() : QRect(window.pos(), window.size());
-    SetIntSetting(name, "X", normal.x());
-    SetIntSetting(name, "Y", normal.y());
-    SetIntSetting(name, "Width", normal.width());
-    SetIntSetting(name, "Height", normal.height());
-    SetFlagSetting(name, "Maximized", maximized);
+    using namespace SettingKeys;
+    SettingsChange()
+        .Set(WindowPlacementKey(name, kWindowX), normal.x())
+        .Set(WindowPlacementKey(name, kWindowY), normal.y())
+        .Set(WindowPlacementKey(name, kWindowWidth), normal.width())
+        .Set(WindowPlacementKey(name, kWindowHeight), normal.height())
+        .Set(WindowPlacementKey(name, kWindowMaximized), maximized)
+        .Write();
 }
 
 bool RestoreWindowPlacement(QWidget& window, const std::string& name) {
-    const int width = GetIntSetting(name, "Width", 0);
-    const int height = GetIntSetting(name, "Height", 0);
-    bool hasX = false, hasY = false;
-    GetSetting(name, "X", "", &hasX);
-    GetSetting(name, "Y", "", &hasY);
-    if (width <= 0 || height <= 0 || !hasX || !hasY) return false;
+    using namespace SettingKeys;
+    const SettingsSnapshot settings;
+    const auto x = WindowPlacementKey(name, kWindowX);
+    const auto y = WindowPlacementKey(name, kWindowY);
+    const int width = ReadSetting(settings, WindowPlacementKey(name, kWindowWidth));
+    const int height = ReadSetting(settings, WindowPlacementKey(name, kWindowHeight));
+    if (width <= 0 || height <= 0 || !HasSetting(settings, x) || !HasSetting(settings, y)) return false;
     const QSize size = QSize(width, height).expandedTo(window.minimumSizeHint());
-    const QRect wanted(QPoint(GetIntSetting(name, "X", 0), GetIntSetting(name, "Y", 0)), size);
+    const QRect wanted(QPoint(ReadSetting(settings, x), ReadSetting(settings, y)), size);
     const QRect placed = KeepOnScreen(wanted, AvailableScreenAreas());
     window.resize(placed.size());
     window.move(placed.topLeft());
-    return GetFlagSetting(name, "Maximized", false);
+    return ReadSetting(settings, WindowPlacementKey(name, kWindowMaximized));
 }

@@ -7,6 +7,7 @@
 #include "format/RegionalSettings.h"
 #include "store/AtomicFile.h"
 #include "store/DataLocations.h"
+#include "store/SettingKeys.h"
 
 namespace {
 
@@ -110,4 +111,11 @@ EntryVerdict StoreEntryForm(const EntryForm& form, const TimeSheetEntry& opened,
     const EntryVerdict verdict = CheckEntryFormAsking(form, opened, data, questioner);
     if (!verdict.Accepted() || (original && verdict.entry == *original)) return verdict;
     return CheckAndWrite(form, opened, original, verdict.entry, folders, data);
+}
+
+void RememberLastEntry(const TimeSheetEntry& entry) {
+    SettingsChange()
+        .Set(SettingKeys::kLastEntryDuration, entry.duration)
+        .Set(SettingKeys::kLastEntryTime, entry.start)
+        .Write();
 }

@@ -20,3 +20,7 @@ EntryVerdict StoreEntryForm(const EntryForm& form, const TimeSheetEntry& opened,
 
 // The text of a failed hand-entry write, in the words of a failed stop.
 std::string EntryWriteFailedText(const TimeSheetEntry& entry);
+
+// Keeps the duration and start of a hand entry just added: "New Entry" and
+// `stint entry add` propose the next one after it.
+void RememberLastEntry(const TimeSheetEntry& entry);

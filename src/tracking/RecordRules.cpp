@@ -4,6 +4,7 @@
 
 #include "tracking/AccountChangeNote.h"
 #include "store/AtomicFile.h"
+#include "store/SettingKeys.h"
 #include "tracking/TaskIndex.h"
 #include "tracking/TaskOperations.h"
 
@@ -58,13 +59,13 @@ RuleResult CheckRateAmount(Money rate) {
 Money DefaultHourlyRate(const DataStore& store) {
     Record options;
     options.Open(store.options, kOptionsRecord);
-    return options.GetInt64("DefaultHourlyRate", 0);
+    return ReadOption(options, SettingKeys::kDefaultHourlyRate);
 }
 
 bool SetDefaultHourlyRate(const DataStore& store, Money rate) {
     Record options;
     options.OpenOrCreate(store.options, kOptionsRecord);
-    options.SetInt64("DefaultHourlyRate", rate);
+    WriteOption(options, SettingKeys::kDefaultHourlyRate, rate);
     return options.Commit();
 }
 

@@ -21,19 +21,24 @@ const char* const kRunningRowEnd = "Currently Active...";
 const char* const kLeftRunningTitle = "Task Left Running";
 
 namespace {
-const char* const kSection = "Settings";
-const char* const kCurrentTask = SettingKeys::kCurrentTask.name;
-const char* const kTaskActive = SettingKeys::kTaskActive.name;
-const char* const kTaskStart = SettingKeys::kTaskStart.name;
-const char* const kTaskStartedOutside = "TaskStartedOutside";
+using SettingKeys::kCurrentTask;
+using SettingKeys::kTaskActive;
+using SettingKeys::kTaskStart;
+using SettingKeys::kTaskStartedOutside;
 
-std::string CurrentTaskId() { return ReadSetting(SettingKeys::kCurrentTask); }
-bool TaskActive() { return ReadSetting(SettingKeys::kTaskActive); }
-void MarkStartedOutside(bool outside) {
-    if (outside != GetFlagSetting(kSection, kTaskStartedOutside, false))
-        SetFlagSetting(kSection, kTaskStartedOutside, outside);
+std::string CurrentTaskId() { return ReadSetting(kCurrentTask); }
+bool TaskActive() { return ReadSetting(kTaskActive); }
+
+RunningState ReadRunningState() {
+    const SettingsSnapshot settings;
+    return {ReadSetting(settings, kTaskActive), ReadSetting(settings, kTaskStart), ReadSetting(settings, kCurrentTask),
+            ReadSetting(settings, kTaskStartedOutside)};
 }
-std::time_t TaskStart() { return ReadSetting(SettingKeys::kTaskStart); }
+
+// The mark is written only when it changes (an absent mark reads as clear).
+void MarkStartedOutside(SettingsChange& change, const RunningState& state, bool outside) {
+    if (outside != state.startedOutside) change.Set(kTaskStartedOutside, outside);
+}
 
 TimeSheetEntry EntryStartingAt(std::time_t start, const std::string& user, const std::string& taskId,
                                long long duration) {
@@ -46,15 +51,24 @@ TimeSheetEntry EntryStartingAt(std::time_t start, const std::string& user, const
     return entry;
 }
 
+// A stop when nothing ran; one by the user (no idle time) still re-arms the idle stop.
+StopResult NotRunningStop(long long idleSeconds) {
+    StopResult result;
+    result.outcome = StopOutcome::NotRunning;
+    result.activitySeen = idleSeconds == 0;
+    return result;
+}
+
 std::string MomentText(std::time_t time) { return DateText(time) + " " + TimeOfDayText(time); }
 
 // The running period when its heartbeat shows that a window ran it and
 // `stint start` did not begin it; whether that window is still open is the
 // caller's question.
 std::optional<LeftPeriod> PeriodWithHeartbeat() {
-    if (!TaskActive() || GetFlagSetting(kSection, kTaskStartedOutside, false)) return std::nullopt;
+    const RunningState state = ReadRunningState();
+    if (!state.active || state.startedOutside) return std::nullopt;
     const std::optional<Heartbeat> beat = ReadHeartbeat();
-    if (!beat || beat->taskId != CurrentTaskId() || beat->start != TaskStart() || beat->start == 0)
+    if (!beat || beat->taskId != state.taskId || beat->start != state.start || beat->start == 0)
         return std::nullopt;
     return LeftPeriod{beat->taskId, beat->start, beat->alive};
 }
@@ -95,8 +109,8 @@ RunningTask::RunningTask(TrackingSource& data, Questioner& questioner, std::stri
 }
 
 bool RunningTask::RunsStartedOutside() {
-    return GetFlagSetting(kSection, kTaskStartedOutside, false) && TaskActive() && TaskStart() != 0 &&
-           !CurrentTaskId().empty();
+    const RunningState state = ReadRunningState();
+    return state.startedOutside && state.active && state.start != 0 && !state.taskId.empty();
 }
 
 std::optional<LeftPeriod> RunningTask::LeftRunningPeriod() {
@@ -113,30 +127,35 @@ void RunningTask::OnCreate(bool startupResumeTask) {
         if (leftPeriod_ && leftPeriod_->lastAlive <= leftPeriod_->start) leftPeriod_.reset();
     }
     if (!startupResumeTask && !RunsStartedOutside() && !leftPeriod_ && !presence_->OthersOpen())
-        SetSetting(kSection, kCurrentTask, "");
+        WriteSetting(kCurrentTask, "");
     RememberSettings();
 }
 
 bool RunningTask::OnOpen(bool startupResumeTask, std::optional<StopResult>* leftPeriod) {
     if (leftPeriod_) {
+        SettingsChange forget;
+        if (!startupResumeTask) forget.Set(kCurrentTask, "");
         // Unless `stint` stopped it meanwhile.
         if (SamePeriod(leftPeriod_, PeriodWithHeartbeat())) {
-            const StopResult settled = SettleLeftPeriod(*leftPeriod_);
+            const StopResult settled = SettleLeftPeriod(*leftPeriod_, std::move(forget));
             if (leftPeriod) *leftPeriod = settled;
+        } else {
+            forget.Write();
         }
         leftPeriod_.reset();
-        if (!startupResumeTask) SetSetting(kSection, kCurrentTask, "");
     }
     // A period that another open window runs stays that window's too.
     const bool adopt = RunsStartedOutside() || (presence_ && presence_->OthersOpen() && TaskActive());
     // Adopted, the period is the window's: should the window end without
     // stopping it, the next opening settles it by its heartbeat.
-    MarkStartedOutside(false);
+    SettingsChange opening;
+    MarkStartedOutside(opening, ReadRunningState(), false);
     if (adopt) {
+        opening.Write();
         Reread();
         return false;
     }
-    SetFlagSetting(kSection, kTaskActive, false);
+    opening.Set(kTaskActive, false).Write();
     runningStart_ = 0;
     activeFullName_.clear();
     const std::string taskId = CurrentTaskId();
@@ -157,14 +176,14 @@ StopResult RunningTask::OnShutDown() {
     return result;
 }
 
-StopResult RunningTask::SettleLeftPeriod(const LeftPeriod& period) {
+StopResult RunningTask::SettleLeftPeriod(const LeftPeriod& period, SettingsChange alsoChange) {
     const std::string fullName = data_.ReadTask(period.taskId).fullName;
     StopResult result;
     if (questioner_.Ask(kLeftRunningTitle, LeftRunningQuestion(fullName, period), {"Record", "Drop"}) == 0) {
         // The answer already covers a period of more than a day.
-        result = StopAndRecord(Clock::Now() - period.lastAlive, /*askAboutLongPeriods=*/false);
+        result = StopAndRecord(Clock::Now() - period.lastAlive, /*askAboutLongPeriods=*/false, std::move(alsoChange));
     } else {
-        SetFlagSetting(kSection, kTaskActive, false);
+        alsoChange.Set(kTaskActive, false).Write();
         RemoveHeartbeat();
         result.outcome = StopOutcome::Declined;
         result.stoppedDisplay = true;
@@ -182,54 +201,77 @@ void RunningTask::NoteAlive() {
     WriteHeartbeat(lastBeat_);
 }
 
-StartOutcome RunningTask::StartCurrentTask(bool fromCommandLine) {
-    if (TaskActive()) return StartOutcome::AlreadyRunning;
-    const std::string taskId = CurrentTaskId();
+StartOutcome RunningTask::StartCurrentTask(bool fromCommandLine, std::optional<std::time_t> startedAt) {
+    const RunningState state = ReadRunningState();
+    if (state.active) return StartOutcome::AlreadyRunning;
+    return Start(state, state.taskId, fromCommandLine, startedAt);
+}
+
+StartOutcome RunningTask::StartTask(const std::string& taskId, StopResult* stopped, bool fromCommandLine,
+                                    std::optional<std::time_t> startedAt) {
+    const RunningState state = ReadRunningState();
+    if (state.taskId == taskId) return StartCurrentTask(fromCommandLine, startedAt);
+    if (state.active) {
+        // Another task runs: its stop (which makes this task current) is one write, the start another.
+        if (!MakeCurrentTask(taskId, stopped)) return StartOutcome::ClosedOrComplete;
+        return StartCurrentTask(fromCommandLine, startedAt);
+    }
+    // Nothing runs: the task becomes current as it starts.
+    const StartOutcome outcome = Start(state, taskId, fromCommandLine, startedAt);
+    if (stopped && outcome != StartOutcome::ClosedOrComplete) *stopped = NotRunningStop(0);
+    return outcome;
+}
+
+// The task becomes current and starts, in one write of the settings file.
+StartOutcome RunningTask::Start(const RunningState& state, const std::string& taskId, bool fromCommandLine,
+                                std::optional<std::time_t> startedAt) {
     if (taskId.empty()) return StartOutcome::NoCurrentTask;
     const TrackedTask task = data_.ReadTask(taskId);
     if (task.closed || task.complete) return StartOutcome::ClosedOrComplete;
 
-    const std::time_t start = Clock::Now();
+    const std::time_t start = startedAt.value_or(Clock::Now());
+    SettingsChange change;
+    change.Set(kTaskActive, true).Set(kTaskStart, static_cast<int>(start)).Set(kCurrentTask, taskId);
+    MarkStartedOutside(change, state, fromCommandLine);
+    change.Write();
     runningStart_ = start;
-    SetFlagSetting(kSection, kTaskActive, true);
-    SetIntSetting(kSection, kTaskStart, static_cast<int>(start));
     activeFullName_ = task.fullName;
-    SetSetting(kSection, kCurrentTask, taskId);
-    MarkStartedOutside(fromCommandLine);
     statusText_ = ActiveStatusText(activeFullName_, start);
     RememberSettings();
     return StartOutcome::Started;
 }
 
-StopResult RunningTask::StopActiveTask(long long idleSeconds) {
+StopResult RunningTask::StopActiveTask(long long idleSeconds) { return StopAndWrite(idleSeconds, {}); }
+
+StopResult RunningTask::StopAndWrite(long long idleSeconds, SettingsChange alsoChange) {
     // Stopped from outside a window (`stint`), a period that a window left
     // running ends at its last heartbeat.
     if (!presence_) {
         if (const std::optional<LeftPeriod> left = LeftRunningPeriod())
             idleSeconds = std::max<long long>(idleSeconds, Clock::Now() - left->lastAlive);
     }
-    StopResult result = StopAndRecord(idleSeconds, /*askAboutLongPeriods=*/true);
+    StopResult result = StopAndRecord(idleSeconds, /*askAboutLongPeriods=*/true, std::move(alsoChange));
     RememberSettings();
     return result;
 }
 
-StopResult RunningTask::StopAndRecord(long long idleSeconds, bool askAboutLongPeriods) {
+StopResult RunningTask::StopAndRecord(long long idleSeconds, bool askAboutLongPeriods, SettingsChange alsoChange) {
     StopResult result;
     runningStart_ = 0;
-    MarkStartedOutside(false);
-    if (!TaskActive()) {
-        result.outcome = StopOutcome::NotRunning;
-        result.activitySeen = idleSeconds == 0;
-        return result;
+    const RunningState state = ReadRunningState();
+    MarkStartedOutside(alsoChange, state, false);
+    if (!state.active) {
+        alsoChange.Write();
+        return NotRunningStop(idleSeconds);
     }
-    SetFlagSetting(kSection, kTaskActive, false);
+    alsoChange.Set(kTaskActive, false).Write();
     RemoveHeartbeat();
     lastBeat_ = {};
 
     // Whatever follows, nothing runs any more: the display says so.
     result.stoppedDisplay = true;
     activeFullName_.clear();
-    const std::string taskId = CurrentTaskId();
+    const std::string& taskId = state.taskId;
     if (taskId.empty()) {
         statusText_ = kNoTaskStatusText;
         result.outcome = StopOutcome::NoCurrentTask;
@@ -237,7 +279,7 @@ StopResult RunningTask::StopAndRecord(long long idleSeconds, bool askAboutLongPe
     }
     statusText_ = InactiveStatusText(data_.ReadTask(taskId).fullName);
 
-    const std::time_t taskStart = TaskStart();
+    const std::time_t taskStart = state.start;
     if (taskStart == 0) {
         result.outcome = StopOutcome::NoStart;
         return result;
@@ -263,30 +305,25 @@ bool RunningTask::MakeCurrentTask(const std::string& taskId, StopResult* stopped
     if (taskId == CurrentTaskId()) return true;
     const TrackedTask task = data_.ReadTask(taskId);
     if (task.closed || task.complete) return false;
-    StopResult result = StopActiveTask(0);
+    StopResult result = StopAndWrite(0, SettingsChange().Set(kCurrentTask, taskId));
     if (stopped) *stopped = result;
-    SetSetting(kSection, kCurrentTask, taskId);
-    RememberSettings();
     return true;
 }
 
 std::optional<StopResult> RunningTask::ReleaseCurrentTask(const std::string& taskId) {
     if (taskId != CurrentTaskId()) return std::nullopt;
-    StopResult result = StopActiveTask(0);
-    SetSetting(kSection, kCurrentTask, "");
+    StopResult result = StopAndWrite(0, SettingsChange().Set(kCurrentTask, ""));
     statusText_ = kNoTaskStatusText;
-    RememberSettings();
     return result;
 }
 
 std::string RunningTask::CurrentTask() const { return CurrentTaskId(); }
 
 std::optional<RunningPeriod> RunningTask::CurrentPeriod() const {
-    if (!TaskActive()) return std::nullopt;
-    const std::time_t taskStart = TaskStart();
-    const std::string taskId = CurrentTaskId();
-    if (taskStart == 0 || taskId.empty()) return std::nullopt;
-    return RunningPeriod{taskStart, activeFullName_.empty() ? data_.ReadTask(taskId).fullName : activeFullName_};
+    const RunningState state = ReadRunningState();
+    if (!state.active || state.start == 0 || state.taskId.empty()) return std::nullopt;
+    return RunningPeriod{state.start,
+                         activeFullName_.empty() ? data_.ReadTask(state.taskId).fullName : activeFullName_};
 }
 
 bool RunningTask::GetRunningEntry(TimeSheetEntry& entry) const {
@@ -301,8 +338,9 @@ bool RunningTask::GetRunningEntry(TimeSheetEntry& entry) const {
 
 std::optional<RunningRow> RunningTask::CurrentDayRow(const std::string& displayedDay,
                                                    const std::string& accountFilter) {
-    if (!TaskActive() || runningStart_ <= 0) return std::nullopt;
-    const std::string taskId = CurrentTaskId();
+    const RunningState state = ReadRunningState();
+    if (!state.active || runningStart_ <= 0) return std::nullopt;
+    const std::string& taskId = state.taskId;
     if (taskId.empty()) return std::nullopt;
     const TrackedTask task = data_.ReadTask(taskId);
     if (!task.exists) return std::nullopt;
@@ -321,7 +359,9 @@ std::string RunningTask::ElapsedDisplay() const {
 }
 
 RunningTask::Snapshot RunningTask::ReadSnapshot() {
-    return {CurrentTaskId(), GetSetting(kSection, kTaskActive, ""), GetSetting(kSection, kTaskStart, "")};
+    const SettingsSnapshot settings;
+    return {ReadSetting(settings, kCurrentTask), settings.Get(kTaskActive.section, kTaskActive.name, ""),
+            settings.Get(kTaskStart.section, kTaskStart.name, "")};
 }
 
 bool RunningTask::PollOutsideChange() {
@@ -333,9 +373,10 @@ bool RunningTask::PollOutsideChange() {
 }
 
 void RunningTask::FollowSettings() {
-    const std::string taskId = CurrentTaskId();
-    const std::time_t taskStart = TaskStart();
-    if (TaskActive() && taskStart != 0 && !taskId.empty()) {
+    const RunningState state = ReadRunningState();
+    const std::string& taskId = state.taskId;
+    const std::time_t taskStart = state.start;
+    if (state.active && taskStart != 0 && !taskId.empty()) {
         runningStart_ = taskStart;
         activeFullName_ = data_.ReadTask(taskId).fullName;
         statusText_ = ActiveStatusText(activeFullName_, taskStart);

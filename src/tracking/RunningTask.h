@@ -7,6 +7,7 @@
 
 #include "tracking/Heartbeat.h"
 #include "store/Questioner.h"
+#include "store/SettingKeys.h"
 #include "store/TimeSheetEntry.h"
 
 // The current task and its running period. The running period lives only in
@@ -82,6 +83,14 @@ std::string InactiveStatusText(const std::string& fullName);
 std::string StatusNotificationText(bool taskActive, const std::optional<std::string>& currentFullName);
 std::string RecordFailedText(const TimeSheetEntry& entry);
 
+// The running state as one reading of the settings holds it.
+struct RunningState {
+    bool active = false;             // "TaskActive"
+    std::time_t start = 0;           // "TaskStart"
+    std::string taskId;              // "CurrentTask"
+    bool startedOutside = false;     // "TaskStartedOutside"
+};
+
 // The running period: its start and the active full name.
 struct RunningPeriod {
     std::time_t start = 0;
@@ -132,12 +141,20 @@ public:
     // and the window's lock goes: it runs no period any more.
     StopResult OnShutDown();
 
-    // fromCommandLine: `stint start`, whose period the window adopts when it opens.
-    StartOutcome StartCurrentTask(bool fromCommandLine = false);
+    // Starts the current task (now, or at startedAt). fromCommandLine: `stint
+    // start`, whose period the window adopts when it opens. The flag, the
+    // start and the task reach the settings together, in one write.
+    StartOutcome StartCurrentTask(bool fromCommandLine = false, std::optional<std::time_t> startedAt = std::nullopt);
+    // Makes the task current and starts it, as MakeCurrentTask and then
+    // StartCurrentTask (a period on another task is stopped and recorded
+    // first, its result in *stopped); when nothing runs, in one write.
+    StartOutcome StartTask(const std::string& taskId, StopResult* stopped = nullptr, bool fromCommandLine = false,
+                           std::optional<std::time_t> startedAt = std::nullopt);
     // Closes the running period, ending `idleSeconds` before now, and records it.
     StopResult StopActiveTask(long long idleSeconds);
     // Makes the task current, first stopping and recording a period on
-    // another task (its result in *stopped). False when the task is closed or
+    // another task (its result in *stopped; the stop and the new current
+    // task are one write). False when the task is closed or
     // complete (nothing changes); true also when it already was current.
     bool MakeCurrentTask(const std::string& taskId, StopResult* stopped = nullptr);
     // When the task is the current one: stop it and clear the current task
@@ -186,12 +203,17 @@ private:
         bool operator==(const Snapshot&) const = default;
     };
     static Snapshot ReadSnapshot();
+
     // A period that `stint start` began and no window has taken over.
     static bool RunsStartedOutside();
     void RememberSettings() { seen_ = ReadSnapshot(); }
     void FollowSettings();
-    StopResult StopAndRecord(long long idleSeconds, bool askAboutLongPeriods);
-    StopResult SettleLeftPeriod(const LeftPeriod& period);
+    StartOutcome Start(const RunningState& state, const std::string& taskId, bool fromCommandLine,
+                       std::optional<std::time_t> startedAt);
+    // The stop writes alsoChange with its own change of the settings, in one write.
+    StopResult StopAndWrite(long long idleSeconds, SettingsChange alsoChange);
+    StopResult StopAndRecord(long long idleSeconds, bool askAboutLongPeriods, SettingsChange alsoChange);
+    StopResult SettleLeftPeriod(const LeftPeriod& period, SettingsChange alsoChange);
 
     TrackingSource& data_;
     Questioner& questioner_;

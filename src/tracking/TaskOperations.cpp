@@ -5,7 +5,6 @@
 #include <unordered_set>
 
 #include "store/SettingKeys.h"
-#include "store/SettingsStore.h"
 #include "tracking/TaskIndex.h"
 
 namespace {
@@ -24,7 +23,8 @@ int ChangeRecord(const DataStore& store, const std::string& id, Change change) {
 }
 
 bool IsRunningTask(const std::string& id) {
-    return ReadSetting(SettingKeys::kTaskActive) && ReadSetting(SettingKeys::kCurrentTask) == id;
+    const SettingsSnapshot settings;
+    return ReadSetting(settings, SettingKeys::kTaskActive) && ReadSetting(settings, SettingKeys::kCurrentTask) == id;
 }
 
 // Deletes the given tasks (each after its descendants) and every user's

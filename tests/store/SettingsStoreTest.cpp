@@ -6,6 +6,7 @@
 
 #include "store/DataLocations.h"
 #include "support/ChildProcesses.h"
+#include "support/SettingsReplacements.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -118,6 +119,27 @@ TEST(SettingsStore, DamagedFileNeverCrashesAndReadsLeniently) {
 
     SetSetting("Settings", "After", "ok");  // rewrites the damaged file whole
     EXPECT_EQ(GetSetting("Settings", "After", ""), "ok");
+}
+
+TEST(SettingsStore, EditsMadeTogetherAreOneReplacementAndNoChangeIsNone) {
+    TempHome home;
+    SetSetting("Settings", "Gone", "x");
+    SettingsReplacements replacements;
+
+    EXPECT_TRUE(EditSettings({{"Settings", "A", "1"}, {"Other", "B", "two"}, {"Settings", "Gone", std::nullopt}}));
+    EXPECT_EQ(replacements.Take(), 1);
+    EXPECT_EQ(GetSetting("Settings", "A", ""), "1");
+    EXPECT_EQ(GetSetting("Other", "B", ""), "two");
+    bool existed = true;
+    GetSetting("Settings", "Gone", "", &existed);
+    EXPECT_FALSE(existed);
+
+    // Writing what the file already holds leaves it alone.
+    EXPECT_TRUE(SetSetting("Settings", "A", "1"));
+    EXPECT_TRUE(DeleteSetting("Settings", "Gone"));
+    EXPECT_EQ(replacements.Take(), 0);
+    EXPECT_TRUE(SetSetting("Settings", "A", "2"));
+    EXPECT_EQ(replacements.Take(), 1);
 }
 
 // Several processes write different keys at the same time; every write survives.

@@ -63,9 +63,15 @@ TEST(IdleThreshold, AbsentIsThirtyMinutesAndStoredMinutesStayWithinTenToHundredT
     } cases[] = {{false, "", 1800}, {true, "5", 600},   {true, "0", 600},     {true, "", 600},
                  {true, "-3", 600}, {true, "x", 600},   {true, "10", 600},    {true, "45", 2700},
                  {true, "120", 7200}, {true, "121", 7200}, {true, "500", 7200}, {true, "99999999999", 7200}};
-    for (const Case& c : cases)
-        EXPECT_EQ(IdleThresholdSeconds(IdleMinutesFromOption(c.present, c.text)), c.seconds)
+    for (const Case& c : cases) {
+        TestDataStore data;
+        Record options;
+        options.OpenOrCreate(data.store.options, kOptionsRecord);
+        if (c.present) options.SetText("IdleMins", c.text);
+        options.Commit();
+        EXPECT_EQ(IdleThresholdSeconds(LoadIdleOptions(data.store).idleMinutes), c.seconds)
             << c.present << " '" << c.text << "'";
+    }
 }
 
 // The options as the main window reads them from the "Options" record: an

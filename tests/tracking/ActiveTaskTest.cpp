@@ -1,14 +1,19 @@
 #include "tracking/RunningTask.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <unistd.h>
 
 #include "TimeZone.h"
 #include "tracking/EntryRules.h"
 #include "store/Clock.h"
+#include "store/SettingKeys.h"
 #include "store/SettingsStore.h"
 #include "store/TimeSheetFile.h"
+#include "support/ChildProcesses.h"
+#include "support/SettingsReplacements.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -518,3 +523,69 @@ TEST_F(Tracking, OutsideAWindowALeftPeriodStopsAtItsHeartbeatAndANormalEndLeaves
 }
 
 }  // namespace
+
+// Every change of the running state is one replacement of the settings file
+// (none when nothing changes), so that the flag, the start, the task and the
+// outside mark change together.
+TEST_F(Tracking, EachChangeOfTheRunningStateIsOneWriteOfTheSettings) {
+    At({2024, 3, 11}, 9 * kHour);
+    ASSERT_TRUE(tracker.MakeCurrentTask("1"));
+    SettingsReplacements replacements;
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        int replacements;
+    };
+    const Step steps[] = {
+        {"start", [&] { tracker.StartCurrentTask(); }, 1},
+        {"start while running", [&] { tracker.StartCurrentTask(true); }, 0},
+        {"switch while running", [&] { tracker.MakeCurrentTask("2"); }, 1},
+        {"start from the command line", [&] { tracker.StartCurrentTask(true, Clock::Now() - 60); }, 1},
+        {"stop", [&] { tracker.StopActiveTask(0); }, 1},
+        {"stop while stopped", [&] { tracker.StopActiveTask(0); }, 0},
+        {"start another task", [&] { tracker.StartTask("1"); }, 1},
+        {"start another while running", [&] { tracker.StartTask("2"); }, 2},
+        {"release the running task", [&] { tracker.ReleaseCurrentTask("2"); }, 1},
+    };
+    for (const Step& step : steps) {
+        Clock::AdvanceForTesting(kHour);
+        step.run();
+        EXPECT_EQ(replacements.Take(), step.replacements) << step.what;
+    }
+    EXPECT_EQ(Day("2024-03-11").size(), 4u);
+    EXPECT_EQ(Setting("TaskActive"), "0");
+    EXPECT_EQ(Setting("CurrentTask"), "");
+}
+
+// While one process starts and stops over and over, a reader in another
+// never sees the running flag beside the start or the task of an earlier
+// period. Round i starts task "1" or "2" (by i's parity) at second kFirst + i.
+TEST_F(Tracking, AReaderNeverSeesARunningFlagWithAnEarlierStartOrTask) {
+    constexpr int kRounds = 30;
+    constexpr std::time_t kFirst = 1'700'000'000;
+    auto taskOfRound = [](long long round) { return round % 2 ? "2" : "1"; };
+    ASSERT_TRUE(tracker.MakeCurrentTask("2"));
+    ASSERT_TRUE(SetSetting("Settings", "TaskStart", std::to_string(kFirst - 1)));
+    EXPECT_TRUE(RunInChildProcesses(2, [&](int process) {
+        if (process == 0) {
+            for (int round = 0; round < kRounds; ++round) {
+                Clock::SetForTesting(kFirst + round);
+                tracker.MakeCurrentTask(taskOfRound(round));
+                if (tracker.StartCurrentTask() != StartOutcome::Started) return 1;
+                usleep(500);  // a chance for the reader to see the period running
+                tracker.StopActiveTask(0);
+            }
+            return SetFlagSetting("Test", "WriterDone", true) ? 0 : 1;
+        }
+        int seenRunning = 0;
+        for (;;) {
+            const SettingsSnapshot settings;
+            if (ReadSetting(settings, SettingKeys::kTaskActive)) {
+                ++seenRunning;
+                const long long round = ReadSetting(settings, SettingKeys::kTaskStart) - kFirst;
+                if (round < 0 || ReadSetting(settings, SettingKeys::kCurrentTask) != taskOfRound(round)) return 2;
+            }
+            if (settings.GetFlag("Test", "WriterDone", false)) return seenRunning > 0 ? 0 : 3;
+        }
+    }));
+}

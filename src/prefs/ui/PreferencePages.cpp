@@ -5,7 +5,6 @@
 #include "delivery/ui/DeliverySettingsDialogs.h"
 #include "prefs/PreferenceOptions.h"
 #include "store/SettingKeys.h"
-#include "store/SettingsStore.h"
 #include "system/RunAtLogin.h"
 #include "system/ui/KeyChangeDialog.h"
 
@@ -214,7 +213,7 @@ void RegionalPage::SetHotKey() {
     KeyChangeDialog dialog(this, input_, UnpackHotKey(ReadSetting(kHotKeySetting)));
     if (dialog.DoModal() != IDOK) return;
     // Stored at once: cancelling the sheet afterwards keeps the new key.
-    SetIntSetting(kHotKeySetting.section, kHotKeySetting.name, PackHotKey(dialog.Key()));
+    WriteSetting(kHotKeySetting, PackHotKey(dialog.Key()));
     SetItemText(kHotKeyText, HotKeyTextOf(input_, dialog.Key()));
 }
 

@@ -15,7 +15,7 @@
 #include "reports/ui/ReportIcons.h"
 #include "reports/ui/ReportPages.h"
 #include "store/DataLocations.h"
-#include "store/SettingsStore.h"
+#include "store/SettingKeys.h"
 #include "toolkit/LListView.h"
 
 namespace {
@@ -31,7 +31,7 @@ LAlign ListAlignment(int alignment) {
 }  // namespace
 
 ReportWindow::ReportWindow(LWindow* parent, const Report& report, const DataStore& store)
-    : LMainWindow("Report: " + report.Title(), "ReportWindow", parent), report_(report), store_(store) {
+    : LMainWindow("Report: " + report.Title(), SettingKeys::kReportWindowName, parent), report_(report), store_(store) {
     AddControls({
         {kPicture, LControlKind::Label, "", 0, 0, 3, 1},
         {kTitle, LControlKind::Label, "", 0, 1},

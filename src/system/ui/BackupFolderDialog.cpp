@@ -2,7 +2,7 @@
 
 #include "store/DataLocations.h"
 #include "store/Clock.h"
-#include "store/SettingsStore.h"
+#include "store/SettingKeys.h"
 #include "system/ui/FolderCopyProcess.h"
 #include "toolkit/LProgressDialog.h"
 
@@ -10,16 +10,14 @@
 
 namespace {
 
-const char* const kSection = "Backup";
-
-const char* DestinationKey(BackupChoice choice) {
-    return choice == BackupChoice::kNetworkFolder ? "NetworkFolder" : "Drive";
+const TextSettingKey& DestinationKey(BackupChoice choice) {
+    return choice == BackupChoice::kNetworkFolder ? SettingKeys::kBackupNetworkFolder : SettingKeys::kBackupDrive;
 }
 
 }  // namespace
 
 BackupChoice StoredBackupChoice() {
-    return GetIntSetting(kSection, "Option", 0) == static_cast<int>(BackupChoice::kRemovableDrive)
+    return ReadSetting(SettingKeys::kBackupChoice) == static_cast<int>(BackupChoice::kRemovableDrive)
                ? BackupChoice::kRemovableDrive
                : BackupChoice::kNetworkFolder;
 }
@@ -27,7 +25,8 @@ BackupChoice StoredBackupChoice() {
 std::string StoredBackupDestination(BackupChoice choice) {
     const std::string proposed =
         choice == BackupChoice::kNetworkFolder ? DefaultBackupFolder() : DefaultBackupPlace(LoginName());
-    return GetSetting(kSection, DestinationKey(choice), proposed);
+    const std::string stored = ReadSetting(DestinationKey(choice));
+    return stored.empty() ? proposed : stored;
 }
 
 BackupFolderDialog::BackupFolderDialog(LWindow* parent, std::string sourceFolder)
@@ -42,7 +41,7 @@ BackupFolderDialog::BackupFolderDialog(LWindow* parent, std::string sourceFolder
         {kSelectDrive, LControlKind::Button, BackupText::kSelectDriveButton, 3, 1, 1, 1, kOptionsGroup},
     });
     SetOKText(BackupText::kBackUpButton);
-    SetPlacementName("BackupFolderDialog");
+    SetPlacementName(SettingKeys::kBackupFolderDialogName);
     SetInitialSize(560, 200);
 }
 
@@ -69,8 +68,10 @@ bool BackupFolderDialog::OnOK() {
     const std::string destination = GetItemText(PathField());
     if (destination.empty())
         return Refuse(choice == BackupChoice::kNetworkFolder ? BackupCheck::kNoFolder : BackupCheck::kNoDrive);
-    SetSetting(kSection, DestinationKey(choice), destination);
-    SetIntSetting(kSection, "Option", static_cast<int>(choice));
+    SettingsChange()
+        .Set(DestinationKey(choice), destination)
+        .Set(SettingKeys::kBackupChoice, static_cast<int>(choice))
+        .Write();
 
     std::string backupFolder;
     if (BackupCheck check = PrepareBackupFolder(choice, destination, Clock::Now(), &backupFolder);

@@ -4,7 +4,7 @@
 // its modifiers and closes with it:
 //
 //     KeyChangeDialog dialog(&page, input, current);
-//     if (dialog.DoModal() == IDOK) SetIntSetting("Settings", "CurrentTaskHotKey", PackHotKey(dialog.Key()));
+//     if (dialog.DoModal() == IDOK) WriteSetting(SettingKeys::kHotKey, PackHotKey(dialog.Key()));
 //
 // Each key press is judged by its unshifted key symbol (ClassifyCaptureKey):
 // Control, Shift and Alt alone reach the dialog (the display shows the
