@@ -3,7 +3,9 @@
 # commands beside their floors, as ratios:
 #   `stint status` over a QtCore program that does nothing (target: at most 1.5);
 #   the five-year task activity report over a C program that opens and reads
-#   every file of the same data folder (target: at most 2).
+#   every file of the same data folder (target: at most 2);
+#   the same report over `timew summary` of the same intervals (when timew is
+#   installed; bench/timew_data.py writes them as its database).
 # usage: bench/whole_process.sh BUILD_DIR DATA_SET
 #   DATA_SET: the folder a bench_* run generated under $TMPDIR (stintwise-bench-*,
 #   the one of the default shape: five years of day files from 2019-01-01).
@@ -27,3 +29,10 @@ ratio "stint status / QtCore idle" "$(cpu_ms "$build/stint" status)" "$(cpu_ms "
 ratio "report tasks (5 years) / C reader" \
     "$(cpu_ms "$build/stint" report tasks --from 2019-01-01 --to 2023-12-31)" \
     "$(cpu_ms "$build/bench/floor_read_files" "$set/data")"
+if command -v timew >/dev/null; then
+    export TIMEWARRIORDB="$home/timew" TZ=UTC
+    "$(dirname "$0")/timew_data.py" "$set/data" "$TIMEWARRIORDB"
+    ratio "report tasks (5 years) / timew summary" \
+        "$(cpu_ms "$build/stint" report tasks --from 2019-01-01 --to 2023-12-31)" \
+        "$(cpu_ms timew summary 2019-01-01 - 2024-01-01)"
+fi
