@@ -78,6 +78,7 @@ LTreeItem LTreeView::FindItemByData(int64_t itemData) const {
 std::vector<LTreeItem> LTreeView::GetChildItems(LTreeItem parent) const {
     std::vector<LTreeItem> children;
     const int count = parent ? parent->childCount() : topLevelItemCount();
+    children.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) children.push_back(parent ? parent->child(i) : topLevelItem(i));
     return children;
 }
