@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int kStartColumn = 1;
 constexpr int kEndColumn = 2;
 constexpr int64_t kRunningRowData = -1;
 
@@ -137,7 +136,7 @@ void MainWindow::NextDay() { StepDay(1); }
 void MainWindow::StepDay(int days) {
     // From noon, one step of 86400 seconds is one calendar day also across a
     // daylight-saving change.
-    ShowDay(DateText(NoonOf(displayedDay_) + days * 86400));
+    ShowDay(DateText(NoonOf(displayedDay_) + static_cast<std::time_t>(days) * 86400));
     RefreshDayList();
 }
 

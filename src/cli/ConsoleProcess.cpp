@@ -22,7 +22,7 @@ bool ConsoleProcess::IsCancelled() { return interrupted != 0; }
 
 void ConsoleProcess::Sleep(int milliseconds) {
     for (int waited = 0; waited < milliseconds && !interrupted; waited += 50) {
-        const timespec step{0, 50 * 1000 * 1000};
+        const timespec step{0, 50'000'000};
         nanosleep(&step, nullptr);
     }
 }

@@ -70,6 +70,24 @@ std::string ReadPasswordLine() {
     return line;
 }
 
+// Puts the email options given into the settings (all but --tls and --down-send,
+// which are read where they are checked).
+void ApplyEmailOptions(const CliArgs& args, EmailSendSettings& settings) {
+    if (args.Has("sendmail")) SetChoice(settings, EmailChoice::SendMail);
+    if (args.Has("direct")) SetChoice(settings, EmailChoice::Direct);
+    if (args.Has("smtp")) {
+        SetChoice(settings, EmailChoice::Smtp);
+        settings.smtpHost = args.Value("smtp");
+    }
+    if (args.Has("no-auth")) settings.authOn = false;
+    if (args.Has("auth")) {
+        settings.authOn = true;
+        settings.userName = args.Value("auth");
+    }
+    if (args.Has("password-stdin")) settings.password = ReadPasswordLine();
+    if (args.Has("reply-to")) settings.replyTo = args.Value("reply-to");
+}
+
 int MailSettings(const CliCommand& command, const CliArgs& args) {
     const bool changesEmail = args.Has("sendmail") || args.Has("smtp") || args.Has("direct") || args.Has("auth") ||
                               args.Has("no-auth") || args.Has("password-stdin") || args.Has("tls") ||
@@ -88,19 +106,7 @@ int MailSettings(const CliCommand& command, const CliArgs& args) {
     if (args.Has("down-send") && !ParseOnOff(args.Value("down-send"), &settings.sendDirectIfDown))
         return UsageError(command, "--down-send takes on or off");
 
-    if (args.Has("sendmail")) SetChoice(settings, EmailChoice::SendMail);
-    if (args.Has("direct")) SetChoice(settings, EmailChoice::Direct);
-    if (args.Has("smtp")) {
-        SetChoice(settings, EmailChoice::Smtp);
-        settings.smtpHost = args.Value("smtp");
-    }
-    if (args.Has("no-auth")) settings.authOn = false;
-    if (args.Has("auth")) {
-        settings.authOn = true;
-        settings.userName = args.Value("auth");
-    }
-    if (args.Has("password-stdin")) settings.password = ReadPasswordLine();
-    if (args.Has("reply-to")) settings.replyTo = args.Value("reply-to");
+    ApplyEmailOptions(args, settings);
 
     std::string gateway;
     if (changesFax && !NormalizeFaxGateway(args.Value("fax-gateway"), &gateway)) return Refuse(kFaxGatewayMessage);

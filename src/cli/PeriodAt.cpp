@@ -14,7 +14,7 @@ namespace {
 // as a refusal; empty when none. Entries are filed by their start day, so the
 // day before `from` is read too (a period that ran past midnight).
 std::string OverlapRefusal(TrackerSession& session, std::time_t from, std::time_t to) {
-    constexpr std::time_t kDay = 24 * 3600;
+    constexpr std::time_t kDay = 86400;
     const std::set<std::string> days{DateText(from - kDay), DateText(from), DateText(to)};
     StoredEntryCheck entries(session.data, session.tracker);
     for (const std::string& day : days) {

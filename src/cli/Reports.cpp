@@ -69,6 +69,7 @@ void PrintReportText(const Report& report) {
 
     const std::vector<ReportColumn>& columns = report.Columns();
     std::vector<std::size_t> widths;
+    widths.reserve(columns.size());
     for (const ReportColumn& column : columns) widths.push_back(DisplayWidth(column.heading));
     for (const ReportRow& row : report.Rows())
         for (std::size_t i = 0; i < widths.size() && i < row.cells.size(); ++i)

@@ -33,6 +33,7 @@ pid_t StartSendmail(const std::string& sender, int* input) {
     if (!sender.empty()) words.insert(words.end(), {"-f", sender});
     words.insert(words.end(), {"-oi", "-t"});
     std::vector<char*> arguments;
+    arguments.reserve(words.size() + 1);
     for (std::string& word : words) arguments.push_back(word.data());
     arguments.push_back(nullptr);
     pid_t child = -1;

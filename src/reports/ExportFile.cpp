@@ -9,7 +9,7 @@
 #include "store/FileLock.h"
 
 namespace {
-constexpr std::size_t kFlushSize = 64 * 1024;
+constexpr std::size_t kFlushSize = std::size_t{64} * 1024;
 }
 
 ExportFile::~ExportFile() {

@@ -132,42 +132,47 @@ bool TextLineFile::Fill() {
     }
 }
 
+// Appends the bytes up to the next line end to line.text (at most
+// kMaxLineBytes of them) and reads past the line end. Returns the line end
+// read, '\n' or '\r', or 0 when the source ended first; `started` tells
+// whether there was anything left to read.
+char TextLineFile::ReadUpToLineEnd(Line& line, bool& started) {
+    for (;;) {
+        if (position_ == length_ && !Fill()) return 0;
+        if (!started) {
+            line.sourceBegin = offset_ + position_;
+            started = true;
+        }
+        const char* begin = buffer_ + position_;
+        std::size_t available = length_ - position_;
+        const char* stop = static_cast<const char*>(std::memchr(begin, '\n', available));
+        const char* cr = static_cast<const char*>(std::memchr(begin, '\r', stop ? stop - begin : available));
+        if (cr) stop = cr;
+        std::size_t take = stop ? static_cast<std::size_t>(stop - begin) : available;
+        std::size_t room = kMaxLineBytes - line.text.size();
+        line.text.append(begin, take < room ? take : room);
+        position_ += take;
+        line.sourceEnd = offset_ + position_;
+        if (stop) {
+            ++position_;
+            return *stop;
+        }
+    }
+}
+
+// CR LF counts as one line end.
+void TextLineFile::SkipLineFeedAfterReturn() {
+    if ((position_ < length_ || Fill()) && buffer_[position_] == '\n') ++position_;
+}
+
 bool TextLineFile::NextLine(Line& line) {
     for (;;) {
         line.text.clear();
         bool started = false;
-        bool ended = false;
-        char terminator = 0;
-        while (!ended) {
-            if (position_ == length_ && !Fill()) break;
-            if (!started) {
-                line.sourceBegin = offset_ + position_;
-                started = true;
-            }
-            const char* begin = buffer_ + position_;
-            std::size_t available = length_ - position_;
-            const char* stop = static_cast<const char*>(std::memchr(begin, '\n', available));
-            const char* cr = static_cast<const char*>(std::memchr(begin, '\r', stop ? stop - begin : available));
-            if (cr) stop = cr;
-            std::size_t take = stop ? static_cast<std::size_t>(stop - begin) : available;
-            std::size_t room = kMaxLineBytes - line.text.size();
-            line.text.append(begin, take < room ? take : room);
-            position_ += take;
-            line.sourceEnd = offset_ + position_;
-            if (stop) {
-                terminator = *stop;
-                ++position_;
-                ended = true;
-            }
-        }
-        if (terminator == '\r') {
-            // CR LF counts as one line end.
-            if (position_ < length_ || Fill()) {
-                if (buffer_[position_] == '\n') ++position_;
-            }
-        }
+        const char lineEnd = ReadUpToLineEnd(line, started);
+        if (lineEnd == '\r') SkipLineFeedAfterReturn();
         if (!started) return false;
         if (line.sourceEnd > line.sourceBegin) return true;
-        if (!ended) return false;
+        if (lineEnd == 0) return false;
     }
 }

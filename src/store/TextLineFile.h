@@ -40,6 +40,8 @@ public:
 private:
     bool Fill();
     bool ConvertUtf16(int fd, const std::string& cacheFolder);
+    char ReadUpToLineEnd(Line& line, bool& started);
+    void SkipLineFeedAfterReturn();
 
     int source_ = -1;
     int converted_ = -1;

@@ -138,7 +138,7 @@ std::string ResolveProgram(const std::string& program) {
     for (size_t start = 0; start <= folders.size();) {
         size_t end = folders.find(':', start);
         if (end == std::string::npos) end = folders.size();
-        const std::string candidate = folders.substr(start, end - start) + "/" + program;
+        std::string candidate = folders.substr(start, end - start) + "/" + program;
         if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
         start = end + 1;
     }
@@ -169,7 +169,7 @@ std::string CurrentProgramPath() {
 std::string RunAtLoginProgram(const std::string& executable) {
     const fs::path menuEntry =
         fs::path(executable).parent_path().parent_path() / "share/applications" / kEntryName;
-    const std::string program = ExecProgram(ReadEntry(menuEntry.string()).exec);
+    std::string program = ExecProgram(ReadEntry(menuEntry.string()).exec);
     const std::string resolved = program.empty() ? "" : ResolveProgram(program);
     std::error_code error;
     if (!resolved.empty() && fs::equivalent(resolved, executable, error)) return program;

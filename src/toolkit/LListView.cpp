@@ -100,13 +100,13 @@ void LListView::AddColumn(const std::string& heading, int widthInCharacters, LCo
     setColumnWidth(column, widthInCharacters * fontMetrics().averageCharWidth() + padding);
 }
 
-int LListView::AddRow(const std::vector<std::string>& cells, int64_t data) {
+int LListView::AddRow(const std::vector<std::string>& cells, int64_t rowData) {
     auto* row = new LListRow();
     for (int column = 0; column < columnCount(); ++column) {
         if (size_t(column) < cells.size()) row->setText(column, ToQt(cells[column]));
         row->setTextAlignment(column, ToQtAlignment(aligns_[column]));
     }
-    row->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(data));
+    row->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(rowData));
     addTopLevelItem(row);
     viewport()->update();
     return topLevelItemCount() - 1;
@@ -133,9 +133,9 @@ int64_t LListView::GetRowData(int row) const {
     return item ? item->data(0, Qt::UserRole).toLongLong() : 0;
 }
 
-int LListView::FindRowByData(int64_t data) const {
+int LListView::FindRowByData(int64_t rowData) const {
     for (int row = 0; row < GetRowCount(); ++row)
-        if (GetRowData(row) == data) return row;
+        if (GetRowData(row) == rowData) return row;
     return -1;
 }
 

@@ -28,7 +28,12 @@
 
 class LWindow;
 
+// g++ 12 takes the scoped enumerator Money for a shadow of the global Money
+// type, though it is only ever named LColumnKind::Money.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
 enum class LColumnKind { Text, Number, Money, Duration, TimeOfDay };
+#pragma GCC diagnostic pop
 enum class LAlign { Left, Center, Right };
 
 // The number of a cell when no parser is given: leading spaces skipped, a "-"
@@ -76,7 +81,7 @@ public:
     void FitStretchedColumns();
     int GetColumnWidth(int column) const { return columnWidth(column); }
 
-    int AddRow(const std::vector<std::string>& cells, int64_t data = 0);  // returns the row number
+    int AddRow(const std::vector<std::string>& cells, int64_t rowData = 0);  // returns the row number
     void DeleteRow(int row);
     void DeleteAllRows();
     int GetRowCount() const { return topLevelItemCount(); }
@@ -86,7 +91,7 @@ public:
     bool IsCellCut(int row, int column) const;
     void SetCellText(int row, int column, const std::string& text);
     int64_t GetRowData(int row) const;
-    int FindRowByData(int64_t data) const;  // -1 when absent
+    int FindRowByData(int64_t rowData) const;  // -1 when absent
 
     void SelectRow(int row, bool on = true);  // also makes it current and scrolls to it
     void ClearSelection() { clearSelection(); }

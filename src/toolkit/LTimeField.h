@@ -25,6 +25,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     // Tab leaves the field, as in every other control, instead of walking its
     // sections (the arrow keys do that).
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call): passing over QDateTimeEdit is the point
     bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
 
 private:

@@ -36,10 +36,10 @@ void LTreeView::paintEvent(QPaintEvent* event) {
     painter.drawText(viewport()->rect().adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap, emptyText_);
 }
 
-LTreeItem LTreeView::InsertItem(LTreeItem parent, const std::string& text, int iconIndex, int64_t data) {
+LTreeItem LTreeView::InsertItem(LTreeItem parent, const std::string& text, int iconIndex, int64_t itemData) {
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
     item->setText(0, ToQt(text));
-    item->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(data));
+    item->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(itemData));
     item->setFlags(item->flags() | Qt::ItemIsEditable);
     SetItemIcon(item, iconIndex);
     return item;
@@ -69,15 +69,16 @@ int64_t LTreeView::GetItemData(LTreeItem item) const {
     return item ? item->data(0, Qt::UserRole).toLongLong() : 0;
 }
 
-LTreeItem LTreeView::FindItemByData(int64_t data) const {
+LTreeItem LTreeView::FindItemByData(int64_t itemData) const {
     for (QTreeWidgetItemIterator it(const_cast<LTreeView*>(this)); *it; ++it)
-        if (GetItemData(*it) == data) return *it;
+        if (GetItemData(*it) == itemData) return *it;
     return nullptr;
 }
 
 std::vector<LTreeItem> LTreeView::GetChildItems(LTreeItem parent) const {
     std::vector<LTreeItem> children;
     const int count = parent ? parent->childCount() : topLevelItemCount();
+    children.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) children.push_back(parent ? parent->child(i) : topLevelItem(i));
     return children;
 }

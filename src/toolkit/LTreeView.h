@@ -45,7 +45,7 @@ public:
     int Id() const { return id_; }
     void SetIcons(const std::vector<QIcon>& icons) { icons_ = icons; }
 
-    LTreeItem InsertItem(LTreeItem parent, const std::string& text, int iconIndex, int64_t data);
+    LTreeItem InsertItem(LTreeItem parent, const std::string& text, int iconIndex, int64_t itemData);
     void DeleteAllItems() { clear(); }
     int GetItemCount() const;  // every item, at any depth
     std::string GetItemText(LTreeItem item) const;
@@ -53,7 +53,7 @@ public:
     void SetItemIcon(LTreeItem item, int iconIndex);
     int GetItemIcon(LTreeItem item) const;
     int64_t GetItemData(LTreeItem item) const;
-    LTreeItem FindItemByData(int64_t data) const;  // nullptr when absent
+    LTreeItem FindItemByData(int64_t itemData) const;  // nullptr when absent
     LTreeItem GetParentItem(LTreeItem item) const { return item ? item->parent() : nullptr; }
     std::vector<LTreeItem> GetChildItems(LTreeItem parent) const;  // nullptr: the top level
 

@@ -83,6 +83,7 @@ public:
     using Edit::Edit;
 
 protected:
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call): passing over QDateTimeEdit is the point
     bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
 };
 

@@ -109,7 +109,7 @@ std::string DateText(const CalendarDate& date) {
 }
 
 CalendarDate NeighbourDate(const CalendarDate& date, int days) {
-    return LocalDateOf(LocalInstant(date, 12 * 3600) + days * 86400);
+    return LocalDateOf(LocalInstant(date, 12 * 3600) + static_cast<std::time_t>(days) * 86400);
 }
 
 std::optional<CalendarDate> ReadStrictDate(std::string_view text) {

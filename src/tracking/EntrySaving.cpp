@@ -108,7 +108,7 @@ std::string EntryWriteFailedText(const TimeSheetEntry& entry) {
 
 EntryVerdict StoreEntryForm(const EntryForm& form, const TimeSheetEntry& opened, const TimeSheetEntry* original,
                              const TimeSheetFolders& folders, EntryCheckSource& data, Questioner& questioner) {
-    const EntryVerdict verdict = CheckEntryFormAsking(form, opened, data, questioner);
+    EntryVerdict verdict = CheckEntryFormAsking(form, opened, data, questioner);
     if (!verdict.Accepted() || (original && verdict.entry == *original)) return verdict;
     return CheckAndWrite(form, opened, original, verdict.entry, folders, data);
 }

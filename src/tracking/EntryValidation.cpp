@@ -40,6 +40,7 @@ std::vector<EntryTaskChoice> EntryTaskChoices(const std::vector<TaskInfo>& tasks
         byText[task.account + ">" + task.fullName] = static_cast<unsigned>(std::strtoul(task.id.c_str(), nullptr, 10));
     }
     std::vector<EntryTaskChoice> choices;
+    choices.reserve(byText.size());
     for (const auto& [text, taskId] : byText) choices.push_back({text, taskId});
     return choices;
 }

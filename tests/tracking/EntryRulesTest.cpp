@@ -99,6 +99,26 @@ TEST(LocalTimes, FollowDaylightSaving) {
     EXPECT_EQ(LocalInstant({2024, 11, 4}, 0) - LocalInstant({2024, 11, 3}, 0), 25 * 3600);
 }
 
+TEST(Dates, NeighbourDateCountsWholeDays) {
+    ScopedTimeZone london("Europe/London");
+    struct Case {
+        CalendarDate from;
+        int days;
+        CalendarDate expected;
+    };
+    const Case cases[] = {
+        {{2024, 3, 30}, 1, {2024, 3, 31}},   // into the 23-hour day
+        {{2024, 3, 31}, 1, {2024, 4, 1}},    // out of it
+        {{2024, 1, 1}, -1, {2023, 12, 31}},  // back over a year's end
+        {{2024, 1, 1}, 36524, {2124, 1, 1}},  // a century (2100 is no leap year): more seconds than an int holds
+        {{2124, 1, 1}, -36524, {2024, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(DateText(c.from) + " " + std::to_string(c.days));
+        EXPECT_EQ(NeighbourDate(c.from, c.days), c.expected);
+    }
+}
+
 TEST(Dates, OneStrictReader) {
     ScopedTimeZone zone("Europe/London");
     struct Case {

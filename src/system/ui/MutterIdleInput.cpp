@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <utility>
 
 namespace {
 const QString kService = QStringLiteral("org.gnome.Mutter.IdleMonitor");
@@ -13,7 +14,7 @@ constexpr int kCallTimeoutMilliseconds = 2000;
 }  // namespace
 
 MutterIdleInput::MutterIdleInput(QDBusConnection bus, int watchMilliseconds)
-    : IdleWatchInput(watchMilliseconds), bus_(bus) {
+    : IdleWatchInput(watchMilliseconds), bus_(std::move(bus)) {
     available_ = bus_.isConnected() && bus_.interface()->isServiceRegistered(kService).value();
     if (available_)
         bus_.connect(kService, kPath, kInterface, QStringLiteral("WatchFired"), this, SLOT(OnWatchFired(uint)));

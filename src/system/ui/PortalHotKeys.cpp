@@ -9,6 +9,7 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <cctype>
+#include <utility>
 
 namespace {
 const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
@@ -48,7 +49,7 @@ QString PathOf(const QVariant& value) {
 
 Q_DECLARE_METATYPE(PortalShortcut)
 
-PortalHotKeys::PortalHotKeys(QDBusConnection bus) : bus_(bus) {
+PortalHotKeys::PortalHotKeys(QDBusConnection bus) : bus_(std::move(bus)) {
     qDBusRegisterMetaType<PortalShortcut>();
     qDBusRegisterMetaType<QList<PortalShortcut>>();
     if (!bus_.isConnected()) return;

@@ -5,7 +5,7 @@
 #include "system/ui/WaylandIdleInput.h"
 #include "system/ui/X11DesktopInput.h"
 
-SessionDesktopInput::SessionDesktopInput(QDBusConnection sessionBus)
+SessionDesktopInput::SessionDesktopInput(const QDBusConnection& sessionBus)
     : x11_(std::make_unique<X11DesktopInput>()) {
     auto gnome = std::make_unique<MutterIdleInput>(sessionBus);
     if (gnome->IsAvailable()) {

@@ -15,7 +15,7 @@ class PortalHotKeys;
 // user binds `stint toggle` in the desktop's keyboard settings instead.
 class SessionDesktopInput : public DesktopInput {
 public:
-    explicit SessionDesktopInput(QDBusConnection sessionBus = QDBusConnection::sessionBus());
+    explicit SessionDesktopInput(const QDBusConnection& sessionBus = QDBusConnection::sessionBus());
     ~SessionDesktopInput() override;
 
     bool IsAvailable() const override;

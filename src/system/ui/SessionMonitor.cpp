@@ -3,6 +3,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <utility>
 
 namespace {
 
@@ -22,7 +23,7 @@ constexpr ScreenSaver kScreenSavers[] = {
 }  // namespace
 
 SessionMonitor::SessionMonitor(IdleMonitor& events, QDBusConnection systemBus, QDBusConnection sessionBus)
-    : events_(events), systemBus_(systemBus) {
+    : events_(events), systemBus_(std::move(systemBus)) {
     if (systemBus_.isConnected()) {
         systemBus_.connect(kLogindService, kLogindPath, kLogindManager, QStringLiteral("PrepareForSleep"), this,
                            SLOT(OnPrepareForSleep(bool)));

@@ -13,7 +13,7 @@ constexpr int kAnswerMilliseconds = 2000;
 const QByteArray kShowRequest = "show\n";
 
 QString RuntimeFolder() {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QDir(runtime).exists()) return runtime;
     return QDir::tempPath();
 }
@@ -44,7 +44,7 @@ SingleInstance::SingleInstance(const std::string& dataFolder) {
     server_.setSocketOptions(QLocalServer::UserAccessOption);
 }
 
-bool SingleInstance::BecomeTheInstance(std::function<void()> onShow) {
+bool SingleInstance::BecomeTheInstance(const std::function<void()>& onShow) {
     FileLock lock(socketPath_ + QStringLiteral(".lock"));
     if (AskRunningCopyToShow()) return false;
     QLocalServer::removeServer(socketPath_);  // left by a copy that was killed

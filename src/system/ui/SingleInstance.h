@@ -18,7 +18,7 @@ public:
     // status 0. Otherwise this copy now listens and calls onShow whenever a
     // later copy starts. True also when the socket cannot be made (the program
     // then simply runs without the guard).
-    bool BecomeTheInstance(std::function<void()> onShow);
+    bool BecomeTheInstance(const std::function<void()>& onShow);
 
     const QString& SocketPath() const { return socketPath_; }
 

@@ -116,10 +116,10 @@ TEST_F(DayListTest, ADayChangeShowsTasksAsTheirFilesNowAre) {
     AddEntry("2024-03-14", design, "10:00:00", 600);
     Open();
     // Another program renames the task and changes its account's rate.
-    Record task;
-    task.Open(data.store.tasks, design);
-    SetTaskName(data.store, task, "Drafting");
-    task.Commit();
+    Record designTask;
+    designTask.Open(data.store.tasks, design);
+    SetTaskName(data.store, designTask, "Drafting");
+    designTask.Commit();
     Record account;
     account.Open(data.store.accounts, "Acme");
     account.SetInt64(kFieldHourlyRate, 6000);
