@@ -60,8 +60,8 @@ struct HiddenSettingKey {
 template <class Key>
 class RuntimeSettingKey : public Key {
 public:
-    RuntimeSettingKey(const Key& declared, std::string section, std::string name)
-        : Key(declared), section_(std::move(section)), name_(std::move(name)) {
+    RuntimeSettingKey(const Key& declared, std::string sectionText, std::string nameText)
+        : Key(declared), section_(std::move(sectionText)), name_(std::move(nameText)) {
         this->section = section_.c_str();
         this->name = name_.c_str();
     }
