@@ -32,7 +32,8 @@ std::string MakeAttachment() {
     FILE* file = std::fopen(path.c_str(), "wb");
     char block[4096];
     for (long long written = 0; written < kAttachmentBytes; written += sizeof block) {
-        for (size_t index = 0; index < sizeof block; ++index) block[index] = static_cast<char>((written + index) * 31 >> 3);
+        for (size_t index = 0; index < sizeof block; ++index)
+            block[index] = static_cast<char>((written + index) * 31 >> 3);
         std::fwrite(block, 1, sizeof block, file);
     }
     std::fclose(file);

@@ -116,8 +116,11 @@ private:
             const int count = Uniform(set_.shape.entriesPerDay / 2, set_.shape.entriesPerDay * 3 / 2);
             for (int i = 0; i < count; ++i) {
                 const int duration = Uniform(5, 60) * 60;
-                TimeSheetEntry entry{date, set_.shape.user, taskIds_[Uniform(0, static_cast<int>(taskIds_.size()) - 1)],
-                                     i % 5 == 4 ? "" : FormatClockTime(start % 86400), duration,
+                TimeSheetEntry entry{date,
+                                     set_.shape.user,
+                                     taskIds_[Uniform(0, static_cast<int>(taskIds_.size()) - 1)],
+                                     i % 5 == 4 ? "" : FormatClockTime(start % 86400),
+                                     duration,
                                      notes[Uniform(0, 5)]};
                 content += FormatEntryLine(entry);
                 start += duration + Uniform(0, 900);
@@ -173,8 +176,8 @@ void WriteMarker(const std::string& folder, const GeneratedDataSet& set) {
 std::string DataSetShape::Describe() const {
     return "accounts=" + std::to_string(accounts) + " tasks=" + std::to_string(tasks) +
            " maxDepth=" + std::to_string(maxDepth) + " bigTree=" + std::to_string(bigTreeDescendants) +
-           " days=" + std::to_string(days) + " entriesPerDay=" + std::to_string(entriesPerDay) + " firstDay=" +
-           firstDay + " user=" + user + " seed=" + std::to_string(seed);
+           " days=" + std::to_string(days) + " entriesPerDay=" + std::to_string(entriesPerDay) +
+           " firstDay=" + firstDay + " user=" + user + " seed=" + std::to_string(seed);
 }
 
 DataStore GeneratedDataSet::Store() const { return MakeDataStore(dataFolder, cacheFolder, shape.user); }

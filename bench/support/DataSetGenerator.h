@@ -13,20 +13,20 @@
 struct DataSetShape {
     int accounts = 40;
     int tasks = 2000;
-    int maxDepth = 6;                // levels of a task tree, the base task being level 1
-    int bigTreeDescendants = 500;    // tasks below the first base task (within maxDepth)
-    int days = 5 * 365 + 1;          // consecutive days from firstDay, each with a day file
-    int entriesPerDay = 12;          // on average (between half and one and a half times)
+    int maxDepth = 6;              // levels of a task tree, the base task being level 1
+    int bigTreeDescendants = 500;  // tasks below the first base task (within maxDepth)
+    int days = 5 * 365 + 1;        // consecutive days from firstDay, each with a day file
+    int entriesPerDay = 12;        // on average (between half and one and a half times)
     std::string firstDay = "2019-01-01";
     std::string user = "bench";
     unsigned seed = 20240307;
 
-    std::string Describe() const;    // one line naming every value (the cache key)
+    std::string Describe() const;  // one line naming every value (the cache key)
 };
 
 struct GeneratedDataSet {
     DataSetShape shape;
-    std::string dataFolder;   // the application data folder (Accounts, Tasks, Options, TimeSheets)
+    std::string dataFolder;  // the application data folder (Accounts, Tasks, Options, TimeSheets)
     std::string cacheFolder;
     std::vector<std::string> accounts;  // account names, in creation order
     std::vector<std::string> taskIds;   // every task ID, in creation order

@@ -48,8 +48,7 @@ const char* const kStopKey = "Ctrl+Shift+X";
 
 const HelpText kHelpTexts[] = {
     {kAccountsDropDown, "List of accounts. Choose appropriate account from the DropDown List."},
-    {kTaskTree,
-     "List of tasks. Click to select a task as a current task or double click to start a task immediately."},
+    {kTaskTree, "List of tasks. Click to select a task as a current task or double click to start a task immediately."},
     {kShowCompletedCheck, "Tick this box to display completed tasks"},
     {kShowClosedCheck, "Tick this box to display old closed tasks"},
     {kDayAccountDropDown, "Timesheet account"},
@@ -202,9 +201,9 @@ void MainWindow::SetUpTray() {
     ShowTrayWhenAvailable();
     // A tray host that starts after the program (common at login) registers
     // this watcher name: look again then.
-    trayHostWatcher_ = std::make_unique<QDBusServiceWatcher>(
-        QStringLiteral("org.kde.StatusNotifierWatcher"), QDBusConnection::sessionBus(),
-        QDBusServiceWatcher::WatchForRegistration);
+    trayHostWatcher_ =
+        std::make_unique<QDBusServiceWatcher>(QStringLiteral("org.kde.StatusNotifierWatcher"),
+                                              QDBusConnection::sessionBus(), QDBusServiceWatcher::WatchForRegistration);
     QObject::connect(trayHostWatcher_.get(), &QDBusServiceWatcher::serviceRegistered,
                      [this] { ShowTrayWhenAvailable(); });
 }
@@ -336,8 +335,10 @@ void MainWindow::RunIdleCheck() {
 void MainWindow::QuitCommand() { QCoreApplication::exit(0); }
 
 void MainWindow::CloseToTrayCommand() {
-    if (tray_ && tray_->isVisible()) Hide();
-    else Widget()->showMinimized();
+    if (tray_ && tray_->isVisible())
+        Hide();
+    else
+        Widget()->showMinimized();
 }
 
 void MainWindow::OpenMainWindowCommand() {

@@ -295,8 +295,8 @@ private:
     std::map<int64_t, TreeTask> treeTasks_;  // item number -> task
     int64_t nextItemNumber_ = 0;
     bool dayColumnsFitted_ = false;
-    ChangeWatch recordsWatch_;     // the accounts and tasks folders
-    ChangeWatch dayWatch_;         // the user's time sheet folder and the displayed day's file
+    ChangeWatch recordsWatch_;  // the accounts and tasks folders
+    ChangeWatch dayWatch_;      // the user's time sheet folder and the displayed day's file
     std::string watchedDay_;
 
     std::unique_ptr<QSystemTrayIcon> tray_;

@@ -86,7 +86,8 @@ void MainWindow::RefreshDayList(const TimeSheetEntry* entryToSelect) {
 }
 
 void MainWindow::ShowDayTotal(int64_t seconds, Money cost) {
-    SetItemText(kDayTotalLabel, "Total: " + FormatDuration(seconds) + "    Cost: " + FormatMoney(store_.regional, cost));
+    SetItemText(kDayTotalLabel,
+                "Total: " + FormatDuration(seconds) + "    Cost: " + FormatMoney(store_.regional, cost));
 }
 
 void MainWindow::RefreshDayListKeepingSelection() {
@@ -197,13 +198,16 @@ void MainWindow::DeleteEntries() {
         return;
     bool runningRowSelected = false;
     for (int row : rows) {
-        if (IsRunningRow(row)) runningRowSelected = true;
-        else DeleteEntry(store_.timeSheets, EntryOfRow(row));
+        if (IsRunningRow(row))
+            runningRowSelected = true;
+        else
+            DeleteEntry(store_.timeSheets, EntryOfRow(row));
     }
     RefreshDayList();
     if (runningRowSelected)
-        MessageBox("Delete Confirmed", count == 2 ? "The active entry may not be deleted. The remaining entry has been deleted."
-                                                  : "The active entry may not be deleted. The remaining entries have been deleted.");
+        MessageBox("Delete Confirmed",
+                   count == 2 ? "The active entry may not be deleted. The remaining entry has been deleted."
+                              : "The active entry may not be deleted. The remaining entries have been deleted.");
 }
 
 void MainWindow::EntryContextMenu() {

@@ -12,9 +12,7 @@
 namespace {
 
 // "09:10" of a time.
-std::string HoursAndMinutes(std::time_t time) {
-    return TimeOfDayText(time).substr(0, 5);
-}
+std::string HoursAndMinutes(std::time_t time) { return TimeOfDayText(time).substr(0, 5); }
 
 std::string IdleReturnText(const IdleSpell& spell) {
     const long minutes = static_cast<long>((spell.to - spell.from) / 60);
@@ -49,12 +47,6 @@ void MainWindow::ShowIdleReturnBar() {
     ShowItem(kResumeAfterIdleButton, !tracker_.IsRunning());
 }
 
-void MainWindow::KeepIdleTimeCommand() {
-    AnswerIdleChoice("keep");
-}
-void MainWindow::ResumeAfterIdleCommand() {
-    AnswerIdleChoice("resume");
-}
-void MainWindow::DropIdleTimeCommand() {
-    AnswerIdleChoice("drop");
-}
+void MainWindow::KeepIdleTimeCommand() { AnswerIdleChoice("keep"); }
+void MainWindow::ResumeAfterIdleCommand() { AnswerIdleChoice("resume"); }
+void MainWindow::DropIdleTimeCommand() { AnswerIdleChoice("drop"); }

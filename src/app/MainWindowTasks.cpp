@@ -81,7 +81,7 @@ void MainWindow::RefreshTaskTree(std::optional<std::string> taskToSelect) {
     LTreeItem selectItem = nullptr;
     std::set<std::string> inserted;  // parent links that loop are followed once
     std::function<void(const std::string&, LTreeItem)> insertChildren = [&](const std::string& parentId,
-                                                                           LTreeItem parentItem) {
+                                                                            LTreeItem parentItem) {
         std::vector<const TaskInfo*> children = ChildTasks(tasks, parentId);
         SortByName(children);
         for (const TaskInfo* task : children) {

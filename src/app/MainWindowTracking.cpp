@@ -58,9 +58,7 @@ void MainWindow::ShowStopResult(const StopResult& result) {
             ShowDay(result.entry.date);
             RefreshDayList(&result.entry);
             return;
-        case StopOutcome::WriteFailed:
-            ErrorBox("Entry Not Recorded", RecordFailedText(result.entry));
-            break;
+        case StopOutcome::WriteFailed: ErrorBox("Entry Not Recorded", RecordFailedText(result.entry)); break;
         default: break;
     }
     RefreshDayList();
@@ -124,8 +122,8 @@ void MainWindow::PostStatusNotification() {
     ShowIdleReturnBar();
     if (!notifier_ || !notifier_->IsAvailable()) {
         if (tray_->isVisible() && QSystemTrayIcon::supportsMessages())
-            tray_->showMessage(QStringLiteral("Stintwise Time Sheet"), ToQtDisplay(lastNotification_),
-                               tray_->icon(), 5000);
+            tray_->showMessage(QStringLiteral("Stintwise Time Sheet"), ToQtDisplay(lastNotification_), tray_->icon(),
+                               5000);
         return;
     }
     // The first line is the summary, the task's name the body.
@@ -212,8 +210,10 @@ void MainWindow::StopCommand() {
 
 void MainWindow::OnHotKeyPressed(int hotKeyId) {
     if (hotKeyId != 0) return;
-    if (tracker_.CurrentPeriod()) StopCommand();
-    else StartCommand();
+    if (tracker_.CurrentPeriod())
+        StopCommand();
+    else
+        StartCommand();
 }
 
 bool MainWindow::IsActiveTask() const {

@@ -86,10 +86,10 @@ public:
 
 void RunHelpMenu(LWindow& window, int command) {
     switch (command) {
-    case kCmdHelpContents: ShowHelpPage(window.HelpTopic()); break;
-    case kCmdHelpShortcuts: ShowHelpPage("shortcuts"); break;
-    case kCmdHelpAbout: ShowAboutBox(window); break;
-    default: break;
+        case kCmdHelpContents: ShowHelpPage(window.HelpTopic()); break;
+        case kCmdHelpShortcuts: ShowHelpPage("shortcuts"); break;
+        case kCmdHelpAbout: ShowAboutBox(window); break;
+        default: break;
     }
 }
 
@@ -141,8 +141,8 @@ void ShowHelpPage(const std::string& topic) {
 std::string AboutText() {
     return std::string(kProgramName) + "\nVersion " + kProgramVersion +
            "\n\nCopyright 2026 Orvane Software. Proprietary licence: all rights reserved.\n\n"
-           "Your data (back it up with File, Backup Data):\n" + ApplicationDataFolder() +
-           "\n\nSettings:\n" + SettingsFolder() + "\n\nTemporary files:\n" + CacheFolder();
+           "Your data (back it up with File, Backup Data):\n" +
+           ApplicationDataFolder() + "\n\nSettings:\n" + SettingsFolder() + "\n\nTemporary files:\n" + CacheFolder();
 }
 
 void ShowAboutBox(LWindow& owner) { owner.MessageBox(std::string("About ") + kProgramName, AboutText()); }

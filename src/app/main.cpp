@@ -29,9 +29,10 @@ bool AnswerInformationOption(int argc, char** argv) {
         return true;
     }
     if (option == "--help") {
-        std::printf("usage: stintwise [--version | --help | -installer]\n"
-                    "  Starts Stintwise Time Sheet; -installer only updates the installed support files.\n"
-                    "  The command line front end is stint (stint --help).\n");
+        std::printf(
+            "usage: stintwise [--version | --help | -installer]\n"
+            "  Starts Stintwise Time Sheet; -installer only updates the installed support files.\n"
+            "  The command line front end is stint (stint --help).\n");
         return true;
     }
     return false;

@@ -17,7 +17,11 @@ int ListAccounts(const CliCommand&, const CliArgs& args) {
     for (const AccountInfo& account : ReadAccounts(store)) {
         const std::string rateText = FormatMoney(store.regional, account.rate);
         if (args.json)
-            json.BeginObject().Field("name", account.name).Field("rate", account.rate).Field("rate_text", rateText).EndObject();
+            json.BeginObject()
+                .Field("name", account.name)
+                .Field("rate", account.rate)
+                .Field("rate_text", rateText)
+                .EndObject();
         else
             std::printf("%s\t%s\n", account.name.c_str(), rateText.c_str());
     }
@@ -53,19 +57,37 @@ int DeleteAccountCommand(const CliCommand& command, const CliArgs& args) {
     const std::string& name = args.positional[0];
     if (name == kDefaultAccount) return Refuse("The account \"Unallocated\" cannot be deleted.");
     if (!session.store.accounts.Exists(name)) return Refuse("There is no account named \"" + name + "\".");
-    DeleteAccountFromWindow(session.store, session.tracker, name, move ? AccountTasks::MoveToDefault : AccountTasks::Delete);
+    DeleteAccountFromWindow(session.store, session.tracker, name,
+                            move ? AccountTasks::MoveToDefault : AccountTasks::Delete);
     return kCliDone;
 }
 
 const CliRegistration registration({
-    {{"accounts"}, "", "List the accounts with their hourly rates (JSON: name, rate, rate_text).", 0, 0, {}, {},
+    {{"accounts"},
+     "",
+     "List the accounts with their hourly rates (JSON: name, rate, rate_text).",
+     0,
+     0,
+     {},
+     {},
      ListAccounts},
-    {{"account", "add"}, "NAME [--rate AMOUNT]", "Create an account (the rate defaults to the default hourly rate).", 1,
-     1, {"rate"}, {}, AddAccount},
+    {{"account", "add"},
+     "NAME [--rate AMOUNT]",
+     "Create an account (the rate defaults to the default hourly rate).",
+     1,
+     1,
+     {"rate"},
+     {},
+     AddAccount},
     {{"account", "rename"}, "OLD NEW", "Rename an account; its tasks follow.", 2, 2, {}, {}, RenameAccountCommand},
-    {{"account", "delete"}, "NAME (--move-tasks | --delete-tasks) [--yes|--no]",
+    {{"account", "delete"},
+     "NAME (--move-tasks | --delete-tasks) [--yes|--no]",
      "Delete an account, moving its tasks to \"Unallocated\" or deleting them with their entries (a period "
      "running on one of them is stopped first; --yes/--no answer the question about a period of more than a day).",
-     1, 1, {}, {"move-tasks", "delete-tasks", "yes", "no"}, DeleteAccountCommand},
+     1,
+     1,
+     {},
+     {"move-tasks", "delete-tasks", "yes", "no"},
+     DeleteAccountCommand},
 });
 }  // namespace

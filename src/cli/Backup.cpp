@@ -45,7 +45,7 @@ public:
 
 private:
     static constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
-    std::array<struct sigaction, 3> previous_ {};
+    std::array<struct sigaction, 3> previous_{};
 };
 
 std::string AbsolutePath(const std::string& path) {
@@ -95,9 +95,7 @@ public:
         *folder = folder_;
         return true;
     }
-    void ShowMessage(const std::string& title, const std::string& text) override {
-        messages_.push_back({title, text});
-    }
+    void ShowMessage(const std::string& title, const std::string& text) override { messages_.push_back({title, text}); }
     bool ConfirmTimeSheetOwner(const std::string& folderName) override {
         bool yes = false;
         if (adopt_)
@@ -155,15 +153,25 @@ int Restore(const CliCommand&, const CliArgs& args) {
 }
 
 const CliRegistration registration({
-    {{"backup"}, "DEST",
+    {{"backup"},
+     "DEST",
      "Copy the data folder into DEST/Stintwise-Backup-YYYY-MM-DD (today's; reused the same day) and print that "
      "folder (JSON: backup_folder). Ctrl-C cancels, leaving a partial copy that cannot be restored.",
-     1, 1, {}, {}, BackUp},
-    {{"restore"}, "FOLDER [--yes|--no] [--adopt NAME]",
+     1,
+     1,
+     {},
+     {},
+     BackUp},
+    {{"restore"},
+     "FOLDER [--yes|--no] [--adopt NAME]",
      "Replace the data folder with the backup FOLDER after confirmation; the previous data stays untouched when "
      "the copy fails or is cancelled (Ctrl-C). Another user's time sheets become yours with --adopt NAME, or when "
      "confirmed on the terminal; with --yes nobody's are adopted (JSON: data_folder, adopted).",
-     1, 1, {"adopt"}, {"yes", "no"}, Restore},
+     1,
+     1,
+     {"adopt"},
+     {"yes", "no"},
+     Restore},
 });
 
 }  // namespace

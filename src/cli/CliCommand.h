@@ -16,7 +16,7 @@ struct CliArgs {
     std::vector<std::string> positional;
     std::map<std::string, std::string> values;  // --name VALUE (or --name=VALUE); the last one given
     std::map<std::string, std::vector<std::string>> repeatedValues;  // every value of an option, in order
-    std::vector<std::string> flags;             // --name given without a value
+    std::vector<std::string> flags;                                  // --name given without a value
     bool json = false;
 
     bool Has(const std::string& option) const;
@@ -26,13 +26,13 @@ struct CliArgs {
 };
 
 struct CliCommand {
-    std::vector<std::string> words;          // {"account", "add"}
-    std::string usage;                       // "NAME [--rate AMOUNT]"
-    std::string summary;                     // one line for --help
+    std::vector<std::string> words;  // {"account", "add"}
+    std::string usage;               // "NAME [--rate AMOUNT]"
+    std::string summary;             // one line for --help
     std::size_t minPositional = 0;
     std::size_t maxPositional = 0;
-    std::vector<std::string> valueOptions;   // options that take a value ("rate")
-    std::vector<std::string> flagOptions;    // options without one ("move-tasks")
+    std::vector<std::string> valueOptions;  // options that take a value ("rate")
+    std::vector<std::string> flagOptions;   // options without one ("move-tasks")
     int (*run)(const CliCommand& command, const CliArgs& args) = nullptr;
 };
 

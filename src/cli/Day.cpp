@@ -56,10 +56,15 @@ int ShowDay(const CliCommand& command, const CliArgs& args) {
 }
 
 const CliRegistration registration({
-    {{"day"}, "[YYYY-MM-DD]",
+    {{"day"},
+     "[YYYY-MM-DD]",
      "List the entries of a day (default today) with end, duration, rate and cost (JSON: date, user, task, "
      "task_full_name, account, start, end, duration, duration_text, notes, rate, cost, cost_text, running); a "
      "period running since that day is the last row, End \"Currently Active...\".",
-     0, 1, {}, {}, ShowDay},
+     0,
+     1,
+     {},
+     {},
+     ShowDay},
 });
 }  // namespace

@@ -89,7 +89,8 @@ std::optional<TimeSheetEntry> NamedEntry(const CliArgs& args, std::string& probl
     entry.user = args.Has("user") ? args.Value("user") : LoginName();
     entry.task = args.Value("task");
     entry.start = args.Value("start");
-    entry.duration = duration.find(':') != std::string::npos ? static_cast<int>(HmsSeconds(duration)) : std::atoi(duration.c_str());
+    entry.duration =
+        duration.find(':') != std::string::npos ? static_cast<int>(HmsSeconds(duration)) : std::atoi(duration.c_str());
     entry.notes = args.Value("notes");
     return entry;
 }
@@ -184,18 +185,30 @@ const CliRegistration kEntryCommands({
     {{"entry", "add"},
      "--task ID --date YYYY-MM-DD (--start HH:MM[:SS] --end HH:MM[:SS] | --duration H:MM) [--notes TEXT] "
      "[--yes|--no]",
-     "Add an entry after the entry dialog's checks; a period passing midnight needs confirmation.", 0, 0,
-     {"task", "date", "start", "end", "duration", "notes"}, {"yes", "no"}, AddEntry},
-    {{"entry", "delete"}, "--date YYYY-MM-DD --task ID [--start HH:MM:SS] --duration SECONDS|H:MM:SS [--notes TEXT] [--user NAME]",
-     "Delete the first entry equal in all six values (no --start: a duration-only entry).", 0, 0,
-     {"date", "task", "start", "duration", "notes", "user"}, {}, DeleteEntryCommand},
+     "Add an entry after the entry dialog's checks; a period passing midnight needs confirmation.",
+     0,
+     0,
+     {"task", "date", "start", "end", "duration", "notes"},
+     {"yes", "no"},
+     AddEntry},
+    {{"entry", "delete"},
+     "--date YYYY-MM-DD --task ID [--start HH:MM:SS] --duration SECONDS|H:MM:SS [--notes TEXT] [--user NAME]",
+     "Delete the first entry equal in all six values (no --start: a duration-only entry).",
+     0,
+     0,
+     {"date", "task", "start", "duration", "notes", "user"},
+     {},
+     DeleteEntryCommand},
     {{"entry", "edit"},
      "ENTRY (as for delete) [--set-task ID] [--set-date YYYY-MM-DD] [--set-start HH:MM[:SS]] [--set-end HH:MM[:SS]] "
      "[--set-duration H:MM] [--set-notes TEXT] [--yes|--no]",
-     "Change an entry after the entry dialog's checks; an unchanged entry is not rewritten.", 0, 0,
+     "Change an entry after the entry dialog's checks; an unchanged entry is not rewritten.",
+     0,
+     0,
      {"date", "task", "start", "duration", "notes", "user", "set-task", "set-date", "set-start", "set-end",
       "set-duration", "set-notes"},
-     {"yes", "no"}, EditEntry},
+     {"yes", "no"},
+     EditEntry},
 });
 
 }  // namespace

@@ -19,7 +19,7 @@ public:
 
 template <class Export>
 OperationResult RunExport(const CliArgs& args, const ReportData& data, const ReportPeriod& period,
-              const std::string& path) {
+                          const std::string& path) {
     Export process(data, period, path);
     if (args.json) {
         QuietProcess quiet;
@@ -38,23 +38,17 @@ int ExportCommand(const CliCommand& command, const CliArgs& args) {
 
     const ReportData data = ReadReportData(store);
     const bool csv = command.words[1] == "csv";
-    const OperationResult result = csv ? RunExport<CsvExport>(args, data, period, path)
-                                       : RunExport<InvoiceExport>(args, data, period, path);
+    const OperationResult result =
+        csv ? RunExport<CsvExport>(args, data, period, path) : RunExport<InvoiceExport>(args, data, period, path);
     if (result == OperationResult::Cancelled) return Refuse("Cancelled; no file was written.");
     if (result != OperationResult::Done) return kCliRefused;  // the process has said why
     if (args.json)
-        std::puts(JsonWriter()
-                      .BeginObject()
-                      .Field("kind", command.words[1])
-                      .Field("file", path)
-                      .EndObject()
-                      .Text()
-                      .c_str());
+        std::puts(
+            JsonWriter().BeginObject().Field("kind", command.words[1]).Field("file", path).EndObject().Text().c_str());
     return kCliDone;
 }
 
-const std::string kExportUsage =
-    "--from YYYY-MM-DD --to YYYY-MM-DD [--account NAME] [--task NAME] --out FILE";
+const std::string kExportUsage = "--from YYYY-MM-DD --to YYYY-MM-DD [--account NAME] [--task NAME] --out FILE";
 const std::vector<std::string> kExportOptions = {"from", "to", "account", "task", "out"};
 
 const CliRegistration registration({

@@ -48,11 +48,12 @@ int ShowMailSettings(bool json) {
         std::puts(out.Text().c_str());
         return kCliDone;
     }
-    std::printf("send method: %s\nSMTP mail host: %s\nauthentication: %s\nuser name: %s\npassword: %s\n"
-                "secure connection: %s\nsend directly if server is down: %s\nreply-to: %s\nfax gateway: %s\n",
-                method, settings.smtpHost.c_str(), OnOff(settings.authOn), settings.userName.c_str(),
-                settings.password.empty() ? "not set" : "set", OnOff(settings.useTls), OnOff(settings.sendDirectIfDown),
-                settings.replyTo.c_str(), gateway.c_str());
+    std::printf(
+        "send method: %s\nSMTP mail host: %s\nauthentication: %s\nuser name: %s\npassword: %s\n"
+        "secure connection: %s\nsend directly if server is down: %s\nreply-to: %s\nfax gateway: %s\n",
+        method, settings.smtpHost.c_str(), OnOff(settings.authOn), settings.userName.c_str(),
+        settings.password.empty() ? "not set" : "set", OnOff(settings.useTls), OnOff(settings.sendDirectIfDown),
+        settings.replyTo.c_str(), gateway.c_str());
     return kCliDone;
 }
 
@@ -152,10 +153,18 @@ const CliRegistration registration({
      "[--down-send on|off] [--reply-to ADDRESS] [--fax-gateway DOMAIN]",
      "Show the email and fax settings (never the password), or change them with the settings dialogs' checks "
      "(the password is read from the first line of stdin).",
-     0, 0, {"smtp", "auth", "tls", "down-send", "reply-to", "fax-gateway"},
-     {"sendmail", "direct", "no-auth", "password-stdin"}, MailSettings},
-    {{"mail", "send"}, "--to LIST [--subject TEXT] [--body TEXT] [--attach FILE]...",
-     "Send one email by the configured method, printing its progress.", 0, 0, {"to", "subject", "body", "attach"}, {},
+     0,
+     0,
+     {"smtp", "auth", "tls", "down-send", "reply-to", "fax-gateway"},
+     {"sendmail", "direct", "no-auth", "password-stdin"},
+     MailSettings},
+    {{"mail", "send"},
+     "--to LIST [--subject TEXT] [--body TEXT] [--attach FILE]...",
+     "Send one email by the configured method, printing its progress.",
+     0,
+     0,
+     {"to", "subject", "body", "attach"},
+     {},
      MailSend},
 });
 

@@ -22,8 +22,8 @@ std::string OverlapRefusal(TrackerSession& session, std::time_t from, std::time_
             if (stored.start.empty()) continue;
             const std::time_t start = EntryStartTime(stored.date, stored.start);
             if (OverlapOfInstants(from, to, start, start + stored.duration) == kNoOverlap) continue;
-            return "The period would overlap the entry of " + entries.TaskLabel(stored.task) + " on " +
-                   stored.date + ", " + stored.start + " - " + EntryEndText(stored.start, stored.duration) + ".";
+            return "The period would overlap the entry of " + entries.TaskLabel(stored.task) + " on " + stored.date +
+                   ", " + stored.start + " - " + EntryEndText(stored.start, stored.duration) + ".";
         }
     }
     return "";

@@ -18,12 +18,10 @@ bool Contains(const std::vector<std::string>& names, const std::string& name) {
 }
 }  // namespace
 
-int PeriodFromOptions(const CliCommand& command, const CliArgs& args, const DataStore& store,
-                      ReportPeriod* period) {
+int PeriodFromOptions(const CliCommand& command, const CliArgs& args, const DataStore& store, ReportPeriod* period) {
     const std::optional<CalendarDay> first = DayOption(args, "from");
     const std::optional<CalendarDay> last = DayOption(args, "to");
-    if (!first || !last)
-        return UsageError(command, "--from YYYY-MM-DD and --to YYYY-MM-DD (real days) are needed");
+    if (!first || !last) return UsageError(command, "--from YYYY-MM-DD and --to YYYY-MM-DD (real days) are needed");
 
     const std::string account = args.Value("account", kAllChoice);
     if (!Contains(PeriodAccountChoices(store), account))
@@ -31,8 +29,7 @@ int PeriodFromOptions(const CliCommand& command, const CliArgs& args, const Data
     const PeriodTaskChoices tasks = TaskChoicesForAccount(store, account);
     const std::string task = args.Value("task", tasks.names.front());
     if (!Contains(tasks.names, task)) {
-        if (account == kAllChoice)
-            return Refuse("A single task can be chosen only together with its account.");
+        if (account == kAllChoice) return Refuse("A single task can be chosen only together with its account.");
         return Refuse("The account \"" + account + "\" has no base task named \"" + task + "\".");
     }
 

@@ -10,5 +10,4 @@
 // first the dialog's list shows); the first day not after the last. Returns
 // kCliDone with the period filled, or the status of the refusal or usage
 // error already printed.
-int PeriodFromOptions(const CliCommand& command, const CliArgs& args, const DataStore& store,
-                      ReportPeriod* period);
+int PeriodFromOptions(const CliCommand& command, const CliArgs& args, const DataStore& store, ReportPeriod* period);

@@ -82,9 +82,8 @@ void PrintReportText(const Report& report) {
         bool anyRule = false;
         for (std::size_t i = 0; i < widths.size(); ++i) anyRule = anyRule || ruled(i);
         if (anyRule)
-            PrintTableLine(report, widths, [&](std::size_t i) {
-                return ruled(i) ? std::string(widths[i], '-') : std::string();
-            });
+            PrintTableLine(report, widths,
+                           [&](std::size_t i) { return ruled(i) ? std::string(widths[i], '-') : std::string(); });
         PrintTableLine(report, widths, [&](std::size_t i) {
             return i < row.cells.size() ? OneLineCellText(row.cells[i].text) : std::string();
         });
@@ -150,7 +149,8 @@ int CheckSendingOptions(const CliCommand& command, const CliArgs& args) {
     if (fax) {
         if (auto problem = CheckFaxNumber(args.Value("fax"))) return Refuse(*problem);
         if (LoadFaxGateway().empty())
-            return Refuse("Fax gateway server has not been set.\nSet it with: stint mail settings --fax-gateway DOMAIN");
+            return Refuse(
+                "Fax gateway server has not been set.\nSet it with: stint mail settings --fax-gateway DOMAIN");
     }
     return kCliDone;
 }
@@ -174,12 +174,10 @@ int WithPageDrawing(Draw draw) {
 
 int WritePdf(const Report& report, const std::string& path, PaperSize paper) {
     switch (SaveReportPdf(report, path, paper)) {
-        case PdfSaveResult::Written:
-            return kCliDone;
+        case PdfSaveResult::Written: return kCliDone;
         case PdfSaveResult::InUse:
             return Refuse("The document is in use by another application and cannot be accessed");
-        case PdfSaveResult::Failed:
-            break;
+        case PdfSaveResult::Failed: break;
     }
     return Refuse("Unable to open pdf file for writing.");
 }
@@ -259,8 +257,7 @@ int RunReport(const CliCommand& command, const CliArgs& args) {
         std::fprintf(stderr, "%s\n", TerminalText(SkippedDayFilesText(report->SkippedFiles())).c_str());
 
     if (args.json) PrintReportJson(*report);
-    if (report->IsEmpty())
-        return Refuse("Your report period has no tasks. Select a different report period.");
+    if (report->IsEmpty()) return Refuse("Your report period has no tasks. Select a different report period.");
     if (!args.json) PrintReportText(*report);
     if (args.Has("csv") && !WriteTableCsv(*report, args.Value("csv")))
         return Refuse("Unable to open csv file for writing.");
@@ -271,7 +268,7 @@ int RunReport(const CliCommand& command, const CliArgs& args) {
 const std::string kReportUsage =
     "--from YYYY-MM-DD --to YYYY-MM-DD [--account NAME] [--task NAME] [--pdf FILE] [--csv FILE] "
     "[--paper a4|letter|legal] [--email LIST [--comment TEXT] | --fax NUMBER]";
-const std::vector<std::string> kReportOptions = {"from", "to",    "account", "task",   "pdf",
+const std::vector<std::string> kReportOptions = {"from", "to",    "account", "task",    "pdf",
                                                  "csv",  "paper", "email",   "comment", "fax"};
 
 const CliRegistration registration({

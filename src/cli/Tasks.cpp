@@ -104,13 +104,23 @@ int RenameTask(const CliCommand&, const CliArgs& args) {
 }
 
 const CliRegistration registration({
-    {{"tasks"}, "[--account NAME]",
+    {{"tasks"},
+     "[--account NAME]",
      "List the tasks in record-store order (JSON: id, name, full_name, parent, account, complete, closed, "
      "use_account_rate, rate, effective_rate).",
-     0, 0, {"account"}, {}, ListTasks},
-    {{"task", "add"}, "NAME (--account NAME | --parent ID) [--rate AMOUNT] [--notes TEXT]",
-     "Create a base task of an account or a sub task of a task; prints its ID.", 1, 1,
-     {"account", "parent", "rate", "notes"}, {}, AddTask},
+     0,
+     0,
+     {"account"},
+     {},
+     ListTasks},
+    {{"task", "add"},
+     "NAME (--account NAME | --parent ID) [--rate AMOUNT] [--notes TEXT]",
+     "Create a base task of an account or a sub task of a task; prints its ID.",
+     1,
+     1,
+     {"account", "parent", "rate", "notes"},
+     {},
+     AddTask},
     {{"task", "rename"}, "ID NAME", "Rename a task; the full names below it follow.", 2, 2, {}, {}, RenameTask},
 });
 }  // namespace

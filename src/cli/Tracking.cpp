@@ -44,13 +44,14 @@ int PrintStatus(TrackerSession& session, bool json) {
     } else if (taskId.empty()) {
         std::printf("No current task.\n");
     } else if (left) {
-        std::printf("Left running: %s (task %s)\nStarted: %s\nLast seen running: %s (%s)\n"
-                    "The program ended without stopping it; `stint stop` records it up to the last time it was "
-                    "seen running.\n",
-                    fullName.c_str(), taskId.c_str(), start.c_str(), lastSeen.c_str(), elapsed.c_str());
+        std::printf(
+            "Left running: %s (task %s)\nStarted: %s\nLast seen running: %s (%s)\n"
+            "The program ended without stopping it; `stint stop` records it up to the last time it was "
+            "seen running.\n",
+            fullName.c_str(), taskId.c_str(), start.c_str(), lastSeen.c_str(), elapsed.c_str());
     } else if (running) {
-        std::printf("Active: %s (task %s)\nStarted: %s\nElapsed: %s\n", fullName.c_str(), taskId.c_str(),
-                    start.c_str(), elapsed.c_str());
+        std::printf("Active: %s (task %s)\nStarted: %s\nElapsed: %s\n", fullName.c_str(), taskId.c_str(), start.c_str(),
+                    elapsed.c_str());
     } else {
         std::printf("Inactive: %s (task %s)\n", fullName.c_str(), taskId.c_str());
     }
@@ -118,7 +119,8 @@ int Stop(const CliCommand& command, const CliArgs& args) {
         // Declining is what the user asked for: the task is stopped, and not recording it is no failure.
         std::printf("Stopped; the period of more than a day was not recorded.\n");
     } else {
-        std::printf(stop.outcome == StopOutcome::NotRunning ? "No task is running.\n" : "Stopped; nothing to record.\n");
+        std::printf(stop.outcome == StopOutcome::NotRunning ? "No task is running.\n"
+                                                            : "Stopped; nothing to record.\n");
     }
     return kCliDone;
 }
@@ -169,30 +171,60 @@ int DeleteTaskCommand(const CliCommand&, const CliArgs& args) {
 }
 
 const CliRegistration kTrackingCommands({
-    {{"start"}, "[ID] [--at HH:MM[:SS]]",
+    {{"start"},
+     "[ID] [--at HH:MM[:SS]]",
      "Make task ID current (recording a period running on another task) and start it; without ID start the "
      "current task. --at starts it earlier today (not in the future, not over a recorded entry).",
-     0, 1, {"at"}, {}, Start},
-    {{"stop"}, "[--at HH:MM[:SS]] [--yes|--no]",
+     0,
+     1,
+     {"at"},
+     {},
+     Start},
+    {{"stop"},
+     "[--at HH:MM[:SS]] [--yes|--no]",
      "Stop the running period and record it (one that the program left running up to the last time it was seen "
      "running); a period of more than a day is recorded only when confirmed. --at "
      "ends it earlier today (not in the future, not before its start).",
-     0, 0, {"at"}, {"yes", "no"}, Stop},
-    {{"toggle"}, "[--yes|--no]",
+     0,
+     0,
+     {"at"},
+     {"yes", "no"},
+     Stop},
+    {{"toggle"},
+     "[--yes|--no]",
      "As the hot key: stop the running period, or start the current task when none runs (bind it to a key in "
      "the desktop's keyboard settings where the program gets no global hot key).",
-     0, 0, {}, {"yes", "no"}, Toggle},
-    {{"status"}, "",
+     0,
+     0,
+     {},
+     {"yes", "no"},
+     Toggle},
+    {{"status"},
+     "",
      "The current task and its running period (JSON: current_task, full_name, active, start as local "
      "\"YYYY-MM-DD HH:MM:SS\", elapsed; empty texts when none; left_running and last_seen for a period that the "
      "program left running when it ended without stopping it).",
-     0, 0, {}, {}, Status},
-    {{"task", "mark"}, "ID (complete|closed) (on|off)",
+     0,
+     0,
+     {},
+     {},
+     Status},
+    {{"task", "mark"},
+     "ID (complete|closed) (on|off)",
      "Set or clear the mark on the task and every task below it; a running period among them is recorded first.",
-     3, 3, {}, {}, MarkTask},
-    {{"task", "delete"}, "ID [--yes|--no]",
-     "Delete the task, every task below it and the entries of every user on them, after confirmation.", 1, 1, {},
-     {"yes", "no"}, DeleteTaskCommand},
+     3,
+     3,
+     {},
+     {},
+     MarkTask},
+    {{"task", "delete"},
+     "ID [--yes|--no]",
+     "Delete the task, every task below it and the entries of every user on them, after confirmation.",
+     1,
+     1,
+     {},
+     {"yes", "no"},
+     DeleteTaskCommand},
 });
 
 }  // namespace

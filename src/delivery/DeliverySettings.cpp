@@ -65,7 +65,7 @@ std::optional<EmailSettingsProblem> CheckEmailSendSettings(const EmailSendSettin
 bool IsLoopbackHost(const std::string& hostText) {
     const std::string name = hostText.substr(0, hostText.find(':'));
     if (name == "localhost" || (name.size() > 10 && name.ends_with(".localhost"))) return true;
-    in_addr address {};
+    in_addr address{};
     return inet_pton(AF_INET, name.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
 }
 

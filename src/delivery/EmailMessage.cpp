@@ -44,7 +44,8 @@ int CommandLimit() { return CurrentSmtpEnvironment().limits.command; }
 // A header value on one line: CR and LF would start a header of their own.
 std::string OneLine(const std::string& text) {
     std::string line = text;
-    std::replace_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    std::replace_if(
+        line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     return line;
 }
 
@@ -146,8 +147,10 @@ std::string FileNameParameter(const std::string& attribute, const std::string& f
         size_t length = std::min(kParameterSegment, encoded.size() - index);
         // A segment never ends inside a "%XX".
         if (index + length < encoded.size()) {
-            if (encoded[index + length - 1] == '%') length -= 1;
-            else if (encoded[index + length - 2] == '%') length -= 2;
+            if (encoded[index + length - 1] == '%')
+                length -= 1;
+            else if (encoded[index + length - 2] == '%')
+                length -= 2;
         }
         if (part > 0) parameter += ";" + lineEnd + " ";
         parameter += attribute + "*" + std::to_string(part) + "*=" + encoded.substr(index, length);
@@ -324,8 +327,8 @@ OperationResult WriteBodyText(ProgressReporter&, MailSink& sink, const std::stri
     return OperationResult::Done;
 }
 
-OperationResult WriteBase64File(ProgressReporter& process, MailSink& sink, const std::string& path,
-                                double progressBase, double progressSpan) {
+OperationResult WriteBase64File(ProgressReporter& process, MailSink& sink, const std::string& path, double progressBase,
+                                double progressSpan) {
     long long size = 0;
     auto file = OpenForReading(path, &size);
     if (!file) {
@@ -365,8 +368,8 @@ OperationResult WriteMailToPipe(ProgressReporter& process, const EmailMessage& m
     for (size_t index = 0; index < count; ++index) {
         const std::string& path = message.attachments[index];
         static_cast<void>(sink.Write(PartHeader(boundary, "application/octet-stream", path, "\n"), limit));
-        auto result = WriteBase64File(process, sink, path, AttachmentProgressBase(index, count),
-                                      AttachmentProgressSpan(count));
+        auto result =
+            WriteBase64File(process, sink, path, AttachmentProgressBase(index, count), AttachmentProgressSpan(count));
         if (result == OperationResult::Cancelled) return result;
     }
     if (multipart) static_cast<void>(sink.Write("\n--" + boundary + "--\n", limit));
@@ -386,7 +389,8 @@ OperationResult WriteMimeMessage(ProgressReporter& process, const EmailMessage& 
     const size_t count = message.attachments.size();
     const std::string boundary = count ? ChooseBoundary(message.body) : "";
     if (count) {
-        std::string multipartHeader = "Content-Type: multipart/mixed; boundary=" + boundary + "\r\n\r\n--" + boundary + "\r\n";
+        std::string multipartHeader =
+            "Content-Type: multipart/mixed; boundary=" + boundary + "\r\n\r\n--" + boundary + "\r\n";
         if (auto result = sink.Write(multipartHeader, limit); result != OperationResult::Done) return result;
     }
     if (auto result = sink.Write(kTextPartHeaderWire, limit); result != OperationResult::Done) return result;
@@ -399,8 +403,8 @@ OperationResult WriteMimeMessage(ProgressReporter& process, const EmailMessage& 
         if (auto result = sink.Write(PartHeader(boundary, WireContentType(path), path, "\r\n"), limit);
             result != OperationResult::Done)
             return result;
-        auto result = WriteBase64File(process, sink, path, AttachmentProgressBase(index, count),
-                                      AttachmentProgressSpan(count));
+        auto result =
+            WriteBase64File(process, sink, path, AttachmentProgressBase(index, count), AttachmentProgressSpan(count));
         if (result != OperationResult::Done) return result;
     }
     return sink.Write("\r\n--" + boundary + "--\r\n", limit);

@@ -15,7 +15,7 @@ struct EmailMessage {
     std::string recipients;  // addresses separated by "," (no display names)
     std::string sender;      // From and envelope sender; may be empty
     std::string subject;
-    std::string body;        // plain text, lines separated by CR LF (a bare LF also ends a line)
+    std::string body;                      // plain text, lines separated by CR LF (a bare LF also ends a line)
     std::vector<std::string> attachments;  // file paths, in order
 };
 
@@ -87,8 +87,8 @@ OperationResult WriteBodyText(ProgressReporter& process, MailSink& sink, const s
 // The file in base64 lines of 76 characters with CR LF, read in 57-byte
 // chunks; progress runs from progressBase over progressSpan. A file that
 // cannot be read gives no lines (reported through the process) and Done.
-OperationResult WriteBase64File(ProgressReporter& process, MailSink& sink, const std::string& path,
-                                double progressBase, double progressSpan);
+OperationResult WriteBase64File(ProgressReporter& process, MailSink& sink, const std::string& path, double progressBase,
+                                double progressSpan);
 
 // The part of a path after its last "/" or "\", at most 259 bytes (never cut
 // inside a UTF-8 character).

@@ -110,8 +110,7 @@ OperationResult SendEmail(ProgressReporter& process, const EmailMessage& request
     return SendViaSmtp(process, MakeSmtpSendJob(message, settings));
 }
 
-OperationResult SendFaxViaGateway(ProgressReporter& process, const std::string& faxNumber,
-                                  const std::string& pdfPath) {
+OperationResult SendFaxViaGateway(ProgressReporter& process, const std::string& faxNumber, const std::string& pdfPath) {
     process.SetStatusText("Sending Fax...", 0);
     process.SetStatusText(faxNumber, 1);
     std::string gateway = LoadFaxGateway();

@@ -9,13 +9,13 @@ class ProgressReporter;
 
 // The email settings of section "Email" in the settings store.
 struct EmailSendSettings {
-    bool useSendMail = false;  // "UseSendMail": the local mail tool
-    bool useSmtpHost = true;   // "UseSMTPHost": the configured SMTP server
-    bool sendDirect = false;   // "SendDirect": the settings dialog's direct-delivery choice
-    std::string smtpHost;      // "MailSMTPHost": name, optionally ":port"
-    bool authOn = false;       // "SMTPAuthOn"
-    std::string userName;      // "SMTPUserName"
-    std::string password;      // "SMTPPassword" (hidden)
+    bool useSendMail = false;      // "UseSendMail": the local mail tool
+    bool useSmtpHost = true;       // "UseSMTPHost": the configured SMTP server
+    bool sendDirect = false;       // "SendDirect": the settings dialog's direct-delivery choice
+    std::string smtpHost;          // "MailSMTPHost": name, optionally ":port"
+    bool authOn = false;           // "SMTPAuthOn"
+    std::string userName;          // "SMTPUserName"
+    std::string password;          // "SMTPPassword" (hidden)
     bool sendDirectIfDown = true;  // "SMTPDownSend"
     bool useTls = false;           // "UseSSL"
     std::string replyTo;           // "ReplyToEmail": the sender of every message

@@ -77,8 +77,8 @@ int QueryDns(const std::string& name, int type, unsigned char* answer, size_t ca
 }
 
 bool IsPrivateAddress(uint32_t hostOrder) {
-    return (hostOrder >> 24) == 10 || (hostOrder >> 20) == ((172u << 4) | 1) || (hostOrder >> 16) == ((192u << 8) | 168) ||
-           (hostOrder >> 16) == ((169u << 8) | 254);
+    return (hostOrder >> 24) == 10 || (hostOrder >> 20) == ((172u << 4) | 1) ||
+           (hostOrder >> 16) == ((192u << 8) | 168) || (hostOrder >> 16) == ((169u << 8) | 254);
 }
 
 // The first up, running, broadcast-style interface with a private IPv4 address.
@@ -89,7 +89,8 @@ bool FindPrivateInterfaceAddress(sockaddr_in* found) {
     for (ifaddrs* entry = interfaces; entry && !have; entry = entry->ifa_next) {
         unsigned flags = entry->ifa_flags;
         if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET) continue;
-        if (!(flags & IFF_UP) || !(flags & IFF_RUNNING) || (flags & IFF_POINTOPOINT) || (flags & IFF_LOOPBACK)) continue;
+        if (!(flags & IFF_UP) || !(flags & IFF_RUNNING) || (flags & IFF_POINTOPOINT) || (flags & IFF_LOOPBACK))
+            continue;
         auto* address = reinterpret_cast<sockaddr_in*>(entry->ifa_addr);
         if (!IsPrivateAddress(ntohl(address->sin_addr.s_addr))) continue;
         *found = *address;

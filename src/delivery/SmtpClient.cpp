@@ -117,7 +117,10 @@ class SmtpDialogue {
 public:
     SmtpDialogue(ProgressReporter& process, const SmtpSendJob& job, SmtpConnection& connection,
                  const std::string& serverName, bool viaConfiguredHost)
-        : process_(process), job_(job), connection_(connection), serverName_(serverName),
+        : process_(process),
+          job_(job),
+          connection_(connection),
+          serverName_(serverName),
           viaConfiguredHost_(viaConfiguredHost),
           helloCommand_((job.userName.empty() ? "HELO " : "EHLO ") + GetLocalHostName()) {}
 
@@ -125,9 +128,9 @@ public:
         process_.SetProgress(0.1);
         process_.SetStatusText("Connected to server", 1);
         using Step = StepResult (SmtpDialogue::*)();
-        for (Step step : {&SmtpDialogue::Greeting, &SmtpDialogue::Hello, &SmtpDialogue::Authenticate,
-                          &SmtpDialogue::EnvelopeSender, &SmtpDialogue::Recipients, &SmtpDialogue::Data,
-                          &SmtpDialogue::Message, &SmtpDialogue::Terminate}) {
+        for (Step step :
+             {&SmtpDialogue::Greeting, &SmtpDialogue::Hello, &SmtpDialogue::Authenticate, &SmtpDialogue::EnvelopeSender,
+              &SmtpDialogue::Recipients, &SmtpDialogue::Data, &SmtpDialogue::Message, &SmtpDialogue::Terminate}) {
             if (auto result = (this->*step)(); result != kGoOn) return *result;
         }
         return OperationResult::Done;
@@ -150,7 +153,7 @@ private:
     }
 
     StepResult Exchange(const std::string& prefix, const std::string& argument, const std::string& suffix, int* code,
-                 std::string* text = nullptr) {
+                        std::string* text = nullptr) {
         if (auto result = Send(prefix, argument, suffix); result != kGoOn) return result;
         return Reply(code, text);
     }
@@ -172,11 +175,11 @@ private:
             return result;
         if (code == 504)
             return Fail(process_, Format("Mail host server error (HELO not accepted, error code 504) for destination "
-                                             "email %s - usually this means the email address is not valid.",
-                                             job_.recipients.c_str()));
+                                         "email %s - usually this means the email address is not valid.",
+                                         job_.recipients.c_str()));
         if (code != 250)
             return Fail(process_, Format("Mail host server error (HELO not accepted): %d emailto: %s", code,
-                                             job_.recipients.c_str()));
+                                         job_.recipients.c_str()));
         return job_.useTls && startTlsOffered ? StartEncryption() : kGoOn;
     }
 
@@ -188,9 +191,9 @@ private:
         OperationResult result = StartTls(process_, connection_, serverName_, &reason);
         if (result == OperationResult::Cancelled) return result;
         if (result == OperationResult::Failed)
-            return Fail(process_, Format("Unable to make a secure connection to mail server \"%s\": %s.%s",
-                                             serverName_.c_str(), reason.c_str(),
-                                             WouldLogIn() ? " The password was not sent." : ""));
+            return Fail(process_,
+                        Format("Unable to make a secure connection to mail server \"%s\": %s.%s", serverName_.c_str(),
+                               reason.c_str(), WouldLogIn() ? " The password was not sent." : ""));
         encrypted_ = true;
         return kGoOn;
     }
@@ -239,8 +242,8 @@ private:
         if (auto result = Exchange(kSenderCommand, sender_, kAddressEnd, &code, &text); result != kGoOn) return result;
         if (code != 250)
             return Fail(process_, Format("Mail host server error (MAIL FROM not accepted). Please check your Email "
-                                             "Settings.%s - (%d - %s)",
-                                             sender_.c_str(), code, text.c_str()));
+                                         "Settings.%s - (%d - %s)",
+                                         sender_.c_str(), code, text.c_str()));
         return kGoOn;
     }
 
@@ -253,8 +256,9 @@ private:
         }
         if (accepted > 0) return kGoOn;
         if (process_.IsCancelled()) return OperationResult::Cancelled;
-        return Fail(process_, "Error while trying to send email. Email address may be wrong or your SMTP server may "
-                                  "require a username or password. Please check address again and see Email Settings.");
+        return Fail(process_,
+                    "Error while trying to send email. Email address may be wrong or your SMTP server may "
+                    "require a username or password. Please check address again and see Email Settings.");
     }
 
     StepResult Data() {
@@ -290,18 +294,20 @@ private:
         const char* recipients = job_.recipients.c_str();
         const char* host = job_.host.c_str();
         switch (code) {
-        case 552:
-            return "The email exceeds the size limits set for this account.";
-        case 554:
-            return "The recipient's email server rejected this email because of an unspecified reason.  Try using an "
-                   "SMTP account for sending email to this address.";
-        case 550:
-            return Format("The recipient's email server does not allow email to be received in this manner.  Please use "
-                          "an SMTP account for sending email to this address. emailto: %s mailhost: %s",
-                          recipients, host);
-        default:
-            return Format("Mail host server error (data terminator not accepted) emailto: %s mailhost: %s error: %d",
-                          recipients, host, code);
+            case 552: return "The email exceeds the size limits set for this account.";
+            case 554:
+                return "The recipient's email server rejected this email because of an unspecified reason.  Try using "
+                       "an "
+                       "SMTP account for sending email to this address.";
+            case 550:
+                return Format(
+                    "The recipient's email server does not allow email to be received in this manner.  Please use "
+                    "an SMTP account for sending email to this address. emailto: %s mailhost: %s",
+                    recipients, host);
+            default:
+                return Format(
+                    "Mail host server error (data terminator not accepted) emailto: %s mailhost: %s error: %d",
+                    recipients, host, code);
         }
     }
 
@@ -311,7 +317,7 @@ private:
     const std::string serverName_;
     const bool viaConfiguredHost_;
     const std::string helloCommand_;
-    std::string sender_;     // the envelope sender in use
+    std::string sender_;      // the envelope sender in use
     bool encrypted_ = false;  // STARTTLS succeeded
 };
 
@@ -369,8 +375,7 @@ OperationResult ReadSmtpReply(ProgressReporter& process, SmtpConnection& connect
     return ReadReply(process, connection, code, text, nullptr);
 }
 
-OperationResult ReadEhloReply(ProgressReporter& process, SmtpConnection& connection, bool* startTlsOffered,
-                              int* code) {
+OperationResult ReadEhloReply(ProgressReporter& process, SmtpConnection& connection, bool* startTlsOffered, int* code) {
     return ReadReply(process, connection, code, nullptr, startTlsOffered);
 }
 

@@ -11,8 +11,8 @@ bool RunEntryDialog(LWindow* parent, const DataStore& store, const RunningTask& 
     return dialog.DoModal() == IDOK;
 }
 
-EntryDialog::EntryDialog(LWindow* parent, const DataStore& store, const RunningTask& tracker,
-                           TimeSheetEntry& entry, bool newMode)
+EntryDialog::EntryDialog(LWindow* parent, const DataStore& store, const RunningTask& tracker, TimeSheetEntry& entry,
+                         bool newMode)
     : LDialog(parent, "Time Sheet Entry"),
       store_(store),
       tracking_(store),
@@ -77,15 +77,15 @@ void EntryDialog::ShowPeriodLength() {
 }
 
 void EntryDialog::EnableMode(bool periodMode) {
-    for (int id : {int(kStartLabel), int(kEntryStartTime), int(kEndLabel), int(kEntryEndTime)}) EnableItem(id, periodMode);
+    for (int id : {int(kStartLabel), int(kEntryStartTime), int(kEndLabel), int(kEntryEndTime)})
+        EnableItem(id, periodMode);
     for (int id : {int(kDurationLabel), int(kEntryDurationField)}) EnableItem(id, !periodMode);
 }
 
 void EntryDialog::OnControlChanged(int id) {
     if (id == kEntryPeriodMode || id == kEntryDurationMode) EnableMode(IsItemChecked(kEntryPeriodMode));
     if (id == kEntryStartTime) StartTimeChanged();
-    if (id == kEntryPeriodMode || id == kEntryStartTime || id == kEntryEndTime || id == kEntryDate)
-        ShowPeriodLength();
+    if (id == kEntryPeriodMode || id == kEntryStartTime || id == kEntryEndTime || id == kEntryDate) ShowPeriodLength();
 }
 
 void EntryDialog::StartTimeChanged() {
@@ -131,8 +131,10 @@ void EntryDialog::Show(const EntryVerdict& refusal) {
             }
             shownStart_ = GetItemTime(kEntryStartTime);
             // A refusal with one button is an error; with several, a question.
-            if (refusal.buttons.size() == 1) ErrorBox(refusal.title, refusal.text);
-            else MessageBox(refusal.title, refusal.text, refusal.buttons);
+            if (refusal.buttons.size() == 1)
+                ErrorBox(refusal.title, refusal.text);
+            else
+                MessageBox(refusal.title, refusal.text, refusal.buttons);
             break;
         case EntryVerdictKind::Balloon: ShowBalloon(refusal.control, refusal.text, refusal.title); break;
         case EntryVerdictKind::Question:  // the overnight question, answered "NO!"

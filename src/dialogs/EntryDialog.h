@@ -38,7 +38,7 @@ public:
     static constexpr char kHelpTopic[] = "entryproperties";
 
     EntryDialog(LWindow* parent, const DataStore& store, const RunningTask& tracker, TimeSheetEntry& entry,
-                 bool newMode);
+                bool newMode);
 
     void OnInitDialog() override;
     bool OnOK() override;

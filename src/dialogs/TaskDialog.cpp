@@ -109,8 +109,8 @@ void TaskDialog::FillAccounts(const std::string& account) {
 }
 
 void TaskDialog::ShowAccountRate() {
-    SetItemText(kAccountRateLabel, "Account Hourly Rate: " +
-                                       FormatMoney(store_.regional, AccountRate(store_, GetItemText(kAccount))));
+    SetItemText(kAccountRateLabel,
+                "Account Hourly Rate: " + FormatMoney(store_.regional, AccountRate(store_, GetItemText(kAccount))));
 }
 
 void TaskDialog::OnControlChanged(int id) {

@@ -61,8 +61,8 @@ std::string FormatMoney(const RegionalSettings& settings, Money amount, std::str
     }
     text += WholePart(whole, settings.thousandsSymbol);
     if (digits > 0)
-        text += settings.decimalSymbol +
-                Printf("%.*llu", std::min(digits, 40), static_cast<unsigned long long>(fraction));
+        text +=
+            settings.decimalSymbol + Printf("%.*llu", std::min(digits, 40), static_cast<unsigned long long>(fraction));
     if (settings.currencyOrder == 1) text += settings.currencySymbol;
     text += suffix;
     return text;
@@ -109,7 +109,8 @@ Money ParseMoney(const RegionalSettings& settings, std::string_view text) {
     for (int i = 0; i < digits; ++i) value = ShiftIn(value, 0);
     uint64_t fraction = 0;
     for (char c : fractionDigits) fraction = ShiftIn(fraction, c - '0');
-    for (std::size_t i = fractionDigits.size(); i < static_cast<std::size_t>(digits); ++i) fraction = ShiftIn(fraction, 0);
+    for (std::size_t i = fractionDigits.size(); i < static_cast<std::size_t>(digits); ++i)
+        fraction = ShiftIn(fraction, 0);
     Money result = static_cast<Money>(std::min<uint64_t>(value + fraction, kMoneyBound));
     return negative ? -result : result;
 }

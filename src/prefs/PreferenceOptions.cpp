@@ -10,9 +10,7 @@
 namespace {
 constexpr int kSecondsPerDay = 86400;
 
-void OpenOptions(const DataStore& store, Record& options) {
-    options.OpenOrCreate(store.options, kOptionsRecord);
-}
+void OpenOptions(const DataStore& store, Record& options) { options.OpenOrCreate(store.options, kOptionsRecord); }
 
 // Rescales the money field of the record in place when it holds a rescalable amount.
 void RescaleField(Record& record, const char* field, int fromDigits, int toDigits) {

@@ -20,7 +20,7 @@ struct GeneralOptions {
     int idleMinutes = SettingKeys::kIdleMinutes.defaultValue;  // within kIdleMinutes' limits when loaded
     bool resumeIfActive = SettingKeys::kResumeIfActive.defaultValue;
     Money defaultHourlyRate = SettingKeys::kDefaultHourlyRate.defaultValue;
-    int defaultEntryStart = 8 * 3600;    // "DefaultEntryStart" in "Settings", seconds since midnight
+    int defaultEntryStart = 8 * 3600;  // "DefaultEntryStart" in "Settings", seconds since midnight
 };
 
 // The idle minutes the page offers.
@@ -41,7 +41,7 @@ struct OtherOptions {
     std::string currencySymbol = SettingKeys::kCurrencySymbol.defaultValue;  // stored as typed
     int currencyOrder = SettingKeys::kCurrencyOrder.defaultValue;
     int currencyDigits = SettingKeys::kCurrencyDigits.defaultValue;
-    std::string decimalSymbol = SettingKeys::kDecimalSymbol.defaultValue;  // empty is stored as the default
+    std::string decimalSymbol = SettingKeys::kDecimalSymbol.defaultValue;      // empty is stored as the default
     std::string thousandsSymbol = SettingKeys::kThousandsSymbol.defaultValue;  // may be empty
     int paperSize = SettingKeys::kPaperSize.defaultValue;  // 0 A4, 1 Letter, 2 Legal (other stored values load as 0)
     bool hotKeyInUse = SettingKeys::kHotKeyInUse.defaultValue;

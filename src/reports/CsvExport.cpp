@@ -8,13 +8,10 @@ namespace {
 constexpr std::size_t kAncestorColumns = 5;
 }
 
-CsvExport::CsvExport(const ReportData& data, const ReportPeriod& period,
-                                         std::string outputPath)
+CsvExport::CsvExport(const ReportData& data, const ReportPeriod& period, std::string outputPath)
     : ReportTotals(data, period), outputPath_(std::move(outputPath)) {}
 
-std::string DefaultCsvFileName(const ReportPeriod& period) {
-    return ReportFileName("Task Activity", period);
-}
+std::string DefaultCsvFileName(const ReportPeriod& period) { return ReportFileName("Task Activity", period); }
 
 OperationResult CsvExport::Run(ProgressReporter& process) {
     if (CalculateTotals(process) != OperationResult::Done) return OperationResult::Cancelled;
@@ -36,13 +33,12 @@ bool CsvExport::WriteContent(ProgressReporter& process) {
     if (!WriteTaskLines(process, "", ancestors)) return false;
     line.Quoted("Total");
     for (std::size_t i = 0; i < kAncestorColumns; ++i) line.Quoted("");
-    file_.Write(
-        line.Quoted(FormatDuration(totalSeconds_)).Quoted(FormatMoney(Data().regional, totalMoney_)).Take());
+    file_.Write(line.Quoted(FormatDuration(totalSeconds_)).Quoted(FormatMoney(Data().regional, totalMoney_)).Take());
     return true;
 }
 
 bool CsvExport::WriteTaskLines(ProgressReporter& process, const std::string& parentId,
-                                         std::vector<std::string>& ancestors) {
+                               std::vector<std::string>& ancestors) {
     const std::string& account = Period().account;
     for (const TaskInfo* listed : ReportChildren(Data(), parentId)) {
         if (process.IsCancelled()) return false;

@@ -21,8 +21,7 @@ private:
     // The header, task and total lines; false when cancelled.
     bool WriteContent(ProgressReporter& process);
     // false when cancelled.
-    bool WriteTaskLines(ProgressReporter& process, const std::string& parentId,
-                        std::vector<std::string>& ancestors);
+    bool WriteTaskLines(ProgressReporter& process, const std::string& parentId, std::vector<std::string>& ancestors);
 
     std::string outputPath_;
     ExportFile file_;

@@ -12,9 +12,7 @@ namespace {
 constexpr std::size_t kFlushSize = std::size_t{64} * 1024;
 }
 
-ExportFile::~ExportFile() {
-    Close();
-}
+ExportFile::~ExportFile() { Close(); }
 
 bool ExportFile::Open(const std::string& path, int lockBudgetMs) {
     Close();

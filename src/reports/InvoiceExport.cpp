@@ -18,27 +18,17 @@ std::string EscapeXmlText(const std::string& text) {
     escaped.reserve(text.size());
     for (char ch : text) {
         switch (ch) {
-            case '&':
-                escaped += "&amp;";
-                break;
-            case '<':
-                escaped += "&lt;";
-                break;
-            case '>':
-                escaped += "&gt;";
-                break;
-            case '"':
-                escaped += "&quot;";
-                break;
-            default:
-                escaped += ch;
+            case '&': escaped += "&amp;"; break;
+            case '<': escaped += "&lt;"; break;
+            case '>': escaped += "&gt;"; break;
+            case '"': escaped += "&quot;"; break;
+            default: escaped += ch;
         }
     }
     return escaped;
 }
 
-InvoiceExport::InvoiceExport(const ReportData& data, const ReportPeriod& period,
-                                         std::string outputPath)
+InvoiceExport::InvoiceExport(const ReportData& data, const ReportPeriod& period, std::string outputPath)
     : ReportTotals(data, period), outputPath_(std::move(outputPath)) {}
 
 std::vector<const TaskInfo*> InvoiceExport::FirstLevelTasks() const {
@@ -63,9 +53,8 @@ bool InvoiceExport::WriteContent(ProgressReporter& process) {
     return true;
 }
 
-bool InvoiceExport::WriteItems(ProgressReporter& process,
-                                     const std::vector<const TaskInfo*>& candidates,
-                                     std::vector<std::string>& ancestors) {
+bool InvoiceExport::WriteItems(ProgressReporter& process, const std::vector<const TaskInfo*>& candidates,
+                               std::vector<std::string>& ancestors) {
     const std::string& account = Period().account;
     for (const TaskInfo* listed : candidates) {
         if (process.IsCancelled()) return false;
@@ -82,13 +71,11 @@ bool InvoiceExport::WriteItems(ProgressReporter& process,
     return true;
 }
 
-void InvoiceExport::WriteItem(const TaskInfo& task, int64_t ownSeconds,
-                                    const std::vector<std::string>& ancestors) {
+void InvoiceExport::WriteItem(const TaskInfo& task, int64_t ownSeconds, const std::vector<std::string>& ancestors) {
     std::string code;
     for (std::size_t i = 0; i < ancestors.size() && i < kAncestorsInCode; ++i) code += ancestors[i] + "-";
     code += task.name;
-    double unitValue =
-        static_cast<double>(TaskRate(Data(), task)) / PowerOfTen(Data().regional.currencyDigits);
+    double unitValue = static_cast<double>(TaskRate(Data(), task)) / PowerOfTen(Data().regional.currencyDigits);
     double hours = static_cast<double>(ownSeconds) / 3600;
     file_.Write("\t\t<item>\r\n\t\t\t<itemcode>" + EscapeXmlText(code) + "</itemcode>\r\n");
     file_.Write(FormatText("\t\t\t<itemunitvalue>%.2f</itemunitvalue>\r\n", unitValue));

@@ -34,6 +34,4 @@ std::string BaseTaskName(const ReportData& data, const std::string& id) {
     return current->name;
 }
 
-Money TaskRate(const ReportData& data, const TaskInfo& task) {
-    return EffectiveHourlyRate(task, data.accounts);
-}
+Money TaskRate(const ReportData& data, const TaskInfo& task) { return EffectiveHourlyRate(task, data.accounts); }

@@ -69,36 +69,23 @@ CalendarDay NextCalendarDay(CalendarDay day) {
 bool PresetDays(int preset, std::time_t now, DayRange* range) {
     const CalendarDay today = LocalDay(now);
     switch (preset) {
-        case kPresetToday:
-            *range = {today, today};
-            return true;
-        case kPresetThisMonth:
-            *range = {{today.year, today.month, 1}, today};
-            return true;
+        case kPresetToday: *range = {today, today}; return true;
+        case kPresetThisMonth: *range = {{today.year, today.month, 1}, today}; return true;
         case kPresetLastMonth: {
             int year = today.month == 1 ? today.year - 1 : today.year;
             int month = today.month == 1 ? 12 : today.month - 1;
             *range = {{year, month, 1}, {year, month, DaysInMonth(year, month)}};
             return true;
         }
-        case kPresetThisYear:
-            *range = {{today.year, 1, 1}, {today.year, 12, 31}};
-            return true;
-        case kPresetLastYear:
-            *range = {{today.year - 1, 1, 1}, {today.year - 1, 12, 31}};
-            return true;
-        default:
-            return false;
+        case kPresetThisYear: *range = {{today.year, 1, 1}, {today.year, 12, 31}}; return true;
+        case kPresetLastYear: *range = {{today.year - 1, 1, 1}, {today.year - 1, 12, 31}}; return true;
+        default: return false;
     }
 }
 
-const RememberedPeriodDates& RememberedDates() {
-    return Remembered();
-}
+const RememberedPeriodDates& RememberedDates() { return Remembered(); }
 
-void ForgetRememberedDates() {
-    Remembered() = {};
-}
+void ForgetRememberedDates() { Remembered() = {}; }
 
 DayRange InitialPeriodDays(std::time_t now) {
     const RememberedPeriodDates& dates = Remembered();

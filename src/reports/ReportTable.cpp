@@ -20,8 +20,7 @@ std::size_t ReportTable::AddRow(int style, std::vector<std::string> texts) {
     ReportRow row;
     row.style = style;
     row.cells.resize(columns_.size());
-    for (std::size_t i = 0; i < row.cells.size() && i < texts.size(); ++i)
-        row.cells[i].text = std::move(texts[i]);
+    for (std::size_t i = 0; i < row.cells.size() && i < texts.size(); ++i) row.cells[i].text = std::move(texts[i]);
     if (keyColumn_ >= 0 && static_cast<std::size_t>(keyColumn_) < row.cells.size())
         row.keyText = row.cells[keyColumn_].text;
     rows_.push_back(std::move(row));
@@ -35,18 +34,10 @@ void ReportTable::SetCellRules(std::size_t row, std::size_t column, int bits) {
 
 Report::Report(std::vector<ReportColumn> columns) : ReportTable(std::move(columns)) {}
 
-void Report::SetTitle(const std::string& text) {
-    title_ = CutText(text);
-}
-void Report::SetSubtitle(const std::string& text) {
-    subtitle_ = CutText(text);
-}
-void Report::SetAccountLine(const std::string& text) {
-    accountLine_ = CutText(text);
-}
-void Report::SetTaskLine(const std::string& text) {
-    taskLine_ = CutText(text);
-}
+void Report::SetTitle(const std::string& text) { title_ = CutText(text); }
+void Report::SetSubtitle(const std::string& text) { subtitle_ = CutText(text); }
+void Report::SetAccountLine(const std::string& text) { accountLine_ = CutText(text); }
+void Report::SetTaskLine(const std::string& text) { taskLine_ = CutText(text); }
 
 void Report::SetSummary(std::size_t index, const std::string& label, const std::string& value) {
     if (index >= kSummaryPairs) return;

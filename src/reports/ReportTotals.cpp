@@ -64,8 +64,7 @@ ReportTotals::ReportTotals(const ReportData& data, ReportPeriod period)
 // are compared as text (local-time conversions cost a time-zone check each);
 // other names are read leniently as dates.
 bool ReportTotals::DayInPeriod(const std::string& date) const {
-    if (IsPlainDate(date))
-        return (firstDay_.empty() || date >= firstDay_) && (lastDay_.empty() || date <= lastDay_);
+    if (IsPlainDate(date)) return (firstDay_.empty() || date >= firstDay_) && (lastDay_.empty() || date <= lastDay_);
     if (period_.start > 0 && EntryStartTime(date, "23:59:59") < period_.start) return false;
     if (period_.end > 0 && EntryStartTime(date, "00:00:00") > period_.end) return false;
     return true;
@@ -127,8 +126,7 @@ TaskTotals ReportTotals::Grand(const std::string& taskId) const {
 
 // Depth first over the children; a task already on the path (parent links in
 // a circle, possible in hand-edited files) is not entered again.
-TaskTotals ReportTotals::SubtreeOf(const std::string& taskId,
-                                             std::unordered_set<std::string>& path) const {
+TaskTotals ReportTotals::SubtreeOf(const std::string& taskId, std::unordered_set<std::string>& path) const {
     if (auto cached = subtreeCache_.find(taskId); cached != subtreeCache_.end()) return cached->second;
     path.insert(taskId);
     TaskTotals sum;

@@ -7,13 +7,9 @@
 namespace {
 constexpr int kMaxIndent = 55;
 
-std::string Indent(int spaces) {
-    return std::string(static_cast<std::size_t>(std::min(spaces, kMaxIndent)), ' ');
-}
+std::string Indent(int spaces) { return std::string(static_cast<std::size_t>(std::min(spaces, kMaxIndent)), ' '); }
 
-std::string CountText(int64_t value) {
-    return FormatText("%lld", static_cast<long long>(value));
-}
+std::string CountText(int64_t value) { return FormatText("%lld", static_cast<long long>(value)); }
 }  // namespace
 
 std::vector<ReportColumn> TaskReportColumns() {
@@ -28,16 +24,14 @@ TaskActivityReport::TaskActivityReport(const ReportData& data, const ReportPerio
     : Report(TaskReportColumns()), ReportTotals(data, period) {
     SetTitle("Task Activity Report");
     SetFileName(ReportFileName("Task Activity", period));
-    SetSubtitle("Task activity for the period: " + FormatShortDate(period.start, data.regional.dateOrder) +
-                " to " + FormatShortDate(period.end, data.regional.dateOrder));
+    SetSubtitle("Task activity for the period: " + FormatShortDate(period.start, data.regional.dateOrder) + " to " +
+                FormatShortDate(period.end, data.regional.dateOrder));
     SetAccountLine(period.account);
     SetTaskLine(period.task);
     SetKeyColumn(0);
 }
 
-std::string TaskActivityReport::MoneyText(Money amount) const {
-    return FormatMoney(Data().regional, amount);
-}
+std::string TaskActivityReport::MoneyText(Money amount) const { return FormatMoney(Data().regional, amount); }
 
 void TaskActivityReport::Build() {
     SilentProgress quiet;
@@ -82,9 +76,8 @@ void TaskActivityReport::AddTaskRows(const std::string& parentId, int depth, Sum
         AddRow(kRowNormal, {Indent(2 * depth + 1) + task.name, task.notes, CountText(grand.instances),
                             FormatDuration(grand.seconds), costText});
         if (own.seconds != 0 && own.seconds != grand.seconds)
-            AddRow(kRowNormal,
-                   {Indent(2 * depth + 3) + task.name + " (unspecified)", task.notes,
-                    CountText(own.instances), FormatDuration(own.seconds), MoneyText(MoneyOf(own.cost))});
+            AddRow(kRowNormal, {Indent(2 * depth + 3) + task.name + " (unspecified)", task.notes,
+                                CountText(own.instances), FormatDuration(own.seconds), MoneyText(MoneyOf(own.cost))});
         Sums below;
         AddTaskRows(task.id, depth + 1, below);
     }

@@ -12,9 +12,8 @@ bool NotAfter(const CalendarDay& a, const CalendarDay& b) {
 }  // namespace
 
 std::vector<ReportColumn> TimeSheetReportColumns() {
-    return {{"Date", 12, kAlignLeft, true},      {"Task", 15, kAlignLeft, true},
-            {"Start", 9, kAlignCentre, false},   {"End", 9, kAlignCentre, false},
-            {"Notes", 12, kAlignLeft, true},     {"Account", 10, kAlignLeft, true},
+    return {{"Date", 12, kAlignLeft, true},      {"Task", 15, kAlignLeft, true},  {"Start", 9, kAlignCentre, false},
+            {"End", 9, kAlignCentre, false},     {"Notes", 12, kAlignLeft, true}, {"Account", 10, kAlignLeft, true},
             {"Duration", 9, kAlignCentre, false}};
 }
 
@@ -22,8 +21,8 @@ TimeSheetReport::TimeSheetReport(const ReportData& data, const ReportPeriod& per
     : Report(TimeSheetReportColumns()), data_(data), period_(period) {
     SetTitle("TimeSheet");
     SetFileName(ReportFileName("TimeSheet", period));
-    SetSubtitle("Timesheet for the period: " + FormatShortDate(period.start, data.regional.dateOrder) +
-                " to " + FormatShortDate(period.end, data.regional.dateOrder));
+    SetSubtitle("Timesheet for the period: " + FormatShortDate(period.start, data.regional.dateOrder) + " to " +
+                FormatShortDate(period.end, data.regional.dateOrder));
     SetAccountLine(period.account);
     SetKeyColumn(1);
 }
@@ -57,8 +56,8 @@ int64_t TimeSheetReport::AddDay(const std::string& date, DayFileReader& reader, 
         int64_t newDayTotal = dayTotal + entry.duration;
         // The date row comes with the day's first entry of positive length.
         if (dayTotal == 0 && newDayTotal > 0) AddRow(kRowBold, {FormatWeekdayDate(noon, data_.regional.dateOrder)});
-        AddRow(kRowNormal, {"", task.fullName, entry.start, EntryEndText(entry.start, entry.duration),
-                            entry.notes, task.account, FormatDuration(entry.duration)});
+        AddRow(kRowNormal, {"", task.fullName, entry.start, EntryEndText(entry.start, entry.duration), entry.notes,
+                            task.account, FormatDuration(entry.duration)});
         dayTotal = newDayTotal;
     }
     if (dayTotal > 0) AddTotalRow("Daily Total (" + FormatShortDate(noon, data_.regional.dateOrder) + ")", dayTotal);

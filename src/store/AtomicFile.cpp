@@ -166,13 +166,12 @@ std::string NotSavedMessage(const std::string& what, int error) {
     return "The " + what + " could not be saved: " + SaveFailureCause(error) + ".";
 }
 
-int OpenAndLockCurrent(const std::string& path, int flags, mode_t mode, LockKind kind, int budgetMs,
-                       bool* locked) {
+int OpenAndLockCurrent(const std::string& path, int flags, mode_t mode, LockKind kind, int budgetMs, bool* locked) {
     return OpenAndLockCurrentAt(AT_FDCWD, path, flags, mode, kind, budgetMs, locked);
 }
 
-int OpenAndLockCurrentAt(int folderFd, const std::string& path, int flags, mode_t mode, LockKind kind,
-                         int budgetMs, bool* locked) {
+int OpenAndLockCurrentAt(int folderFd, const std::string& path, int flags, mode_t mode, LockKind kind, int budgetMs,
+                         bool* locked) {
     // Each retry means another process replaced the file in between; a bound
     // keeps a pathological stream of replacements from holding us forever.
     for (int attempt = 0;; ++attempt) {

@@ -18,7 +18,8 @@
 // Writes content to a new temporary file in the folder of path, fsyncs it,
 // renames it over path and fsyncs the folder. The new file has the mode of the
 // file it replaces less write access for group and others (ModeForRewrite,
-// store/FileModes.h), or `mode` when there was none, regardless of the umask. On failure the temporary file is removed and path is unchanged.
+// store/FileModes.h), or `mode` when there was none, regardless of the umask. On failure the temporary file is removed
+// and path is unchanged.
 bool ReplaceFileAtomically(const std::string& path, std::string_view content, mode_t mode);
 
 // Writes content to a new temporary file in folder (mode `mode` regardless of
@@ -57,8 +58,8 @@ bool SyncFolderOf(const std::string& path);
 int OpenAndLockCurrent(const std::string& path, int flags, mode_t mode, LockKind kind, int budgetMs,
                        bool* locked = nullptr);
 // The same with path relative to an open folder (AT_FDCWD makes it the call above).
-int OpenAndLockCurrentAt(int folderFd, const std::string& path, int flags, mode_t mode, LockKind kind,
-                         int budgetMs, bool* locked = nullptr);
+int OpenAndLockCurrentAt(int folderFd, const std::string& path, int flags, mode_t mode, LockKind kind, int budgetMs,
+                         bool* locked = nullptr);
 
 // Opens path (relative to folderFd, or AT_FDCWD) read-only under a shared lock
 // (after the budget without it). A file replaced or removed while this process

@@ -23,8 +23,7 @@ std::string EncodeBase64(std::string_view bytes, size_t lineLength) {
         uint32_t group = 0;
         for (size_t j = 0; j < 3; ++j)
             group = (group << 8) | (j < count ? static_cast<unsigned char>(bytes[i + j]) : 0);
-        for (size_t j = 0; j < 4; ++j)
-            plain += j <= count ? kAlphabet[(group >> (18 - 6 * j)) & 0x3F] : '=';
+        for (size_t j = 0; j < 4; ++j) plain += j <= count ? kAlphabet[(group >> (18 - 6 * j)) & 0x3F] : '=';
     }
     if (lineLength == 0) return plain;
 

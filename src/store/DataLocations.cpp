@@ -43,7 +43,8 @@ std::string DocumentsFolderFromUserDirs() {
         start = end + 1;
         if (line.compare(0, key.size(), key) != 0) continue;
         size_t close = line.find('"', key.size());
-        std::string value = line.substr(key.size(), close == std::string::npos ? std::string::npos : close - key.size());
+        std::string value =
+            line.substr(key.size(), close == std::string::npos ? std::string::npos : close - key.size());
         if (value.compare(0, 5, "$HOME") == 0) return Cut(HomeFolder() + value.substr(5), kMaxPathBytes);
         if (!value.empty() && value[0] == '/') return Cut(value, kMaxPathBytes);
     }

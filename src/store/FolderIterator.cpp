@@ -52,4 +52,3 @@ bool FolderIterator::Next(std::string& entryName) {
     }
     return false;
 }
-

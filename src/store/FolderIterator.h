@@ -30,4 +30,3 @@ private:
     size_t position_ = 0;
     bool listed_ = false;
 };
-

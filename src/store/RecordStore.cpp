@@ -51,8 +51,7 @@ void MergeFileIntoRecord(const std::vector<StoredField>& fromFile, std::vector<S
 // ---------------------------------------------------------------------------
 // Lists
 
-RecordList::RecordList(const std::string& parent, const std::string& listName)
-    : folder_(JoinPath(parent, listName)) {
+RecordList::RecordList(const std::string& parent, const std::string& listName) : folder_(JoinPath(parent, listName)) {
     MakeFolders(folder_, kPrivateFolderMode);
 }
 
@@ -197,8 +196,8 @@ namespace {
 class NumberMark {
 public:
     explicit NumberMark(const RecordList& list) {
-        fd_ = OpenAndLockCurrent(list.Folder() + "/" + kNumberMarkFile, O_RDWR | O_CREAT, kPrivateFileMode, LockKind::Exclusive,
-                                 kRecordLockBudgetMs);
+        fd_ = OpenAndLockCurrent(list.Folder() + "/" + kNumberMarkFile, O_RDWR | O_CREAT, kPrivateFileMode,
+                                 LockKind::Exclusive, kRecordLockBudgetMs);
     }
     ~NumberMark() {
         if (fd_ >= 0) close(fd_);
@@ -335,9 +334,7 @@ void Record::Reset() {
 
 void Record::Bind(const RecordList& list) { store_.emplace(list); }
 
-bool Record::Open(const RecordList& list, const std::string& name) {
-    return OpenIn(list, AT_FDCWD, name);
-}
+bool Record::Open(const RecordList& list, const std::string& name) { return OpenIn(list, AT_FDCWD, name); }
 
 bool Record::OpenIn(const RecordList& list, int folderFd, const std::string& name) {
     Reset();

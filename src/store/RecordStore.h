@@ -133,8 +133,7 @@ public:
 private:
     friend class RecordListStore;
     friend class RecordWalk;
-    friend void ReadEveryRecord(const RecordList& list,
-                                const std::function<void(const Record&)>& visit);
+    friend void ReadEveryRecord(const RecordList& list, const std::function<void(const Record&)>& visit);
     bool OpenIn(const RecordList& list, int folderFd, const std::string& name);
     void Bind(const RecordList& list);
     const StoredField* Find(const std::string& field) const;

@@ -152,8 +152,10 @@ bool EditSettings(const std::vector<SettingEdit>& edits) {
     return ChangePreferences([&](Preferences& preferences) {
         for (const SettingEdit& edit : edits) {
             const std::string name = PreferenceName(edit.section, edit.key);
-            if (edit.text) preferences[name] = *edit.text;
-            else preferences.erase(name);
+            if (edit.text)
+                preferences[name] = *edit.text;
+            else
+                preferences.erase(name);
         }
     });
 }

@@ -26,7 +26,7 @@ public:
     void Detach();
 
     struct Line {
-        std::string text;         // at most kMaxLineBytes
+        std::string text;          // at most kMaxLineBytes
         uint64_t sourceBegin = 0;  // byte range of the whole line in Source()
         uint64_t sourceEnd = 0;
     };

@@ -217,7 +217,7 @@ DayFileChange::~DayFileChange() {
 }
 
 bool DayFileChange::Open(const TimeSheetFolders& folders, std::string_view user, std::string_view date,
-                          bool createWhenMissing) {
+                         bool createWhenMissing) {
     path_ = DayFilePath(folders, user, date);
     if (path_.empty()) return false;
     cache_ = folders.cache;
@@ -327,8 +327,7 @@ bool CompleteMove(DayFileChange& from, DayFileChange& to, const MoveNote& note) 
 
 // Opens the two day files of a move, the earlier date first, as every mover
 // does, so that two movers never wait for each other.
-bool OpenInDateOrder(const TimeSheetFolders& folders, const MoveNote& note, DayFileChange& from,
-                     DayFileChange& to) {
+bool OpenInDateOrder(const TimeSheetFolders& folders, const MoveNote& note, DayFileChange& from, DayFileChange& to) {
     if (note.old.date < note.moved.date)
         return from.Open(folders, note.old.user, note.old.date) && to.Open(folders, note.moved.user, note.moved.date);
     return to.Open(folders, note.moved.user, note.moved.date) && from.Open(folders, note.old.user, note.old.date);
@@ -338,9 +337,9 @@ bool OpenInDateOrder(const TimeSheetFolders& folders, const MoveNote& note, DayF
 bool MoveEntry(DayFileChange& from, DayFileChange& to, const TimeSheetEntry& old, const TimeSheetEntry& moved) {
     static int moves = 0;
     const MoveNote note{old, moved, CountEqual(from.Entries(), old), CountEqual(to.Entries(), moved)};
-    const std::string notePath = JoinPath(ParentFolder(from.Path()), kMoveNotePrefix + std::to_string(getpid()) + "-" +
-                                                                          std::to_string(std::time(nullptr)) + "-" +
-                                                                          std::to_string(++moves));
+    const std::string notePath =
+        JoinPath(ParentFolder(from.Path()), kMoveNotePrefix + std::to_string(getpid()) + "-" +
+                                                std::to_string(std::time(nullptr)) + "-" + std::to_string(++moves));
     if (!ReplaceFileAtomically(notePath, MoveNoteText(note), kPrivateFileMode)) return false;
     bool removed = false;
     if (!to.Rewrite(nullptr, &moved, removed)) {
@@ -361,7 +360,8 @@ int FinishInterruptedMoves(const TimeSheetFolders& folders, std::string_view use
     std::vector<std::string> notes;
     if (DIR* dir = opendir(folder.c_str())) {
         while (dirent* item = readdir(dir))
-            if (std::string_view(item->d_name).starts_with(kMoveNotePrefix)) notes.push_back(JoinPath(folder, item->d_name));
+            if (std::string_view(item->d_name).starts_with(kMoveNotePrefix))
+                notes.push_back(JoinPath(folder, item->d_name));
         closedir(dir);
     }
     int completed = 0;

@@ -70,8 +70,9 @@ private:
             body += Read();
         }
         if (AtEnd() || Peek() != ';') {
-            NoteError("Strings starting with an ampersand (&) must end with a semicolon (;). Either replace the '&' "
-                      "with '&amp;' or add a ';' at the end of the control string.");
+            NoteError(
+                "Strings starting with an ampersand (&) must end with a semicolon (;). Either replace the '&' "
+                "with '&amp;' or add a ';' at the end of the control string.");
             return "";
         }
         Read();
@@ -137,9 +138,10 @@ private:
         for (;;) {
             if (AtEnd()) {
                 if (depth > 0)
-                    NoteError(Format("(EOF) Element <%s> should be terminated with </%s>. Check you have terminated "
-                                     "your element properly.",
-                                     parent.name->c_str(), parent.name->c_str()));
+                    NoteError(
+                        Format("(EOF) Element <%s> should be terminated with </%s>. Check you have terminated "
+                               "your element properly.",
+                               parent.name->c_str(), parent.name->c_str()));
                 break;
             }
             char c = Read();
@@ -168,9 +170,10 @@ private:
                 if (depth == 0)
                     NoteError(Format("Misplaced </%s> which does not match a <%s>.", endName.c_str(), endName.c_str()));
                 else if (endName != *parent.name)
-                    NoteError(Format("Element <%s> should be terminated with </%s>, was with %s. Check you have "
-                                     "terminated your element properly.",
-                                     parent.name->c_str(), parent.name->c_str(), endName.c_str()));
+                    NoteError(
+                        Format("Element <%s> should be terminated with </%s>, was with %s. Check you have "
+                               "terminated your element properly.",
+                               parent.name->c_str(), parent.name->c_str(), endName.c_str()));
                 while (!AtEnd() && Read() != '>') {
                 }
                 break;
@@ -235,9 +238,10 @@ private:
         std::string content;
         for (;;) {
             if (AtEnd()) {
-                NoteError(Format("(EOF) Element <%s> should be terminated with </%s>. Check you have terminated your "
-                                 "element properly.",
-                                 name.c_str(), name.c_str()));
+                NoteError(
+                    Format("(EOF) Element <%s> should be terminated with </%s>. Check you have terminated your "
+                           "element properly.",
+                           name.c_str(), name.c_str()));
                 break;
             }
             char c = Read();
@@ -407,7 +411,9 @@ std::string GetAttribute(const XmlNode& node, const std::string& name, const std
 
 void SetAttribute(XmlNode& node, const std::string& name, const std::string& value) { node.attributes[name] = value; }
 
-XmlNode& AddChild(XmlNode& node, std::unique_ptr<XmlNode> child) { return *node.children.emplace_back(std::move(child)); }
+XmlNode& AddChild(XmlNode& node, std::unique_ptr<XmlNode> child) {
+    return *node.children.emplace_back(std::move(child));
+}
 
 void SetName(XmlNode& node, const std::string& name) { node.name = name; }
 

@@ -183,7 +183,7 @@ bool IsBackupFolder(const std::string& folder) {
 }
 
 std::string BackupFolderName(std::time_t when) {
-    std::tm local {};
+    std::tm local{};
     localtime_r(&when, &local);
     char name[64];
     std::snprintf(name, sizeof name, "Stintwise-Backup-%.4d-%.2d-%.2d", local.tm_year + 1900, local.tm_mon + 1,
@@ -200,13 +200,16 @@ std::string DefaultBackupFolder() { return HomeFolder(); }
 
 std::string BackupCheckMessage(BackupCheck check) {
     switch (check) {
-    case BackupCheck::kNoFolder: return "Please select the folder you want to back up to.";
-    case BackupCheck::kNoDrive: return "Please select the drive you want to back up to.";
-    case BackupCheck::kNotWritable: return "Cannot write to the destination folder. Please check you have write access.";
-    case BackupCheck::kInsideData:
-        return "The destination folder lies inside the data folder, which cannot hold its own backup. Please select "
-               "a folder outside \"" + ApplicationDataFolder() + "\".";
-    case BackupCheck::kOk: break;
+        case BackupCheck::kNoFolder: return "Please select the folder you want to back up to.";
+        case BackupCheck::kNoDrive: return "Please select the drive you want to back up to.";
+        case BackupCheck::kNotWritable:
+            return "Cannot write to the destination folder. Please check you have write access.";
+        case BackupCheck::kInsideData:
+            return "The destination folder lies inside the data folder, which cannot hold its own backup. Please "
+                   "select "
+                   "a folder outside \"" +
+                   ApplicationDataFolder() + "\".";
+        case BackupCheck::kOk: break;
     }
     return "";
 }

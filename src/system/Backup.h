@@ -82,9 +82,9 @@ OperationResult ProcessCopyFolderTree(ProgressReporter& process, const std::stri
 
 // What a copy makes of the entries it meets. The defaults are the backup's.
 struct FolderCopyRules {
-    bool copyLinks = true;       // false: symbolic links are passed over
-    mode_t folderMode = 0777;    // for new folders (the umask still applies)
-    mode_t fileModes = 07777;    // the source's permission bits kept (the umask still applies)
+    bool copyLinks = true;                              // false: symbolic links are passed over
+    mode_t folderMode = 0777;                           // for new folders (the umask still applies)
+    mode_t fileModes = 07777;                           // the source's permission bits kept (the umask still applies)
     std::function<bool(const std::string& name)> skip;  // entries (by name) not copied
 };
 // ProcessCopyFolderTree with other rules (restore, Restore.h).

@@ -60,7 +60,7 @@ enum : unsigned long {
     kAltR = 0xffea,
     kFirstModifier = 0xffe1,  // Shift_L .. Hyper_R
     kLastModifier = 0xffee,
-    kFirstIsoLock = 0xfe01,   // ISO_Lock .. ISO_Level5_Lock
+    kFirstIsoLock = 0xfe01,  // ISO_Lock .. ISO_Level5_Lock
     kLastIsoLock = 0xfe13,
     kDelete = 0xffff,
     kUnicodeBase = 0x01000000,
@@ -76,8 +76,7 @@ char32_t KeypadCharacter(unsigned long keysym) {
 
 // Latin-1 and Unicode key symbols stand for the character they type.
 char32_t CharacterOf(unsigned long keysym) {
-    if ((keysym >= 0x20 && keysym <= 0x7e) || (keysym >= 0xa0 && keysym <= 0xff))
-        return static_cast<char32_t>(keysym);
+    if ((keysym >= 0x20 && keysym <= 0x7e) || (keysym >= 0xa0 && keysym <= 0xff)) return static_cast<char32_t>(keysym);
     if (keysym > kUnicodeBase + 0x9f && keysym <= kUnicodeBase + 0x10ffff)
         return static_cast<char32_t>(keysym - kUnicodeBase);
     return KeypadCharacter(keysym);
@@ -86,7 +85,7 @@ char32_t CharacterOf(unsigned long keysym) {
 char32_t UpperCase(char32_t c) {
     if (c >= U'a' && c <= U'z') return c - 0x20;
     if (c >= 0xe0 && c <= 0xfe && c != 0xf7) return c - 0x20;  // Latin-1 letters; not the division sign
-    if (c == 0xff) return 0x178;                                // y with diaeresis
+    if (c == 0xff) return 0x178;                               // y with diaeresis
     if (c > 0xff) return static_cast<char32_t>(std::towupper(static_cast<wint_t>(c)));
     return c;
 }
@@ -94,24 +93,37 @@ char32_t UpperCase(char32_t c) {
 // Names of the keys that type no printable character.
 const char* SpecialKeyName(unsigned long keysym) {
     switch (keysym) {
-    case kHome: case kKpHome: return "\u2196";
-    case kEnd: case kKpEnd: return "\u2198";
-    case kKpEnter: return "\u2324";
-    case kInsert: case kKpInsert: return "Insert";
-    case kBackSpace: return "\u232B";
-    case kTab: case kKpTab: case kIsoLeftTab: return "\u21E5";
-    case kReturn: case kLinefeed: return "\u21A9";
-    case kPageUp: case kKpPageUp: return "\u21DE";
-    case kPageDown: case kKpPageDown: return "\u21DF";
-    case kClear: return "\u21ED";
-    case kEscape: return "\u238B";
-    case kLeft: case kKpLeft: return "\u2190";
-    case kRight: case kKpRight: return "\u2192";
-    case kUp: case kKpUp: return "\u2191";
-    case kDown: case kKpDown: return "\u2193";
-    case kDelete: case kKpDelete: return "\u2326";
-    case kMenu: return "Menu";
-    default: return "Unknown";
+        case kHome:
+        case kKpHome: return "\u2196";
+        case kEnd:
+        case kKpEnd: return "\u2198";
+        case kKpEnter: return "\u2324";
+        case kInsert:
+        case kKpInsert: return "Insert";
+        case kBackSpace: return "\u232B";
+        case kTab:
+        case kKpTab:
+        case kIsoLeftTab: return "\u21E5";
+        case kReturn:
+        case kLinefeed: return "\u21A9";
+        case kPageUp:
+        case kKpPageUp: return "\u21DE";
+        case kPageDown:
+        case kKpPageDown: return "\u21DF";
+        case kClear: return "\u21ED";
+        case kEscape: return "\u238B";
+        case kLeft:
+        case kKpLeft: return "\u2190";
+        case kRight:
+        case kKpRight: return "\u2192";
+        case kUp:
+        case kKpUp: return "\u2191";
+        case kDown:
+        case kKpDown: return "\u2193";
+        case kDelete:
+        case kKpDelete: return "\u2326";
+        case kMenu: return "Menu";
+        default: return "Unknown";
     }
 }
 
@@ -161,11 +173,15 @@ std::string HotKeyDisplayText(unsigned long keysym, unsigned modifiers) {
 
 HotKeyCapture ClassifyCaptureKey(unsigned long keysym) {
     switch (keysym) {
-    case kShiftL: case kShiftR: case kControlL: case kControlR: case kAltL: case kAltR: case kEscape:
-        return HotKeyCapture::kPassOn;
-    case kReturn: case 0:
-        return HotKeyCapture::kSwallow;
-    default:
-        return IsModifierOrLock(keysym) ? HotKeyCapture::kSwallow : HotKeyCapture::kTake;
+        case kShiftL:
+        case kShiftR:
+        case kControlL:
+        case kControlR:
+        case kAltL:
+        case kAltR:
+        case kEscape: return HotKeyCapture::kPassOn;
+        case kReturn:
+        case 0: return HotKeyCapture::kSwallow;
+        default: return IsModifierOrLock(keysym) ? HotKeyCapture::kSwallow : HotKeyCapture::kTake;
     }
 }

@@ -14,7 +14,7 @@
 enum : unsigned {
     kHotKeyCommand = 0x0100,  // Super
     kHotKeyShift = 0x0200,
-    kHotKeyOption = 0x0800,   // Alt
+    kHotKeyOption = 0x0800,  // Alt
     kHotKeyControl = 0x1000,
     kHotKeyModifierMask = 0xFF00,
 };

@@ -133,4 +133,3 @@ private:
     int thresholdSeconds_ = 3600;
     IdleOptions options_;
 };
-

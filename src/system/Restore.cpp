@@ -297,8 +297,8 @@ bool RestoreSafeguard::Begin() {
     // folders this restore moved and made.
     if (!MakeFolders(parent, kPrivateFolderMode) || !WriteNote(note_, {token_, hadData_ ? aside_ : "", false}))
         return false;
-    if (hadData_ && (!WriteMark(dataFolder_, kKeptMarkName, token_) ||
-                     std::rename(dataFolder_.c_str(), aside_.c_str()) != 0)) {
+    if (hadData_ &&
+        (!WriteMark(dataFolder_, kKeptMarkName, token_) || std::rename(dataFolder_.c_str(), aside_.c_str()) != 0)) {
         RemoveMark(dataFolder_, kKeptMarkName);
         RemoveNote(note_);
         return false;

@@ -28,11 +28,11 @@ std::string EscapeString(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\t': out += "\\t"; break;
+            case '\r': out += "\\r"; break;
+            default: out += c;
         }
     }
     return out;
@@ -46,11 +46,11 @@ std::string UnescapeString(const std::string& text) {
             continue;
         }
         switch (text[++i]) {
-        case 's': out += ' '; break;
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'r': out += '\r'; break;
-        default: out += text[i];
+            case 's': out += ' '; break;
+            case 'n': out += '\n'; break;
+            case 't': out += '\t'; break;
+            case 'r': out += '\r'; break;
+            default: out += text[i];
         }
     }
     return out;
@@ -113,9 +113,12 @@ EntryKeys ReadEntry(const std::string& path) {
         if (!inMainGroup || line.empty() || line[0] == '#' || equals == std::string::npos) continue;
         std::string key = Trim(line.substr(0, equals));
         std::string value = UnescapeString(Trim(line.substr(equals + 1)));
-        if (key == "Exec") keys.exec = value;
-        else if (key == "Hidden") keys.hidden = value;
-        else if (key == "X-GNOME-Autostart-enabled") keys.autostartEnabled = value;
+        if (key == "Exec")
+            keys.exec = value;
+        else if (key == "Hidden")
+            keys.hidden = value;
+        else if (key == "X-GNOME-Autostart-enabled")
+            keys.autostartEnabled = value;
     }
     return keys;
 }
@@ -124,8 +127,12 @@ std::string EntryText(const std::string& programPath) {
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=Stintwise Time Sheet\n"
-           "Exec=" + EscapeString(QuoteExecArgument(programPath)) + "\n"
-           "TryExec=" + EscapeString(programPath) + "\n"
+           "Exec=" +
+           EscapeString(QuoteExecArgument(programPath)) +
+           "\n"
+           "TryExec=" +
+           EscapeString(programPath) +
+           "\n"
            "Terminal=false\n";
 }
 
@@ -167,8 +174,7 @@ std::string CurrentProgramPath() {
 }
 
 std::string RunAtLoginProgram(const std::string& executable) {
-    const fs::path menuEntry =
-        fs::path(executable).parent_path().parent_path() / "share/applications" / kEntryName;
+    const fs::path menuEntry = fs::path(executable).parent_path().parent_path() / "share/applications" / kEntryName;
     std::string program = ExecProgram(ReadEntry(menuEntry.string()).exec);
     const std::string resolved = program.empty() ? "" : ResolveProgram(program);
     std::error_code error;
@@ -178,8 +184,8 @@ std::string RunAtLoginProgram(const std::string& executable) {
 
 bool IsRunAtLoginInstalled(const std::string& programPath) {
     EntryKeys keys = ReadEntry(RunAtLoginEntryPath());
-    return keys.read && keys.hidden != "true" && keys.autostartEnabled != "false" &&
-           !programPath.empty() && ExecProgram(keys.exec) == programPath;
+    return keys.read && keys.hidden != "true" && keys.autostartEnabled != "false" && !programPath.empty() &&
+           ExecProgram(keys.exec) == programPath;
 }
 
 bool InstallRunAtLogin(const std::string& programPath) {

@@ -56,8 +56,8 @@ struct LControlDecl {
     int column = 0;
     int rowSpan = 1;
     int columnSpan = 1;
-    int group = 0;        // identifier of the enclosing Group control; 0 = the window's own grid
-    unsigned flags = 0;   // LControlFlag bits
+    int group = 0;       // identifier of the enclosing Group control; 0 = the window's own grid
+    unsigned flags = 0;  // LControlFlag bits
 };
 
 struct Date {

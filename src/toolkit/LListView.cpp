@@ -72,8 +72,7 @@ int LListViewSorterMoneyAndTime::CompareCells(LColumnKind kind, const std::strin
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 
-LListView::LListView(LWindow& owner, int id, bool multiSelect)
-    : owner_(owner), id_(id), sorter_(&DefaultSorter()) {
+LListView::LListView(LWindow& owner, int id, bool multiSelect) : owner_(owner), id_(id), sorter_(&DefaultSorter()) {
     setRootIsDecorated(false);
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
@@ -143,8 +142,9 @@ void LListView::SelectRow(int row, bool on) {
     QTreeWidgetItem* item = Row(row);
     if (!item) return;
     if (on) {
-        setCurrentItem(item, 0, selectionMode() == SingleSelection ? QItemSelectionModel::ClearAndSelect
-                                                                   : QItemSelectionModel::Select);
+        setCurrentItem(
+            item, 0,
+            selectionMode() == SingleSelection ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Select);
         scrollToItem(item);
     } else {
         item->setSelected(false);

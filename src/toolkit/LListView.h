@@ -13,8 +13,8 @@
 //
 // Row numbers are positions as shown (after sorting); each row carries one
 // 64-bit value. Enter on the current row sends the double-click command and
-// Delete the delete command, so a list works from the keyboard alone. Column widths are given in characters of the list's font and
-// saved in pixels.
+// Delete the delete command, so a list works from the keyboard alone. Column widths are given in characters of the
+// list's font and saved in pixels.
 #include "toolkit/LControls.h"
 #include "toolkit/LItemViewCommands.h"
 

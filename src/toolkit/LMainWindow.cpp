@@ -69,17 +69,14 @@ bool LMainWindow::RunHelpMenuCommand(int command) {
 bool LMainWindow::RunWindowMenuCommand(int command) {
     QWidget* window = Widget();
     switch (command) {
-    case kCmdWindowMinimize:
-        window->showMinimized();
-        return true;
-    case kCmdWindowMaximize:
-        if (window->isMaximized())
-            window->showNormal();
-        else
-            window->showMaximized();
-        return true;
-    default:
-        return false;
+        case kCmdWindowMinimize: window->showMinimized(); return true;
+        case kCmdWindowMaximize:
+            if (window->isMaximized())
+                window->showNormal();
+            else
+                window->showMaximized();
+            return true;
+        default: return false;
     }
 }
 

@@ -22,9 +22,9 @@
 #include <string>
 
 struct LMenuItem {
-    int command;        // > 0 a command; 0 separator; -1 opens a menu titled `label`, or closes one when `label` is empty
+    int command;  // > 0 a command; 0 separator; -1 opens a menu titled `label`, or closes one when `label` is empty
     std::string label;
-    std::string key;    // key equivalent(s) separated by "; ", or empty
+    std::string key;  // key equivalent(s) separated by "; ", or empty
 };
 
 inline LMenuItem LMenuBegin(const std::string& title) { return {-1, title, ""}; }
@@ -35,6 +35,6 @@ inline LMenuItem LMenuSeparator() { return {0, "", ""}; }
 struct LToolbarItem {
     int command;
     std::string label;
-    std::string help;   // tool tip and status tip
-    QIcon icon;         // may be null: the label alone is shown
+    std::string help;  // tool tip and status tip
+    QIcon icon;        // may be null: the label alone is shown
 };

@@ -32,8 +32,10 @@ void AddItems(Top& top, const std::vector<LMenuItem>& items, const LWindow& stat
         }
         QWidget* into = open.empty() ? static_cast<QWidget*>(&top) : open.back();
         if (item.command == 0) {
-            if (open.empty()) top.addSeparator();
-            else open.back()->addSeparator();
+            if (open.empty())
+                top.addSeparator();
+            else
+                open.back()->addSeparator();
             continue;
         }
         QAction* action = MakeAction(into, item, states);

@@ -10,8 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-LProgressDialog::LProgressDialog(LWindow* parent, const std::string& title)
-    : LDialog(parent, title, Buttons::Cancel) {
+LProgressDialog::LProgressDialog(LWindow* parent, const std::string& title) : LDialog(parent, title, Buttons::Cancel) {
     AddControls({
         {kStatusLine0, LControlKind::Label, "", 0, 0, 1, 1, 0, kControlWrap},
         {kStatusLine1, LControlKind::Label, "", 1, 0, 1, 1, 0, kControlWrap},

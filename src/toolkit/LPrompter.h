@@ -78,7 +78,8 @@ int ResolveEscapeButton(const std::vector<std::string>& buttons, int escapeButto
 
 // For code without a window of its own (owner may be null).
 int LMessageBox(LWindow* owner, const std::string& title, const std::string& text,
-                const std::vector<std::string>& buttons = {"OK"}, int defaultButton = 0, int escapeButton = kEscapeAuto);
+                const std::vector<std::string>& buttons = {"OK"}, int defaultButton = 0,
+                int escapeButton = kEscapeAuto);
 // An error with its "OK" button and the error icon.
 void LErrorBox(LWindow* owner, const std::string& title, const std::string& text);
 // The rich text a balloon shows: the title in bold over the text, line ends

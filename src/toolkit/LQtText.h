@@ -10,4 +10,6 @@ inline QString ToQt(const std::string& text) { return QString::fromUtf8(text.dat
 
 inline std::string FromQt(const QString& text) { return text.toUtf8().toStdString(); }
 
-inline QString ToQtDisplay(const std::string& text) { return ToQt(text).replace(QLatin1String("\r\n"), QLatin1String("\n")); }
+inline QString ToQtDisplay(const std::string& text) {
+    return ToQt(text).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+}

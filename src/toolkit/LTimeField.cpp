@@ -17,8 +17,10 @@ int Number(const std::string& digits) { return digits.empty() ? 0 : std::stoi(di
 std::vector<std::string> Parts(const std::string& typed) {
     std::vector<std::string> parts(1);
     for (char c : typed) {
-        if (c == ':' || c == '.') parts.emplace_back();
-        else parts.back() += c;
+        if (c == ':' || c == '.')
+            parts.emplace_back();
+        else
+            parts.back() += c;
     }
     return parts;
 }
@@ -65,8 +67,8 @@ void LTimeField::keyPressEvent(QKeyEvent* event) {
     // Typing ends when the time or the section was changed another way meanwhile.
     if (!typed_.empty() && (time() != typedTime_ || currentSection() != QDateTimeEdit::HourSection)) typed_.clear();
     const QString text = event->text();
-    const bool typable = text.size() == 1 && (text[0].isDigit() || text[0] == QLatin1Char(':') ||
-                                              text[0] == QLatin1Char('.'));
+    const bool typable =
+        text.size() == 1 && (text[0].isDigit() || text[0] == QLatin1Char(':') || text[0] == QLatin1Char('.'));
     if (typable && (!typed_.empty() || currentSection() == QDateTimeEdit::HourSection)) {
         // A character that makes no time is ignored; the field keeps the time typed so far.
         const std::string longer = typed_ + text.toStdString();

@@ -65,9 +65,7 @@ void LTreeView::SetItemIcon(LTreeItem item, int iconIndex) {
 
 int LTreeView::GetItemIcon(LTreeItem item) const { return item ? item->data(0, kIconRole).toInt() : -1; }
 
-int64_t LTreeView::GetItemData(LTreeItem item) const {
-    return item ? item->data(0, Qt::UserRole).toLongLong() : 0;
-}
+int64_t LTreeView::GetItemData(LTreeItem item) const { return item ? item->data(0, Qt::UserRole).toLongLong() : 0; }
 
 LTreeItem LTreeView::FindItemByData(int64_t itemData) const {
     for (QTreeWidgetItemIterator it(const_cast<LTreeView*>(this)); *it; ++it)

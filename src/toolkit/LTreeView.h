@@ -59,7 +59,9 @@ public:
 
     LTreeItem GetSelectedItem() const;  // nullptr when none
     void SelectItem(LTreeItem item);    // nullptr clears the selection
-    void Expand(LTreeItem item, bool on) { if (item) item->setExpanded(on); }
+    void Expand(LTreeItem item, bool on) {
+        if (item) item->setExpanded(on);
+    }
     void ExpandAll() { expandAll(); }
     bool IsExpanded(LTreeItem item) const { return item && item->isExpanded(); }
 
@@ -94,4 +96,3 @@ private:
     QString emptyText_;
     bool hasPendingEdit_ = false;
 };
-

@@ -68,10 +68,8 @@ bool StretchesAcross(LControlKind kind) {
         case LControlKind::ListView:
         case LControlKind::TreeView:
         case LControlKind::Group:
-        case LControlKind::ProgressBar:
-            return true;
-        default:
-            return false;
+        case LControlKind::ProgressBar: return true;
+        default: return false;
     }
 }
 
@@ -192,7 +190,9 @@ QWidget* LWindow::CreateWidget(const LControlDecl& decl) {
 void LWindow::ConnectNotifications(int id, QWidget* widget, LControlKind kind) {
     auto changed = [this, id] { NotifyChanged(id); };
     switch (kind) {
-        case LControlKind::Edit: QObject::connect(static_cast<QLineEdit*>(widget), &QLineEdit::textChanged, changed); break;
+        case LControlKind::Edit:
+            QObject::connect(static_cast<QLineEdit*>(widget), &QLineEdit::textChanged, changed);
+            break;
         case LControlKind::MultiLineEdit:
             QObject::connect(static_cast<QPlainTextEdit*>(widget), &QPlainTextEdit::textChanged, changed);
             break;
@@ -274,19 +274,28 @@ std::string LWindow::GetItemText(int id) const {
 void LWindow::SetItemText(int id, const std::string& text) {
     Quiet quiet(*this);
     QWidget* w = At(id).widget;
-    if (auto* label = qobject_cast<QLabel*>(w)) label->setText(ToQtDisplay(text));
-    else if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->setText(ToQt(text));
-    else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) plain->setPlainText(ToQt(text));
-    else if (auto* spin = qobject_cast<QSpinBox*>(w)) spin->setValue(ToQt(text).toInt());
-    else if (auto* button = qobject_cast<QAbstractButton*>(w)) button->setText(ToQt(text));
-    else if (qobject_cast<QComboBox*>(w)) SelectDropDownText(id, text);
-    else if (auto* group = qobject_cast<QGroupBox*>(w)) group->setTitle(ToQt(text));
+    if (auto* label = qobject_cast<QLabel*>(w))
+        label->setText(ToQtDisplay(text));
+    else if (auto* edit = qobject_cast<QLineEdit*>(w))
+        edit->setText(ToQt(text));
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
+        plain->setPlainText(ToQt(text));
+    else if (auto* spin = qobject_cast<QSpinBox*>(w))
+        spin->setValue(ToQt(text).toInt());
+    else if (auto* button = qobject_cast<QAbstractButton*>(w))
+        button->setText(ToQt(text));
+    else if (qobject_cast<QComboBox*>(w))
+        SelectDropDownText(id, text);
+    else if (auto* group = qobject_cast<QGroupBox*>(w))
+        group->setTitle(ToQt(text));
 }
 
 void LWindow::SetItemPlaceholder(int id, const std::string& text) {
     QWidget* w = At(id).widget;
-    if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->setPlaceholderText(ToQt(text));
-    else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) plain->setPlaceholderText(ToQt(text));
+    if (auto* edit = qobject_cast<QLineEdit*>(w))
+        edit->setPlaceholderText(ToQt(text));
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
+        plain->setPlaceholderText(ToQt(text));
 }
 
 void LWindow::SetItemToolTip(int id, const std::string& text) {
@@ -339,8 +348,10 @@ int LWindow::GetFocusItem() const { return top_ ? GetItemId(top_->focusWidget())
 void LWindow::SetItemInt(int id, int value) {
     Quiet quiet(*this);
     QWidget* w = At(id).widget;
-    if (auto* spin = qobject_cast<QSpinBox*>(w)) spin->setValue(value);
-    else if (auto* bar = qobject_cast<QProgressBar*>(w)) bar->setValue(value);
+    if (auto* spin = qobject_cast<QSpinBox*>(w))
+        spin->setValue(value);
+    else if (auto* bar = qobject_cast<QProgressBar*>(w))
+        bar->setValue(value);
 }
 
 int LWindow::GetItemInt(int id) const {
@@ -353,8 +364,10 @@ int LWindow::GetItemInt(int id) const {
 void LWindow::SetItemRange(int id, int minimum, int maximum) {
     Quiet quiet(*this);
     QWidget* w = At(id).widget;
-    if (auto* spin = qobject_cast<QSpinBox*>(w)) spin->setRange(minimum, maximum);
-    else if (auto* bar = qobject_cast<QProgressBar*>(w)) bar->setRange(minimum, maximum);
+    if (auto* spin = qobject_cast<QSpinBox*>(w))
+        spin->setRange(minimum, maximum);
+    else if (auto* bar = qobject_cast<QProgressBar*>(w))
+        bar->setRange(minimum, maximum);
 }
 
 void LWindow::SetItemBusy(int id, bool busy) {
@@ -535,8 +548,10 @@ void LWindow::SetInitialSize(int width, int height) {
 
 void LWindow::Show() {
     PrepareToShow();
-    if (showMaximized_) top_->showMaximized();
-    else top_->show();
+    if (showMaximized_)
+        top_->showMaximized();
+    else
+        top_->show();
     top_->activateWindow();
 }
 
@@ -643,7 +658,8 @@ void LWindow::FinishLayout() {
     }
     for (QGridLayout* grid : AllGrids()) {
         bool anyColumnStretches = false;
-        for (int column = 0; column < grid->columnCount(); ++column) anyColumnStretches |= grid->columnStretch(column) > 0;
+        for (int column = 0; column < grid->columnCount(); ++column)
+            anyColumnStretches |= grid->columnStretch(column) > 0;
         if (!anyColumnStretches) grid->setColumnStretch(grid->columnCount(), 1);  // natural widths, at the left
     }
     bool anyRowStretches = false;
@@ -667,7 +683,8 @@ void LWindow::FinishLayout() {
 
 std::vector<int> LWindow::LayoutPlace(int id) const {
     const Control& c = controls_.at(id);
-    std::vector<int> place = c.decl.group && controls_.count(c.decl.group) ? LayoutPlace(c.decl.group) : std::vector<int>();
+    std::vector<int> place =
+        c.decl.group && controls_.count(c.decl.group) ? LayoutPlace(c.decl.group) : std::vector<int>();
     place.push_back(c.decl.row);
     place.push_back(c.decl.column);
     return place;

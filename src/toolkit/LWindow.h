@@ -76,7 +76,7 @@ public:
     void SetColumnStretch(int column, int stretch, int group = 0);
     void SetRowStretch(int row, int stretch, int group = 0);
     bool HasItem(int id) const;
-    QWidget* GetItem(int id) const;  // the Qt widget, for what the vocabulary lacks
+    QWidget* GetItem(int id) const;              // the Qt widget, for what the vocabulary lacks
     int GetItemId(const QWidget* widget) const;  // 0 when not a control of this window
 
     // Text of labels, fields, buttons, check boxes, groups; a drop-down's chosen text; a number.
@@ -133,9 +133,8 @@ public:
 
     // ---- talking to the user (through LPrompter)
     // Returns the index of the pressed button. Enter presses defaultButton; Escape escapeButton.
-    int MessageBox(const std::string& title, const std::string& text,
-                   const std::vector<std::string>& buttons = {"OK"}, int defaultButton = 0,
-                   int escapeButton = kEscapeAuto);
+    int MessageBox(const std::string& title, const std::string& text, const std::vector<std::string>& buttons = {"OK"},
+                   int defaultButton = 0, int escapeButton = kEscapeAuto);
     // An error: the text with an "OK" button and the error icon.
     void ErrorBox(const std::string& title, const std::string& text);
     // Gives the control the focus and shows the text next to it.

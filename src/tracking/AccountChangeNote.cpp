@@ -89,8 +89,8 @@ bool CompleteInterruptedAccountChange(const std::string& dataFolder) {
         const bool known = !from.empty() && !to.empty() && (change == kRename || change == kMoveAndDelete);
         if (known) {
             const DataStore store = MakeDataStore(dataFolder, CacheFolder(), "");
-            completed = Apply(store, change == kRename ? AccountChange::Rename : AccountChange::MoveTasksAndDelete,
-                              from, to);
+            completed =
+                Apply(store, change == kRename ? AccountChange::Rename : AccountChange::MoveTasksAndDelete, from, to);
         }
         // A note that cannot be completed now (no space) stays for the next
         // start; one that makes no sense is dropped.

@@ -56,10 +56,10 @@ enum EntryControl : int {
 // How a new period meets an existing one.
 enum OverlapCode : int {
     kNoOverlap = 0,
-    kOverlapRunsInto = 1,     // the new period runs into the existing one (its end is inside)
-    kOverlapRunsFrom = 2,     // the existing period runs into the new one (its start is inside)
-    kOverlapInside = -1,      // the new period lies inside the existing one
-    kOverlapCovers = -2,      // the new period covers the existing one
+    kOverlapRunsInto = 1,  // the new period runs into the existing one (its end is inside)
+    kOverlapRunsFrom = 2,  // the existing period runs into the new one (its start is inside)
+    kOverlapInside = -1,   // the new period lies inside the existing one
+    kOverlapCovers = -2,   // the new period covers the existing one
 };
 
 // New period [t1, e1) against an existing one [t2, e2), the running period or

@@ -71,7 +71,7 @@ private:
 };
 
 EntryVerdict CheckAndWrite(const EntryForm& form, const TimeSheetEntry& opened, const TimeSheetEntry* original,
-                            const TimeSheetEntry& entry, const TimeSheetFolders& folders, EntryCheckSource& data) {
+                           const TimeSheetEntry& entry, const TimeSheetFolders& folders, EntryCheckSource& data) {
     const HandEntriesLock oneAtATime(folders, entry.user);
     if (!oneAtATime.Held()) return WriteFailed(entry);
     std::map<std::string, bool> days{{DateText(NeighbourDate(form.date, -1)), false},  // date -> written
@@ -92,10 +92,10 @@ EntryVerdict CheckAndWrite(const EntryForm& form, const TimeSheetEntry& opened, 
     if (!verdict.Accepted() || (original && verdict.entry == *original)) return verdict;
     DayFileChange& target = changes[entry.date];
     bool removed = false;
-    const bool written = !original                       ? target.Append(verdict.entry)
-                         : original->date != entry.date ? MoveEntry(changes[original->date], target, *original,
-                                                                    verdict.entry)
-                                                        : target.Rewrite(original, &verdict.entry, removed);
+    const bool written = !original ? target.Append(verdict.entry)
+                         : original->date != entry.date
+                             ? MoveEntry(changes[original->date], target, *original, verdict.entry)
+                             : target.Rewrite(original, &verdict.entry, removed);
     return written ? verdict : WriteFailed(verdict.entry);
 }
 
@@ -107,7 +107,7 @@ std::string EntryWriteFailedText(const TimeSheetEntry& entry) {
 }
 
 EntryVerdict StoreEntryForm(const EntryForm& form, const TimeSheetEntry& opened, const TimeSheetEntry* original,
-                             const TimeSheetFolders& folders, EntryCheckSource& data, Questioner& questioner) {
+                            const TimeSheetFolders& folders, EntryCheckSource& data, Questioner& questioner) {
     EntryVerdict verdict = CheckEntryFormAsking(form, opened, data, questioner);
     if (!verdict.Accepted() || (original && verdict.entry == *original)) return verdict;
     return CheckAndWrite(form, opened, original, verdict.entry, folders, data);

@@ -16,7 +16,7 @@
 // original writes nothing. When the write fails the verdict is the message
 // "Entry Not Recorded" (EntryWriteFailedText) and nothing was changed.
 EntryVerdict StoreEntryForm(const EntryForm& form, const TimeSheetEntry& opened, const TimeSheetEntry* original,
-                             const TimeSheetFolders& folders, EntryCheckSource& data, Questioner& questioner);
+                            const TimeSheetFolders& folders, EntryCheckSource& data, Questioner& questioner);
 
 // The text of a failed hand-entry write, in the words of a failed stop.
 std::string EntryWriteFailedText(const TimeSheetEntry& entry);

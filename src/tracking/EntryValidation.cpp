@@ -31,7 +31,7 @@ EntryOpening OpenEntryForm(const TimeSheetEntry& entry, bool newMode, std::time_
 }
 
 std::vector<EntryTaskChoice> EntryTaskChoices(const std::vector<TaskInfo>& tasks, const std::string& entryTask,
-                                               bool newMode) {
+                                              bool newMode) {
     std::map<std::string, unsigned> byText;  // std::string orders by unsigned bytes
     for (const TaskInfo& task : tasks) {
         const bool own = strcasecmp(task.id.c_str(), entryTask.c_str()) == 0;
@@ -77,8 +77,8 @@ EntryVerdict OvernightQuestion() {
     return verdict;
 }
 
-std::optional<EntryVerdict> CheckRunningOverlap(const TimeSheetEntry& entry, const CalendarDate& date,
-                                                 int startSeconds, EntryCheckSource& data) {
+std::optional<EntryVerdict> CheckRunningOverlap(const TimeSheetEntry& entry, const CalendarDate& date, int startSeconds,
+                                                EntryCheckSource& data) {
     const std::optional<RunningPeriod> running = data.CurrentPeriod();
     if (!running) return std::nullopt;
     const std::time_t t1 = LocalInstant(date, startSeconds);
@@ -86,19 +86,18 @@ std::optional<EntryVerdict> CheckRunningOverlap(const TimeSheetEntry& entry, con
     if (OverlapOfInstants(t1, e1, running->start, Clock::Now()) == kNoOverlap) return std::nullopt;
     return Message(EntryRefusal::OverlapsRunning, "Period overlaps",
                    "An entered period overlaps with the currently active task:\r\n\"" + running->fullName +
-                       "\"\r\nStarted: " + TimeOfDayText(running->start) +
-                       "\r\nPlease check period's start/end.");
+                       "\"\r\nStarted: " + TimeOfDayText(running->start) + "\r\nPlease check period's start/end.");
 }
 
 // The message for an overlap with a stored period that starts at `start`;
 // code 1 moves the end time to its start, code 2 the start time to its end.
 EntryVerdict StoredOverlapVerdict(const TimeSheetEntry& stored, std::time_t start, OverlapCode code,
-                                   EntryCheckSource& data) {
+                                  EntryCheckSource& data) {
     const int storedEnd = LocalSecondsOfDay(start + stored.duration);
     EntryVerdict verdict = Message(EntryRefusal::OverlapsStored, "Period overlaps",
-                                    "An entered period overlaps with period of task:\r\n\"" +
-                                        data.TaskLabel(stored.task) + "\"\r\nPeriod: " + stored.start + " - " +
-                                        FormatClockTime(storedEnd) + "\r\nPlease check period's start/end.");
+                                   "An entered period overlaps with period of task:\r\n\"" +
+                                       data.TaskLabel(stored.task) + "\"\r\nPeriod: " + stored.start + " - " +
+                                       FormatClockTime(storedEnd) + "\r\nPlease check period's start/end.");
     if (code == kOverlapRunsInto) {
         verdict.adjustControl = kEntryEndTime;
         verdict.adjustSeconds = static_cast<int>(HmsSeconds(stored.start));
@@ -114,9 +113,8 @@ EntryVerdict StoredOverlapVerdict(const TimeSheetEntry& stored, std::time_t star
 // after it, whose periods can reach across midnight. Touching ends do not
 // overlap. The entry being edited is passed over once (it is about to be
 // replaced), so an overlap with any other period behind it is still found.
-std::optional<EntryVerdict> CheckStoredOverlap(const TimeSheetEntry& entry, const CalendarDate& date,
-                                                int startSeconds, const TimeSheetEntry& opened,
-                                                EntryCheckSource& data) {
+std::optional<EntryVerdict> CheckStoredOverlap(const TimeSheetEntry& entry, const CalendarDate& date, int startSeconds,
+                                               const TimeSheetEntry& opened, EntryCheckSource& data) {
     const std::time_t t1 = LocalInstant(date, startSeconds);
     const std::time_t e1 = t1 + entry.duration;
     bool editedPassed = false;
@@ -139,7 +137,7 @@ std::optional<EntryVerdict> CheckStoredOverlap(const TimeSheetEntry& entry, cons
 }  // namespace
 
 EntryVerdict CheckEntryForm(const EntryForm& form, const TimeSheetEntry& opened, EntryCheckSource& data,
-                             bool overnightConfirmed) {
+                            bool overnightConfirmed) {
     const std::time_t now = Clock::Now();
     if (LocalInstant(form.date, 0) > now)
         return Message(EntryRefusal::FutureDate, "Invalid Date Entry", "The date must not be in the future");
@@ -183,7 +181,7 @@ EntryVerdict CheckEntryForm(const EntryForm& form, const TimeSheetEntry& opened,
 }
 
 EntryVerdict CheckEntryFormAsking(const EntryForm& form, const TimeSheetEntry& opened, EntryCheckSource& data,
-                                   Questioner& questioner) {
+                                  Questioner& questioner) {
     EntryVerdict verdict = CheckEntryForm(form, opened, data, false);
     if (verdict.kind != EntryVerdictKind::Question) return verdict;
     if (questioner.Ask(verdict.title, verdict.text, verdict.buttons) != 0) return verdict;

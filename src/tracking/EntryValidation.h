@@ -18,7 +18,7 @@
 
 // What the dialog's controls hold.
 struct EntryForm {
-    CalendarDate date;                 // date control (105)
+    CalendarDate date;                  // date control (105)
     std::optional<unsigned> taskId;     // chosen item of the task list (104); none when nothing is chosen
     bool periodMode = true;             // "Specify time period" (108) rather than a duration (113)
     int startSeconds = 0;               // start time control (109), seconds since local midnight
@@ -49,7 +49,7 @@ struct EntryTaskChoice {
 // the entry's own too. Two tasks with the same text give one item, carrying
 // the ID of the task met later in folder order.
 std::vector<EntryTaskChoice> EntryTaskChoices(const std::vector<TaskInfo>& tasks, const std::string& entryTask,
-                                               bool newMode);
+                                              bool newMode);
 
 // What the checks need from the data.
 class EntryCheckSource {
@@ -103,10 +103,10 @@ struct EntryVerdict {
 // that passes midnight gives the "Create Overnight Task?" question until
 // `overnightConfirmed` is true.
 EntryVerdict CheckEntryForm(const EntryForm& form, const TimeSheetEntry& opened, EntryCheckSource& data,
-                             bool overnightConfirmed);
+                            bool overnightConfirmed);
 
 // The same, asking the overnight question through `questioner`; when the
 // answer is "NO!" the verdict stays the question (nothing accepted, nothing
 // more to show).
 EntryVerdict CheckEntryFormAsking(const EntryForm& form, const TimeSheetEntry& opened, EntryCheckSource& data,
-                                   Questioner& questioner);
+                                  Questioner& questioner);

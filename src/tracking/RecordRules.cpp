@@ -15,8 +15,8 @@ Refusal At(RecordField field, std::string message, std::string title = {}) {
 
 // The rate text with every sign and regional symbol taken out.
 std::string WithoutMoneySymbols(const RegionalSettings& settings, std::string text) {
-    for (const std::string& symbol :
-         {std::string("-"), std::string("+"), settings.currencySymbol, settings.decimalSymbol, settings.thousandsSymbol}) {
+    for (const std::string& symbol : {std::string("-"), std::string("+"), settings.currencySymbol,
+                                      settings.decimalSymbol, settings.thousandsSymbol}) {
         if (symbol.empty()) continue;
         for (std::size_t at; (at = text.find(symbol)) != std::string::npos;) text.erase(at, symbol.size());
     }
@@ -150,8 +150,7 @@ RuleResult CheckTaskProperties(const DataStore& store, const std::string& taskId
     return CheckRateText(store.regional, properties.rateText, rate);
 }
 
-RuleResult WriteTaskProperties(const DataStore& store, Record& task, const TaskProperties& properties,
-                               Money rate) {
+RuleResult WriteTaskProperties(const DataStore& store, Record& task, const TaskProperties& properties, Money rate) {
     SetTaskName(store, task, properties.name);
     task.SetText(kFieldComplete, properties.complete ? "1" : "0");
     task.SetText(kFieldClosed, properties.closed ? "1" : "0");
@@ -166,8 +165,8 @@ RuleResult WriteTaskProperties(const DataStore& store, Record& task, const TaskP
     return std::nullopt;
 }
 
-RuleResult CreateTask(const DataStore& store, const std::string& parentId, const TaskProperties& properties,
-                      Money rate, std::string* id) {
+RuleResult CreateTask(const DataStore& store, const std::string& parentId, const TaskProperties& properties, Money rate,
+                      std::string* id) {
     std::string fullName = properties.name.substr(0, kMaxTextBytes);
     if (!parentId.empty()) {
         Record parent;

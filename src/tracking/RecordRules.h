@@ -77,12 +77,11 @@ RuleResult CheckTaskProperties(const DataStore& store, const std::string& taskId
 // The task dialog's writes after the checks passed: name (full names follow),
 // marks, rate choice, account and rate, then the notes (refused above 1024
 // bytes, with the other values already stored) and carrying the account down.
-RuleResult WriteTaskProperties(const DataStore& store, Record& task, const TaskProperties& properties,
-                               Money rate);
+RuleResult WriteTaskProperties(const DataStore& store, Record& task, const TaskProperties& properties, Money rate);
 
 // A new task with the checked properties (under parentId when not empty),
 // written in one save so that a kill leaves it whole or absent. Sets *id.
-RuleResult CreateTask(const DataStore& store, const std::string& parentId, const TaskProperties& properties,
-                      Money rate, std::string* id);
+RuleResult CreateTask(const DataStore& store, const std::string& parentId, const TaskProperties& properties, Money rate,
+                      std::string* id);
 
 inline constexpr std::size_t kMaxTaskNotesBytes = 1024;

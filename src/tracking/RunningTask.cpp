@@ -68,8 +68,7 @@ std::optional<LeftPeriod> PeriodWithHeartbeat() {
     const RunningState state = ReadRunningState();
     if (!state.active || state.startedOutside) return std::nullopt;
     const std::optional<Heartbeat> beat = ReadHeartbeat();
-    if (!beat || beat->taskId != state.taskId || beat->start != state.start || beat->start == 0)
-        return std::nullopt;
+    if (!beat || beat->taskId != state.taskId || beat->start != state.start || beat->start == 0) return std::nullopt;
     return LeftPeriod{beat->taskId, beat->start, beat->alive};
 }
 
@@ -337,7 +336,7 @@ bool RunningTask::GetRunningEntry(TimeSheetEntry& entry) const {
 }
 
 std::optional<RunningRow> RunningTask::CurrentDayRow(const std::string& displayedDay,
-                                                   const std::string& accountFilter) {
+                                                     const std::string& accountFilter) {
     const RunningState state = ReadRunningState();
     if (!state.active || runningStart_ <= 0) return std::nullopt;
     const std::string& taskId = state.taskId;

@@ -45,9 +45,9 @@ public:
 
 enum class StartOutcome {
     Started,
-    AlreadyRunning,        // a period runs: nothing changes
-    NoCurrentTask,         // show kNoCurrentTaskBalloon at the task tree
-    ClosedOrComplete,      // refused without a message
+    AlreadyRunning,    // a period runs: nothing changes
+    NoCurrentTask,     // show kNoCurrentTaskBalloon at the task tree
+    ClosedOrComplete,  // refused without a message
 };
 
 enum class StopOutcome {
@@ -62,7 +62,7 @@ enum class StopOutcome {
 
 struct StopResult {
     StopOutcome outcome = StopOutcome::NotRunning;
-    TimeSheetEntry entry;       // Recorded, WriteFailed: the period as an entry
+    TimeSheetEntry entry;         // Recorded, WriteFailed: the period as an entry
     bool stoppedDisplay = false;  // the display elements went to the stopped state
     // The idle monitor's activity-seen flag is to be set (a stop by the user re-arms the idle stop).
     bool activitySeen = false;
@@ -85,10 +85,10 @@ std::string RecordFailedText(const TimeSheetEntry& entry);
 
 // The running state as one reading of the settings holds it.
 struct RunningState {
-    bool active = false;             // "TaskActive"
-    std::time_t start = 0;           // "TaskStart"
-    std::string taskId;              // "CurrentTask"
-    bool startedOutside = false;     // "TaskStartedOutside"
+    bool active = false;          // "TaskActive"
+    std::time_t start = 0;        // "TaskStart"
+    std::string taskId;           // "CurrentTask"
+    bool startedOutside = false;  // "TaskStartedOutside"
 };
 
 // The running period: its start and the active full name.

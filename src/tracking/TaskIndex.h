@@ -12,8 +12,8 @@ struct TaskInfo {
     std::string id;
     std::string name = kUntitledTask;      // "Name"
     std::string fullName = kUntitledTask;  // "FullName"
-    std::string parent;    // "ParentTask" (empty for a base task)
-    std::string account;   // "Account"
+    std::string parent;                    // "ParentTask" (empty for a base task)
+    std::string account;                   // "Account"
     bool complete = false;
     bool closed = false;
     bool useAccountRate = true;  // "UseAccountHourlyRate" (absent: 1)

@@ -10,12 +10,13 @@ const char* const kTaskStoppedTitle = "Task Stopped";
 
 std::optional<std::string> TaskStoppedText(const std::string& fullName, const StopResult& stop) {
     if (!stop.Recorded()) return std::nullopt;
-    return "The running task " + fullName + " was stopped.\r\nIts time was recorded: " +
-           FormatDuration(stop.entry.duration) + " from " + stop.entry.start + " on " + stop.entry.date + ".";
+    return "The running task " + fullName +
+           " was stopped.\r\nIts time was recorded: " + FormatDuration(stop.entry.duration) + " from " +
+           stop.entry.start + " on " + stop.entry.date + ".";
 }
 
-bool SetMarkOnSubtree(const DataStore& store, RunningTask& tracker, const std::string& mark,
-                      const std::string& taskId, bool value, std::optional<StopResult>* stopped) {
+bool SetMarkOnSubtree(const DataStore& store, RunningTask& tracker, const std::string& mark, const std::string& taskId,
+                      bool value, std::optional<StopResult>* stopped) {
     if (!store.tasks.Exists(taskId)) return false;
     const TaskIndex index = TaskIndex::Read(store);
     std::vector<std::string> subtree = {taskId};
@@ -116,7 +117,8 @@ std::string DeleteTaskQuestion(const DataStore& store, const std::string& fullNa
         text += "It has no time sheet entries.";
     }
     if (offerClose)
-        text += "\r\nYou cannot prepare any reports with this task after it is deleted. It is better to Close the task "
-                "than delete.";
+        text +=
+            "\r\nYou cannot prepare any reports with this task after it is deleted. It is better to Close the task "
+            "than delete.";
     return text;
 }

@@ -15,8 +15,8 @@
 // `mark` is kFieldComplete or kFieldClosed. The task and every task below it
 // get the mark "1" or "0". False when there is no such task. *stopped (when
 // given) receives the stop of the current task when it lay in the subtree.
-bool SetMarkOnSubtree(const DataStore& store, RunningTask& tracker, const std::string& mark,
-                      const std::string& taskId, bool value, std::optional<StopResult>* stopped = nullptr);
+bool SetMarkOnSubtree(const DataStore& store, RunningTask& tracker, const std::string& mark, const std::string& taskId,
+                      bool value, std::optional<StopResult>* stopped = nullptr);
 
 // The notice after marking a task stopped the running task: which task, and
 // the time recorded (nothing when the stop recorded nothing).

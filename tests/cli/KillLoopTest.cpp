@@ -108,9 +108,8 @@ protected:
     void Measure(const std::vector<std::string>& arguments) {
         const auto start = std::chrono::steady_clock::now();
         RunToEnd(arguments);
-        runMicroseconds_ = static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                                std::chrono::steady_clock::now() - start)
-                                                .count());
+        runMicroseconds_ = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
     }
 
     TempHome home;

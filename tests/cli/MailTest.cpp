@@ -19,10 +19,10 @@ struct Mail : ::testing::Test {
 }  // namespace
 
 TEST_F(Mail, SettingsRoundTripWithoutEverShowingThePassword) {
-    const StintResult set = Run({"settings", "--smtp", "mail.example.com:2525", "--auth", "ann", "--password-stdin",
-                                 "--tls", "off", "--down-send", "off", "--reply-to", "ann@example.com",
-                                 "--fax-gateway", "@fax.example.com"},
-                                "s3cret\n");
+    const StintResult set =
+        Run({"settings", "--smtp", "mail.example.com:2525", "--auth", "ann", "--password-stdin", "--tls", "off",
+             "--down-send", "off", "--reply-to", "ann@example.com", "--fax-gateway", "@fax.example.com"},
+            "s3cret\n");
     ASSERT_EQ(set.status, 0) << set.err;
     EXPECT_EQ(set.err, UnencryptedPasswordWarning("mail.example.com:2525") + "\n");
     const EmailSendSettings stored = LoadEmailSendSettings(EmailSettingsDefaults::Dialog);
@@ -57,18 +57,26 @@ TEST_F(Mail, SettingsRefuseWithTheDialogsMessagesAndStoreNothing) {
         std::string err;  // exact for refusals; the start for usage errors
     };
     const Case cases[] = {
-        {{"--direct"}, 1, "If you choose SMTP you must enter a valid reply-to email address. Enter your email address.\n"},
-        {{"--smtp", "", "--reply-to", "ann@example.com"}, 1,
-         "If you choose SMTP you must enter an SMTP mail host.\nPlease contact your ISP if you don't know what your SMTP "
+        {{"--direct"},
+         1,
+         "If you choose SMTP you must enter a valid reply-to email address. Enter your email address.\n"},
+        {{"--smtp", "", "--reply-to", "ann@example.com"},
+         1,
+         "If you choose SMTP you must enter an SMTP mail host.\nPlease contact your ISP if you don't know what your "
+         "SMTP "
          "mail host is.\n"},
-        {{"--smtp", "mail.example.com", "--reply-to", "ann@example.com", "--auth", "ann"}, 1,
+        {{"--smtp", "mail.example.com", "--reply-to", "ann@example.com", "--auth", "ann"},
+         1,
          "If your SMTP server requires authentication,\nyou must enter a valid SMTP password to connect to your "
          "server.\n"},
-        {{"--smtp", "mail.example.com", "--reply-to", "ann@example.com", "--auth", "", "--password-stdin"}, 1,
+        {{"--smtp", "mail.example.com", "--reply-to", "ann@example.com", "--auth", "", "--password-stdin"},
+         1,
          "If your SMTP server requires authentication,\nyou must enter an SMTP username to connect to your server.\n"},
-        {{"--sendmail", "--reply-to", "ann", "--fax-gateway", "fax.example.com"}, 1,
+        {{"--sendmail", "--reply-to", "ann", "--fax-gateway", "fax.example.com"},
+         1,
          "Please enter a valid reply-to email address.\n"},
-        {{"--smtp", "mail.example.com", "--reply-to", "me@example.com;you@example.com"}, 1,
+        {{"--smtp", "mail.example.com", "--reply-to", "me@example.com;you@example.com"},
+         1,
          "The reply-to address is the sender of every email: enter one address only, not a list.\n"},
         {{"--fax-gateway", "faxgateway"}, 1, kFaxGatewayMessage + std::string("\n")},
         {{"--sendmail", "--direct"}, 2, "stint mail settings: give only one of --sendmail, --smtp and --direct\n"},
@@ -95,12 +103,13 @@ TEST_F(Mail, SendGoesThroughTheConfiguredMethodPrintingItsProgress) {
     ASSERT_EQ(Run({"settings", "--sendmail", "--reply-to", "me@example.net"}).status, 0);
     ASSERT_TRUE(WriteFileBytes(home.Path() + "/hours.csv", "Task,Time\r\nDesign,1:00:00\r\n"));
     ASSERT_TRUE(WriteFileBytes(home.Path() + "/notes.txt", "notes"));
-    const StintResult sent = Run({"send", "--to", "ann@example.com; bob@example.org", "--subject", "March",
-                                  "--body", "Hours attached.", "--attach", home.Path() + "/hours.csv", "--attach",
-                                  home.Path() + "/notes.txt"});
+    const StintResult sent =
+        Run({"send", "--to", "ann@example.com; bob@example.org", "--subject", "March", "--body", "Hours attached.",
+             "--attach", home.Path() + "/hours.csv", "--attach", home.Path() + "/notes.txt"});
     ASSERT_EQ(sent.status, 0) << sent.err;
-    EXPECT_EQ(sent.out,
-              "To: ann@example.com,bob@example.org\nPreparing message\nSending Email\nann@example.com,bob@example.org\n");
+    EXPECT_EQ(
+        sent.out,
+        "To: ann@example.com,bob@example.org\nPreparing message\nSending Email\nann@example.com,bob@example.org\n");
     EXPECT_EQ(sendmail.Arguments(), "-f\nme@example.net\n-oi\n-t\n");
     const std::string input = sendmail.Input();
     EXPECT_NE(input.find("To: ann@example.com,bob@example.org\nSubject: March\n"), std::string::npos);

@@ -24,8 +24,7 @@ struct StintReport : ::testing::Test {
     StintResult Run(std::vector<std::string> arguments) {
         // March 2026 unless the test gives days of its own.
         if (std::find(arguments.begin(), arguments.end(), "--from") == arguments.end())
-            for (const char* option : {"--from", "2026-03-01", "--to", "2026-03-31"})
-                arguments.push_back(option);
+            for (const char* option : {"--from", "2026-03-01", "--to", "2026-03-31"}) arguments.push_back(option);
         return RunStint(data.home, arguments);
     }
     std::string File(const std::string& name) const { return data.home.Path() + "/" + name; }
@@ -37,25 +36,24 @@ struct StintReport : ::testing::Test {
 TEST_F(StintReport, TaskReportAsJson) {
     const StintResult result = Run({"report", "tasks", "--account", "Acme", "--json"});
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(
-        result.out,
-        "{\"title\":\"Task Activity Report\",\"subtitle\":\"Task activity for the period: 03/01/26 to "
-        "03/31/26\",\"account\":\"Acme\",\"task\":\"All\",\"columns\":["
-        "{\"heading\":\"Task\",\"width\":17,\"alignment\":\"left\",\"stretches\":true},"
-        "{\"heading\":\"Notes\",\"width\":17,\"alignment\":\"left\",\"stretches\":true},"
-        "{\"heading\":\"Instance\",\"width\":9,\"alignment\":\"left\",\"stretches\":true},"
-        "{\"heading\":\"Time\",\"width\":9,\"alignment\":\"right\",\"stretches\":false},"
-        "{\"heading\":\"Cost\",\"width\":9,\"alignment\":\"right\",\"stretches\":false}],\"rows\":["
-        "{\"style\":\"normal\",\"cells\":[\" Design\",\"Home page\\u000d\\u000aand contact "
-        "form\",\"2\",\"1:30:00\","
-        "\"$150.00\"]},"
-        "{\"style\":\"normal\",\"cells\":[\"   Design (unspecified)\",\"Home page\\u000d\\u000aand contact "
-        "form\","
-        "\"1\",\"1:00:00\",\"$100.00\"]},"
-        "{\"style\":\"normal\",\"cells\":[\"   Mockups\",\"\",\"1\",\"0:30:00\",\"$50.00\"]},"
-        "{\"style\":\"bold\",\"cells\":[\"Totals\",\"\",\"2\",\"1:30:00\",\"$150.00\"]}],\"summary\":["
-        "{\"label\":\"Total Time:\",\"value\":\"1:30:00\"},{\"label\":\"Total Cost:\",\"value\":\"$150.00\"},"
-        "{\"label\":\"Active Base Tasks:\",\"value\":\"1\"}],\"empty\":false}\n");
+    EXPECT_EQ(result.out,
+              "{\"title\":\"Task Activity Report\",\"subtitle\":\"Task activity for the period: 03/01/26 to "
+              "03/31/26\",\"account\":\"Acme\",\"task\":\"All\",\"columns\":["
+              "{\"heading\":\"Task\",\"width\":17,\"alignment\":\"left\",\"stretches\":true},"
+              "{\"heading\":\"Notes\",\"width\":17,\"alignment\":\"left\",\"stretches\":true},"
+              "{\"heading\":\"Instance\",\"width\":9,\"alignment\":\"left\",\"stretches\":true},"
+              "{\"heading\":\"Time\",\"width\":9,\"alignment\":\"right\",\"stretches\":false},"
+              "{\"heading\":\"Cost\",\"width\":9,\"alignment\":\"right\",\"stretches\":false}],\"rows\":["
+              "{\"style\":\"normal\",\"cells\":[\" Design\",\"Home page\\u000d\\u000aand contact "
+              "form\",\"2\",\"1:30:00\","
+              "\"$150.00\"]},"
+              "{\"style\":\"normal\",\"cells\":[\"   Design (unspecified)\",\"Home page\\u000d\\u000aand contact "
+              "form\","
+              "\"1\",\"1:00:00\",\"$100.00\"]},"
+              "{\"style\":\"normal\",\"cells\":[\"   Mockups\",\"\",\"1\",\"0:30:00\",\"$50.00\"]},"
+              "{\"style\":\"bold\",\"cells\":[\"Totals\",\"\",\"2\",\"1:30:00\",\"$150.00\"]}],\"summary\":["
+              "{\"label\":\"Total Time:\",\"value\":\"1:30:00\"},{\"label\":\"Total Cost:\",\"value\":\"$150.00\"},"
+              "{\"label\":\"Active Base Tasks:\",\"value\":\"1\"}],\"empty\":false}\n");
 }
 
 TEST_F(StintReport, SaysWhichFilesWereNotCounted) {
@@ -105,9 +103,7 @@ TEST_F(StintReport, PeriodRulesAndMessagesOfTheDialog) {
         {{"report", "tasks", "--account", "Acme", "--task", "Mockups"},
          1,
          "The account \"Acme\" has no base task named \"Mockups\".\n"},
-        {{"report", "tasks", "--task", "Design"},
-         1,
-         "A single task can be chosen only together with its account.\n"},
+        {{"report", "tasks", "--task", "Design"}, 1, "A single task can be chosen only together with its account.\n"},
         // Beta has no base task: the task is "N/A" and the report is empty.
         {{"report", "tasks", "--account", "Beta"},
          1,
@@ -160,8 +156,7 @@ TEST_F(StintReport, PdfFileOfTheReport) {
     EXPECT_NE(info.find("612 x 1008 pts"), std::string::npos) << info;
     EXPECT_NE(info.find(" Orvane Software\n"), std::string::npos) << info;
     const std::string text = PdfText(File("acme.pdf"));
-    for (const char* expected :
-         {"Task Activity Report", "Account: Acme", "Total Cost: $150.00", "Mockups", "Page 1"})
+    for (const char* expected : {"Task Activity Report", "Account: Acme", "Total Cost: $150.00", "Mockups", "Page 1"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 
     // A PDF that another program holds is left alone.
@@ -174,8 +169,7 @@ TEST_F(StintReport, PdfFileOfTheReport) {
 }
 
 TEST_F(StintReport, ExportsWriteTheCsvSummaryAndTheInvoiceFile) {
-    const StintResult csv =
-        Run({"export", "csv", "--account", "Acme", "--out", File("summary.csv"), "--json"});
+    const StintResult csv = Run({"export", "csv", "--account", "Acme", "--out", File("summary.csv"), "--json"});
     ASSERT_EQ(csv.status, 0) << csv.err;
     EXPECT_EQ(csv.out, "{\"kind\":\"csv\",\"file\":\"" + File("summary.csv") + "\"}\n");
     EXPECT_EQ(ReadFileBytes(File("summary.csv")),
@@ -188,17 +182,16 @@ TEST_F(StintReport, ExportsWriteTheCsvSummaryAndTheInvoiceFile) {
     const StintResult invoice = Run({"export", "invoice", "--account", "Acme", "--out", File("invoice.xml")});
     ASSERT_EQ(invoice.status, 0) << invoice.err;
     EXPECT_EQ(invoice.out, "Calculating totals\nPlease wait...\nSaving xml file\n");
-    EXPECT_EQ(
-        ReadFileBytes(File("invoice.xml")),
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<invoice>\r\n"
-        "\t<customer>Acme</customer>\r\n\t<items>\r\n"
-        "\t\t<item>\r\n\t\t\t<itemcode>Design</itemcode>\r\n\t\t\t<itemunitvalue>100.00</itemunitvalue>\r\n"
-        "\t\t\t<itemqty>1.000000</itemqty>\r\n"
-        "\t\t\t<itemdescription>Home page\r\nand contact form</itemdescription>\r\n\t\t</item>\r\n"
-        "\t\t<item>\r\n\t\t\t<itemcode>Design-Mockups</itemcode>\r\n"
-        "\t\t\t<itemunitvalue>100.00</itemunitvalue>\r\n\t\t\t<itemqty>0.500000</itemqty>\r\n"
-        "\t\t\t<itemdescription></itemdescription>\r\n\t\t</item>\r\n"
-        "\t</items>\r\n</invoice>");
+    EXPECT_EQ(ReadFileBytes(File("invoice.xml")),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<invoice>\r\n"
+              "\t<customer>Acme</customer>\r\n\t<items>\r\n"
+              "\t\t<item>\r\n\t\t\t<itemcode>Design</itemcode>\r\n\t\t\t<itemunitvalue>100.00</itemunitvalue>\r\n"
+              "\t\t\t<itemqty>1.000000</itemqty>\r\n"
+              "\t\t\t<itemdescription>Home page\r\nand contact form</itemdescription>\r\n\t\t</item>\r\n"
+              "\t\t<item>\r\n\t\t\t<itemcode>Design-Mockups</itemcode>\r\n"
+              "\t\t\t<itemunitvalue>100.00</itemunitvalue>\r\n\t\t\t<itemqty>0.500000</itemqty>\r\n"
+              "\t\t\t<itemdescription></itemdescription>\r\n\t\t</item>\r\n"
+              "\t</items>\r\n</invoice>");
 
     const StintResult folder = Run({"export", "csv", "--out", data.home.Path()});
     EXPECT_EQ(folder.status, 1);
@@ -244,9 +237,9 @@ struct StintReportSending : StintReport {
 }  // namespace
 
 TEST_F(StintReportSending, AnEmailedReportArrivesAsItsPdf) {
-    const StintResult result = Run({"report", "tasks", "--account", "Acme", "--email",
-                                    "ann@example.com; bob@example.org", "--comment", "The March hours.",
-                                    "--paper", "letter"});
+    const StintResult result =
+        Run({"report", "tasks", "--account", "Acme", "--email", "ann@example.com; bob@example.org", "--comment",
+             "The March hours.", "--paper", "letter"});
     if (WithoutPageDrawing(result)) GTEST_SKIP() << "stint without the user interface";
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
@@ -260,8 +253,7 @@ TEST_F(StintReportSending, AnEmailedReportArrivesAsItsPdf) {
     const std::string input = sendmail.Input();
     EXPECT_NE(input.find("To: ann@example.com,bob@example.org\nSubject: Stintwise Time Sheet Task Activity Report\n"),
               std::string::npos);
-    EXPECT_NE(input.find("The March hours.\r\n\r\nTask Activity Report is attached to this email."),
-              std::string::npos);
+    EXPECT_NE(input.find("The March hours.\r\n\r\nTask Activity Report is attached to this email."), std::string::npos);
     EXPECT_EQ(AttachedFileName(), ReportAttachmentName("Acme", std::time(nullptr)) + ".pdf");
     const std::string pdf = ReceivedPdf();
     const std::string text = PdfText(pdf);
@@ -294,9 +286,12 @@ TEST_F(StintReportSending, FailuresAndRefusals) {
         {{"--email", "ann@example.com,bob"}, 1, "Please enter a valid email address\n"},
         {{"--email", ""}, 1, "Please enter a valid email address\n"},
         {{"--fax", "555-1234"}, 1, CheckFaxNumber("555-1234").value_or("(accepted)") + "\n"},
-        {{"--fax", "5551234"}, 1,
+        {{"--fax", "5551234"},
+         1,
          "Fax gateway server has not been set.\nSet it with: stint mail settings --fax-gateway DOMAIN\n"},
-        {{"--email", "ann@example.com", "--fax", "5551234"}, 2, "stint report tasks: give only one of --email and --fax"},
+        {{"--email", "ann@example.com", "--fax", "5551234"},
+         2,
+         "stint report tasks: give only one of --email and --fax"},
         {{"--comment", "hi"}, 2, "stint report tasks: --comment goes with --email"},
     };
     for (const Case& c : cases) {

@@ -50,20 +50,25 @@ TEST_F(Stint, RefusesWithTheDialogsMessages) {
         {{"account", "add", "R&D"}, 1, "Special characters like '&' cannot be used in an account name.\n"},
         {{"account", "add", "&Co"}, 1, "Special characters like '&' cannot be used in an account name.\n"},
         {{"account", "add", ""}, 1, "Please enter a name for this account.\n"},
-        {{"account", "add", "X", "--rate", "ten"}, 1,
+        {{"account", "add", "X", "--rate", "ten"},
+         1,
          "Enter a proper hourly rate. For description only (non charge items) enter 0.\n"},
-        {{"account", "add", "X", "--rate", "-1"}, 1,
+        {{"account", "add", "X", "--rate", "-1"},
+         1,
          "The hourly rate can't be negative. Please choose correct value for the hourly rate.\n"},
         {{"account", "add", "X", "--rate", "100000000000"}, 1, "The hourly rate must be less than $10,000,000.\n"},
         {{"account", "add", "Free", "--rate", "0"}, 0, ""},
         {{"task", "add", "Design", "--account", "acme"}, 0, ""},
-        {{"task", "add", "Design", "--account", "Acme"}, 1,
+        {{"task", "add", "Design", "--account", "Acme"},
+         1,
          "Task with this name already exist. Please choose another name.\n"},
         {{"task", "add", "Design", "--account", "Free"}, 0, ""},
         {{"task", "add", "A&B", "--parent", "1"}, 1, "Special characters like '&' cannot be used in a task name.\n"},
-        {{"task", "add", "Design", "--parent", "1"}, 1,
+        {{"task", "add", "Design", "--parent", "1"},
+         1,
          "Task with this name already exist. Please choose another name.\n"},
-        {{"task", "add", "N", "--parent", "1", "--notes", std::string(1025, 'n')}, 1,
+        {{"task", "add", "N", "--parent", "1", "--notes", std::string(1025, 'n')},
+         1,
          "The size of the notes is more than 1024 bytes.\n"},
         {{"task", "add", "N", "--account", "Nobody"}, 1, "There is no account named \"Nobody\".\n"},
         {{"task", "rename", "1", ""}, 1, "Please enter a name for this task.\n"},
@@ -98,10 +103,16 @@ TEST_F(Stint, UsageErrorsAndHelp) {
         EXPECT_EQ(result.status, 2) << (arguments.empty() ? "" : arguments[0]);
         EXPECT_NE(result.err.find("usage: stint"), std::string::npos);
     }
-    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-             {"--help"}, {"accounts", "--help"}, {"account", "delete", "--help"}, {"task", "add", "--help"},
-             {"tasks", "--help"}, {"day", "--help"}, {"task", "rename", "--help"}, {"account", "rename", "--help"},
-             {"account", "add", "--help"}}) {
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"--help"},
+                                               {"accounts", "--help"},
+                                               {"account", "delete", "--help"},
+                                               {"task", "add", "--help"},
+                                               {"tasks", "--help"},
+                                               {"day", "--help"},
+                                               {"task", "rename", "--help"},
+                                               {"account", "rename", "--help"},
+                                               {"account", "add", "--help"}}) {
         Result result = Run(arguments);
         EXPECT_EQ(result.status, 0) << arguments[0];
         EXPECT_EQ(result.out.rfind("usage: stint", 0), 0u) << arguments[0];
@@ -120,14 +131,15 @@ TEST_F(Stint, WritesExactlyTheDescribedFiles) {
     EXPECT_EQ(Run({"task", "add", "Own rate", "--account", "Globex Corp.", "--rate", "12.5"}).out, "3\n");
     ASSERT_EQ(Run({"account", "rename", "Globex Corp.", "Globex"}).status, 0);
 
-    EXPECT_EQ(FilesUnder(data), (std::set<std::string>{"Accounts/Acme.dat", "Accounts/Globex.dat", "Options/Options.dat",
-                                                       "Tasks/1.dat", "Tasks/2.dat", "Tasks/3.dat",
-                                                       "Tasks/.last-number"}));
+    EXPECT_EQ(FilesUnder(data),
+              (std::set<std::string>{"Accounts/Acme.dat", "Accounts/Globex.dat", "Options/Options.dat", "Tasks/1.dat",
+                                     "Tasks/2.dat", "Tasks/3.dat", "Tasks/.last-number"}));
     EXPECT_EQ(ReadFileBytes(data + "/Tasks/.last-number"), "3");
     EXPECT_EQ(ReadFileBytes(data + "/Accounts/Acme.dat"), "HourlyRate=4000");
     EXPECT_EQ(ReadFileBytes(data + "/Accounts/Globex.dat"), "HourlyRate=0");
-    EXPECT_EQ(ReadFileBytes(data + "/Options/Options.dat"),
-              "CurrencySymbol=%24&CurrencyOrder=0&CurrencyDigits=2&DecimalSymbol=.&ThousandsSymbol=%2C&PaperSize=1&Init=1");
+    EXPECT_EQ(
+        ReadFileBytes(data + "/Options/Options.dat"),
+        "CurrencySymbol=%24&CurrencyOrder=0&CurrencyDigits=2&DecimalSymbol=.&ThousandsSymbol=%2C&PaperSize=1&Init=1");
     EXPECT_EQ(ReadFileBytes(data + "/Tasks/1.dat"),
               "Account=Acme&Name=Design%20review&FullName=Design%20review&Complete=0&Closed=0&UseAccountHourlyRate=1&"
               "HourlyRate=4000&Notes=");
@@ -150,27 +162,29 @@ TEST_F(Stint, ListsAsJson) {
 
     EXPECT_EQ(Run({"accounts", "--json"}).out, "[{\"name\":\"Acme\",\"rate\":4000,\"rate_text\":\"$40.00\"}]\n");
     Result tasks = Run({"tasks", "--json", "--account", "Acme"});
-    EXPECT_NE(tasks.out.find("{\"id\":\"2\",\"name\":\"Leaf \\\"quoted\\\"\",\"full_name\":\"Base>Leaf \\\"quoted\\\"\","
-                             "\"parent\":\"1\",\"account\":\"Acme\",\"complete\":false,\"closed\":false,"
-                             "\"use_account_rate\":true,\"rate\":4000,\"effective_rate\":4000}"),
-              std::string::npos)
+    EXPECT_NE(
+        tasks.out.find("{\"id\":\"2\",\"name\":\"Leaf \\\"quoted\\\"\",\"full_name\":\"Base>Leaf \\\"quoted\\\"\","
+                       "\"parent\":\"1\",\"account\":\"Acme\",\"complete\":false,\"closed\":false,"
+                       "\"use_account_rate\":true,\"rate\":4000,\"effective_rate\":4000}"),
+        std::string::npos)
         << tasks.out;
     EXPECT_EQ(Run({"tasks", "--json", "--account", "Other"}).out, "[]\n");
 
     Result day = Run({"day", "2024-03-07", "--json"});
     EXPECT_EQ(day.status, 0);
-    EXPECT_EQ(day.out,
-              "[{\"date\":\"2024-03-07\",\"user\":\"tester\",\"task\":\"2\",\"task_full_name\":\"Base>Leaf \\\"quoted\\\"\","
-              "\"account\":\"Acme\",\"start\":\"23:30:00\",\"end\":\"01:00:00\",\"duration\":5400,"
-              "\"duration_text\":\"1:30:00\",\"notes\":\"late, \\\"very\\\"\",\"rate\":4000,\"cost\":6000,"
-              "\"cost_text\":\"$60.00\",\"running\":false},"
-              "{\"date\":\"2024-03-07\",\"user\":\"tester\",\"task\":\"1\",\"task_full_name\":\"Base\",\"account\":\"Acme\","
-              "\"start\":\"\",\"end\":\"\",\"duration\":1,\"duration_text\":\"0:00:01\",\"notes\":\"\",\"rate\":4000,"
-              "\"cost\":1,\"cost_text\":\"$0.01\",\"running\":false},"
-              "{\"date\":\"2024-03-07\",\"user\":\"tester\",\"task\":\"99\",\"task_full_name\":\"Untitled Task\","
-              "\"account\":\"\",\"start\":\"10:00:00\",\"end\":\"11:00:00\",\"duration\":3600,"
-              "\"duration_text\":\"1:00:00\",\"notes\":\"gone\",\"rate\":0,\"cost\":0,\"cost_text\":\"$0.00\","
-              "\"running\":false}]\n");
+    EXPECT_EQ(
+        day.out,
+        "[{\"date\":\"2024-03-07\",\"user\":\"tester\",\"task\":\"2\",\"task_full_name\":\"Base>Leaf \\\"quoted\\\"\","
+        "\"account\":\"Acme\",\"start\":\"23:30:00\",\"end\":\"01:00:00\",\"duration\":5400,"
+        "\"duration_text\":\"1:30:00\",\"notes\":\"late, \\\"very\\\"\",\"rate\":4000,\"cost\":6000,"
+        "\"cost_text\":\"$60.00\",\"running\":false},"
+        "{\"date\":\"2024-03-07\",\"user\":\"tester\",\"task\":\"1\",\"task_full_name\":\"Base\",\"account\":\"Acme\","
+        "\"start\":\"\",\"end\":\"\",\"duration\":1,\"duration_text\":\"0:00:01\",\"notes\":\"\",\"rate\":4000,"
+        "\"cost\":1,\"cost_text\":\"$0.01\",\"running\":false},"
+        "{\"date\":\"2024-03-07\",\"user\":\"tester\",\"task\":\"99\",\"task_full_name\":\"Untitled Task\","
+        "\"account\":\"\",\"start\":\"10:00:00\",\"end\":\"11:00:00\",\"duration\":3600,"
+        "\"duration_text\":\"1:00:00\",\"notes\":\"gone\",\"rate\":0,\"cost\":0,\"cost_text\":\"$0.00\","
+        "\"running\":false}]\n");
     EXPECT_EQ(Run({"day", "2024-03-08", "--json"}).out, "[]\n");
 }
 
@@ -202,17 +216,19 @@ TEST_F(Stint, DayShowsTheRunningPeriodAsTheDayListDoes) {
 
     Result day = Run({"day", date, "--json"});
     ASSERT_EQ(day.status, 0) << day.err;
-    const std::string running = "{\"date\":\"" + date + "\",\"user\":\"tester\",\"task\":\"1\",\"task_full_name\":"
-                                "\"Base\",\"account\":\"Acme\",\"start\":\"" + TimeOfDayText(start) +
+    const std::string running = "{\"date\":\"" + date +
+                                "\",\"user\":\"tester\",\"task\":\"1\",\"task_full_name\":"
+                                "\"Base\",\"account\":\"Acme\",\"start\":\"" +
+                                TimeOfDayText(start) +
                                 "\",\"end\":\"Currently Active...\",\"duration\":0,\"duration_text\":\"\","
                                 "\"notes\":\"\",\"rate\":4000,\"cost\":0,\"cost_text\":\"\",\"running\":true}]\n";
     ASSERT_GT(day.out.size(), running.size());
     EXPECT_EQ(day.out.substr(day.out.size() - running.size()), running) << day.out;
-    EXPECT_NE(day.out.find("\"notes\":\"earlier\",\"rate\":4000,\"cost\":66,\"cost_text\":\"$0.66\",\"running\":false}"),
-              std::string::npos);
-    EXPECT_EQ(Run({"day", date}).out,
-              "Base\t\t\t0:01:00\tearlier\t$40.00\t$0.66\tAcme\nBase\t" + TimeOfDayText(start) +
-                  "\tCurrently Active...\t\t\t$40.00\t\tAcme\n");
+    EXPECT_NE(
+        day.out.find("\"notes\":\"earlier\",\"rate\":4000,\"cost\":66,\"cost_text\":\"$0.66\",\"running\":false}"),
+        std::string::npos);
+    EXPECT_EQ(Run({"day", date}).out, "Base\t\t\t0:01:00\tearlier\t$40.00\t$0.66\tAcme\nBase\t" + TimeOfDayText(start) +
+                                          "\tCurrently Active...\t\t\t$40.00\t\tAcme\n");
     EXPECT_EQ(Run({"day", "2024-03-07", "--json"}).out, "[]\n") << "the period did not start that day";
     ASSERT_EQ(Run({"stop"}).status, 0);
     EXPECT_EQ(Run({"day", date}).out.find("Currently Active..."), std::string::npos);
@@ -300,8 +316,8 @@ TEST_F(Stint, ToggleAndPeriodsThatBeganOrEndedEarlier) {
               (std::vector<TimeSheetEntry>{{today, "tester", "1", at(40), 30 * 60, ""}}));
     Result overlap = Run({"start", "--at", at(15)});
     EXPECT_EQ(overlap.status, 1);
-    EXPECT_EQ(overlap.err, "The period would overlap the entry of Acme>Base on " + today + ", " + at(40) + " - " +
-                               at(10) + ".\n");
+    EXPECT_EQ(overlap.err,
+              "The period would overlap the entry of Acme>Base on " + today + ", " + at(40) + " - " + at(10) + ".\n");
 
     ASSERT_EQ(Run({"toggle"}).status, 0);
     EXPECT_EQ(GetSetting("Settings", "TaskActive", ""), "1") << "stopped: toggle starts the current task";
@@ -480,7 +496,8 @@ TEST_F(StintBackup, RestoresKilledAtRandomInstantsLeaveWholeDataAndNoLeftovers) 
     // One whole restore measures how long one takes; the kills fall inside that time.
     auto started = std::chrono::steady_clock::now();
     ASSERT_EQ(Run({"restore", backup, "--yes"}).status, 0);
-    const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    const auto whole =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
     const auto restored = ContentsUnder(data);
     ASSERT_NE(restored, before);
 

@@ -273,7 +273,8 @@ protected:
         WireCapture capture;
         RecordingProcess process;
         EXPECT_EQ(WriteMimeMessage(process, which, capture.connection, from), OperationResult::Done);
-        EXPECT_EQ(process.status[1], which.attachments.empty() ? "Sending Message Text" : "Sending Message Attachment(s)");
+        EXPECT_EQ(process.status[1],
+                  which.attachments.empty() ? "Sending Message Text" : "Sending Message Attachment(s)");
         return capture.Finish();
     }
 
@@ -284,12 +285,16 @@ protected:
 TEST_F(MessageBuilders, PipeMessageHasLfHeadersEncodedSubjectAndOctetStreamParts) {
     std::string text = Pipe(message);
     std::string boundary = "gc0p4Jq0M2Yt08jU534c0";
-    std::string expectedStart = "Mime-Version: 1.0\nFrom: me@example.net\nTo: ann@example.com,bob@example.org\n"
-                                "Subject: =?utf-8?q?Report=20B=C3=A4r?=\nContent-Type: multipart/mixed; boundary=" + boundary +
-                                "\n\n--" + boundary + "\nContent-Type: text/plain; charset=\"utf-8\"\n\nHello\r\n.\r\nBye"
-                                "\n--" + boundary + "\nContent-Type: application/octet-stream; name=\"song.MP3\"\n"
-                                "Content-Transfer-Encoding: base64\nContent-Disposition: attachment; filename=\"song.MP3\"\n\n" +
-                                EncodeBase64("ID3 tune") + "\r\n";
+    std::string expectedStart =
+        "Mime-Version: 1.0\nFrom: me@example.net\nTo: ann@example.com,bob@example.org\n"
+        "Subject: =?utf-8?q?Report=20B=C3=A4r?=\nContent-Type: multipart/mixed; boundary=" +
+        boundary + "\n\n--" + boundary +
+        "\nContent-Type: text/plain; charset=\"utf-8\"\n\nHello\r\n.\r\nBye"
+        "\n--" +
+        boundary +
+        "\nContent-Type: application/octet-stream; name=\"song.MP3\"\n"
+        "Content-Transfer-Encoding: base64\nContent-Disposition: attachment; filename=\"song.MP3\"\n\n" +
+        EncodeBase64("ID3 tune") + "\r\n";
     EXPECT_EQ(text.substr(0, expectedStart.size()), expectedStart);
     EXPECT_NE(text.find("name=\"SW-All-03-05-2026.pdf\""), std::string::npos);
     EXPECT_EQ(text.substr(text.size() - boundary.size() - 6), "\n--" + boundary + "--\n");
@@ -301,9 +306,10 @@ TEST_F(MessageBuilders, WireMessageHasCrLfHeadersEncodedSubjectDateMailerAndAudi
     std::string expectedStart =
         "MIME-Version: 1.0\r\nFrom: me@example.net\r\nTo: ann@example.com,bob@example.org\r\n"
         "Subject: =?utf-8?q?Report=20B=C3=A4r?=\r\nDate: Thu, 05 Mar 2026 09:00:00 +0000\r\n"
-        "X-Mailer: Stintwise www.orvanesoft.com/software\r\nContent-Type: multipart/mixed; boundary=" + boundary +
-        "\r\n\r\n--" + boundary + "\r\nContent-Type: text/plain; charset=\"utf-8\"\r\n\r\nHello\r\n..\r\nBye\r\n--" +
-        boundary + "\r\nContent-Type: audio/mpeg; name=\"song.MP3\"\r\n";
+        "X-Mailer: Stintwise www.orvanesoft.com/software\r\nContent-Type: multipart/mixed; boundary=" +
+        boundary + "\r\n\r\n--" + boundary +
+        "\r\nContent-Type: text/plain; charset=\"utf-8\"\r\n\r\nHello\r\n..\r\nBye\r\n--" + boundary +
+        "\r\nContent-Type: audio/mpeg; name=\"song.MP3\"\r\n";
     EXPECT_EQ(text.substr(0, expectedStart.size()), expectedStart);
     EXPECT_NE(text.find("Content-Type: application/octet-stream; name=\"SW-All-03-05-2026.pdf\""), std::string::npos);
     EXPECT_EQ(text.substr(text.size() - boundary.size() - 8), "\r\n--" + boundary + "--\r\n");

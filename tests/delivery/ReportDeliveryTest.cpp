@@ -90,10 +90,13 @@ TEST(EmailSettingsChecks, RefuseInTheDialogsOrder) {
          "If you choose SMTP you must enter a valid reply-to email address. Enter your email address."},
         {"SMTP, bad reply address", [](EmailSendSettings& s) { s.replyTo = "ann@example"; },
          EmailSettingsField::ReplyTo, "", "Please enter a valid reply-to email address."},
-        {"sendmail, bad reply address", [](EmailSendSettings& s) { SetChoice(s, EmailChoice::SendMail), s.replyTo = "ann"; },
+        {"sendmail, bad reply address",
+         [](EmailSendSettings& s) { SetChoice(s, EmailChoice::SendMail), s.replyTo = "ann"; },
          EmailSettingsField::ReplyTo, "", "Please enter a valid reply-to email address."},
         {"sendmail, a list as reply address",
-         [](EmailSendSettings& s) { SetChoice(s, EmailChoice::SendMail), s.replyTo = "me@example.com;you@example.com"; },
+         [](EmailSendSettings& s) {
+             SetChoice(s, EmailChoice::SendMail), s.replyTo = "me@example.com;you@example.com";
+         },
          EmailSettingsField::ReplyTo, "",
          "The reply-to address is the sender of every email: enter one address only, not a list."},
         {"sendmail, no reply address, no host",
@@ -148,9 +151,9 @@ TEST(EmailSettingsChecks, APasswordWithoutTlsCountsAsUnencryptedOnlyBeyondThisMa
     struct Case {
         const char* host;
         bool unencrypted;
-    } cases[] = {{"localhost", false},        {"localhost:2525", false}, {"127.0.0.1:25", false},
-                 {"127.8.9.1", false},        {"relay.localhost", false}, {"mail.example.com", true},
-                 {"128.0.0.1", true},         {"localhost.example.com", true}, {"10.0.0.1:587", true}};
+    } cases[] = {{"localhost", false}, {"localhost:2525", false},       {"127.0.0.1:25", false},
+                 {"127.8.9.1", false}, {"relay.localhost", false},      {"mail.example.com", true},
+                 {"128.0.0.1", true},  {"localhost.example.com", true}, {"10.0.0.1:587", true}};
     for (const Case& c : cases) {
         settings.smtpHost = c.host;
         EXPECT_EQ(PasswordWouldTravelUnencrypted(settings), c.unencrypted) << c.host;
@@ -164,8 +167,12 @@ TEST(EmailSettingsChecks, APasswordWithoutTlsCountsAsUnencryptedOnlyBeyondThisMa
 
 TEST(FaxRules, GatewayDomainsAndNumbers) {
     const std::pair<const char*, const char*> gateways[] = {
-        {"fax.example.com", "fax.example.com"}, {"@fax.example.com", "fax.example.com"},
-        {" efax.example.net ", "efax.example.net"}, {"faxgateway", nullptr}, {"", nullptr}, {"@", nullptr},
+        {"fax.example.com", "fax.example.com"},
+        {"@fax.example.com", "fax.example.com"},
+        {" efax.example.net ", "efax.example.net"},
+        {"faxgateway", nullptr},
+        {"", nullptr},
+        {"@", nullptr},
         {"@@fax.example.com", "@fax.example.com"},
     };
     for (const auto& [text, stored] : gateways) {

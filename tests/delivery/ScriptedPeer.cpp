@@ -104,28 +104,23 @@ void ScriptedPeer::Play(int socket, const Script& script) {
     std::string line;
     for (const Step& step : script) {
         switch (step.kind) {
-        case Step::Send:
-            send(socket, step.text.data(), step.text.size(), MSG_NOSIGNAL);
-            break;
-        case Step::Expect:
-            if (!ReadLine(socket, &line)) return Fail("connection ended while expecting " + step.text);
-            lines.push_back(line);
-            if (line.rfind(step.text, 0) != 0) return Fail("expected " + step.text + ", got " + line);
-            break;
-        case Step::ReadData:
-            while (ReadLine(socket, &line) && line != ".") messages.back() += line + "\r\n";
-            break;
-        case Step::Pause:
-            std::this_thread::sleep_for(std::chrono::milliseconds(step.milliseconds));
-            break;
-        case Step::Close:
-            return;
-        case Step::Hang: {
-            char byte;
-            while (ReadByte(socket, &byte)) {
+            case Step::Send: send(socket, step.text.data(), step.text.size(), MSG_NOSIGNAL); break;
+            case Step::Expect:
+                if (!ReadLine(socket, &line)) return Fail("connection ended while expecting " + step.text);
+                lines.push_back(line);
+                if (line.rfind(step.text, 0) != 0) return Fail("expected " + step.text + ", got " + line);
+                break;
+            case Step::ReadData:
+                while (ReadLine(socket, &line) && line != ".") messages.back() += line + "\r\n";
+                break;
+            case Step::Pause: std::this_thread::sleep_for(std::chrono::milliseconds(step.milliseconds)); break;
+            case Step::Close: return;
+            case Step::Hang: {
+                char byte;
+                while (ReadByte(socket, &byte)) {
+                }
+                return;
             }
-            return;
-        }
         }
     }
 }

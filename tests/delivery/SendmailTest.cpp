@@ -183,8 +183,9 @@ TEST_F(EmailSettings, AStoredReplyAddressListIsRefusedBeforeAnythingIsSent) {
     EmailMessage message = Message();
     message.sender.clear();
     EXPECT_EQ(SendEmail(process, message), OperationResult::Failed);
-    EXPECT_EQ(process.LastError(), "The reply-to address \"me@example.net;you@example.net\" is a list, but the sender "
-                                   "of an email is one address. Please enter only your own address in Email Settings.");
+    EXPECT_EQ(process.LastError(),
+              "The reply-to address \"me@example.net;you@example.net\" is a list, but the sender "
+              "of an email is one address. Please enter only your own address in Email Settings.");
     EXPECT_EQ(sendmail.Input(), "");
 }
 
@@ -200,8 +201,9 @@ TEST_F(EmailSettings, AFaxIsAnEmailToTheCleanedNumberAtTheGateway) {
     ASSERT_EQ(SendFaxViaGateway(process, "(555) 123.45,67", home.Path() + "/fax.pdf"), OperationResult::Done)
         << process.LastError();
     std::string input = sendmail.Input();
-    EXPECT_NE(input.find("From: me@example.net\nTo: 5551234567@fax.example.com\nSubject: Stintwise Time Sheet AutoFax\n"),
-              std::string::npos)
+    EXPECT_NE(
+        input.find("From: me@example.net\nTo: 5551234567@fax.example.com\nSubject: Stintwise Time Sheet AutoFax\n"),
+        std::string::npos)
         << input;
     EXPECT_NE(input.find("Automated fax by: Stintwise Time Sheet"), std::string::npos);
     EXPECT_NE(input.find("filename=\"fax.pdf\""), std::string::npos);

@@ -75,10 +75,15 @@ TEST_F(SmtpDialogue, AFullDialogueSendsTheMessageWithDotsDoubled) {
 }
 
 TEST_F(SmtpDialogue, SplitGreetingAndHyphenatedRepliesCountAsOneReplyWithTheLastCode) {
-    Peer::Script script = {Peer::Send("22"), Peer::Pause(100), Peer::Send("0-first line\r\n220 ready\r\n"),
-                           Peer::Expect("EHLO client.stintwise.test"), Peer::Send("250-peer\r\n250-SIZE 1000\r\n"),
-                           Peer::Pause(50), Peer::Send("250-" + std::string(1000, 'x') + "\r\n250 HELP\r\n"),
-                           Peer::Expect("AUTH LOGIN"), Peer::Send("502 not here\r\n")};
+    Peer::Script script = {Peer::Send("22"),
+                           Peer::Pause(100),
+                           Peer::Send("0-first line\r\n220 ready\r\n"),
+                           Peer::Expect("EHLO client.stintwise.test"),
+                           Peer::Send("250-peer\r\n250-SIZE 1000\r\n"),
+                           Peer::Pause(50),
+                           Peer::Send("250-" + std::string(1000, 'x') + "\r\n250 HELP\r\n"),
+                           Peer::Expect("AUTH LOGIN"),
+                           Peer::Send("502 not here\r\n")};
     Peer::Script rest = Peer::Dialogue();
     script.insert(script.end(), rest.begin() + 3, rest.end());
     Peer peer({script});
@@ -110,18 +115,19 @@ TEST_F(SmtpDialogue, RefusalsShowTheirMessages) {
         Peer::Script script;
         std::string message;
     } cases[] = {
-        {"HELO 504", {Peer::Send("220 ready\r\n"), Peer::Expect("HELO"), Peer::Send("504 bad name\r\n"), Peer::Hang()},
+        {"HELO 504",
+         {Peer::Send("220 ready\r\n"), Peer::Expect("HELO"), Peer::Send("504 bad name\r\n"), Peer::Hang()},
          "Mail host server error (HELO not accepted, error code 504) for destination email ann@example.com - usually "
          "this means the email address is not valid."},
-        {"HELO 500", {Peer::Send("220 ready\r\n"), Peer::Expect("HELO"), Peer::Send("500 what\r\n"), Peer::Hang()},
+        {"HELO 500",
+         {Peer::Send("220 ready\r\n"), Peer::Expect("HELO"), Peer::Send("500 what\r\n"), Peer::Hang()},
          "Mail host server error (HELO not accepted): 500 emailto: ann@example.com"},
         {"MAIL FROM",
          {Peer::Send("220 ready\r\n"), Peer::Expect("HELO"), Peer::Send("250 hi\r\n"), Peer::Expect("MAIL"),
           Peer::Send("553 5.7.1 Sender: not allowed here\r\n"), Peer::Hang()},
          "Mail host server error (MAIL FROM not accepted). Please check your Email Settings.me@example.net - (553 -  "
          "not allowed here\n)"},
-        {"no recipient",
-         Then(UpToSender(), {Peer::Expect("RCPT"), Peer::Send("550 unknown\r\n"), Peer::Hang()}),
+        {"no recipient", Then(UpToSender(), {Peer::Expect("RCPT"), Peer::Send("550 unknown\r\n"), Peer::Hang()}),
          noRecipient},
         {"DATA",
          Then(UpToSender(), {Peer::Expect("RCPT"), Peer::Send("250 ok\r\n"), Peer::Expect("DATA"),
@@ -219,7 +225,8 @@ TEST_F(SmtpDialogue, AuthenticationLoginRepliesDecideTheWayOn) {
         std::vector<Peer::Step> steps;
         std::string message;
     } cases[] = {
-        {"encryption required", {Peer::Send("530 must use TLS\r\n"), Peer::Hang()},
+        {"encryption required",
+         {Peer::Send("530 must use TLS\r\n"), Peer::Hang()},
          "Encryption required for requested Email server. Please check your Email Settings."},
         {"wrong password",
          {Peer::Send("334 VXNlcm5hbWU6\r\n"), Peer::Expect(EncodeBase64("user")), Peer::Send("334 UGFzc3dvcmQ6\r\n"),
@@ -267,8 +274,8 @@ TEST_F(SmtpDialogue, AHostWithAPortIsTriedOnlyThere) {
     environment.Apply();
     SmtpSendJob job = Job(ClosedPort());
     EXPECT_EQ(Send(job), OperationResult::Failed);
-    EXPECT_EQ(process.LastError(), "Unable to connect to mail server \"" + job.host +
-                                       "\" when sending an email to \"ann@example.com\".");
+    EXPECT_EQ(process.LastError(),
+              "Unable to connect to mail server \"" + job.host + "\" when sending an email to \"ann@example.com\".");
     peer.Stop();
     EXPECT_EQ(peer.connectionsAccepted, 0);
 }
@@ -328,8 +335,9 @@ TEST_F(SmtpDialogue, AServerThatRefusesStartTlsNeverGetsThePasswordWhenTheSecure
     job.password = "secret";
     job.useTls = true;
     EXPECT_EQ(Send(job), OperationResult::Failed);
-    EXPECT_EQ(process.LastError(), "The mail server \"127.0.0.1\" offers no secure connection, so the password was "
-                                   "not sent. Please check your Email Settings.");
+    EXPECT_EQ(process.LastError(),
+              "The mail server \"127.0.0.1\" offers no secure connection, so the password was "
+              "not sent. Please check your Email Settings.");
     peer.Finish();
     EXPECT_TRUE(peer.failures.empty()) << peer.failures.front();
     for (const std::string& line : peer.lines) EXPECT_EQ(line.find("AUTH"), std::string::npos) << line;

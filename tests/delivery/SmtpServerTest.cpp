@@ -154,7 +154,8 @@ TEST_F(SmtpServer, ACertificateThatCannotBeTrustedEndsTheDeliveryNamingTheReason
         RecordingProcess caseProcess;
         EXPECT_EQ(SendViaSmtp(caseProcess, job), OperationResult::Failed) << c.certificate;
         ASSERT_EQ(caseProcess.errors.size(), 1u) << c.certificate;
-        EXPECT_EQ(caseProcess.errors[0].rfind("Unable to make a secure connection to mail server \"localhost\": ", 0), 0u)
+        EXPECT_EQ(caseProcess.errors[0].rfind("Unable to make a secure connection to mail server \"localhost\": ", 0),
+                  0u)
             << caseProcess.errors[0];
         EXPECT_NE(caseProcess.errors[0].find(c.reason), std::string::npos) << caseProcess.errors[0];
         EXPECT_TRUE(caseProcess.errors[0].ends_with(". The password was not sent.")) << caseProcess.errors[0];
@@ -224,8 +225,9 @@ TEST_F(SmtpServer, WithTheSecureOptionOnAServerWithoutStartTlsNeverSeesTheLogin)
     job.password = "secret";
     job.useTls = true;
     EXPECT_EQ(SendViaSmtp(process, job), OperationResult::Failed);
-    EXPECT_EQ(process.LastError(), "The mail server \"localhost\" offers no secure connection, so the password was "
-                                   "not sent. Please check your Email Settings.");
+    EXPECT_EQ(process.LastError(),
+              "The mail server \"localhost\" offers no secure connection, so the password was "
+              "not sent. Please check your Email Settings.");
     std::vector<std::string> lines = ClientLines(server.Transcript());
     ASSERT_FALSE(lines.empty()) << server.Transcript();
     EXPECT_NE(lines.front().find("EHLO"), std::string::npos) << lines.front();
@@ -250,11 +252,15 @@ TEST_F(SmtpServer, ManyRecipientsAndNonAsciiNamesArriveWholeAsTyped) {
         recipients.push_back("recipient-" + std::to_string(index) + "@branch-office.example.com");
     job.recipients.clear();
     for (const std::string& address : recipients) job.recipients += (job.recipients.empty() ? "" : ",") + address;
-    job.subject = "Stundenbericht M\xC3\xA4rz f\xC3\xBCr J\xC3\xBCrgen M\xC3\xBCller \xE2\x80\x93 \xC3\x96lwerke "
-                  "S\xC3\xBC" "d GmbH & Co. KG, Zweigstelle \xC3\x9C" "berlingen";
+    job.subject =
+        "Stundenbericht M\xC3\xA4rz f\xC3\xBCr J\xC3\xBCrgen M\xC3\xBCller \xE2\x80\x93 \xC3\x96lwerke "
+        "S\xC3\xBC"
+        "d GmbH & Co. KG, Zweigstelle \xC3\x9C"
+        "berlingen";
     const std::vector<std::string> names = {
         "Bericht-M\xC3\xBCller.pdf",
-        "Jahres\xC3\xBC" "bersicht der Arbeitsstunden f\xC3\xBCr J\xC3\xBCrgen M\xC3\xBCller und das Team.pdf"};
+        "Jahres\xC3\xBC"
+        "bersicht der Arbeitsstunden f\xC3\xBCr J\xC3\xBCrgen M\xC3\xBCller und das Team.pdf"};
     for (const std::string& name : names) {
         WriteFileBytes(home.Path() + "/" + name, "%PDF-1.4");
         job.attachments.push_back(home.Path() + "/" + name);

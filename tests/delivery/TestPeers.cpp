@@ -149,7 +149,8 @@ SmtpTestServer::SmtpTestServer(const Options& options) : folder_(MakeTempFolder(
         arguments.insert(arguments.end(), {"--cert", certificates.Cert(options.certificate), "--key",
                                            certificates.Key(options.certificate)});
     }
-    if (!options.user.empty()) arguments.insert(arguments.end(), {"--user", options.user, "--password", options.password});
+    if (!options.user.empty())
+        arguments.insert(arguments.end(), {"--user", options.user, "--password", options.password});
     // The server's own log (sessions the tests break on purpose) stays out of the test output.
     process_ = new ChildProcess(arguments, true, folder_ + "/server.log");
     port_ = static_cast<uint16_t>(std::atoi(process_->ReadLine(15000).c_str()));
@@ -174,7 +175,8 @@ std::string SmtpTestServer::Transcript() const { return FileText(folder_ + "/tra
 
 std::string ParsedByPython(const std::string& messageFile) {
     std::string output;
-    FILE* pipe = popen(("/usr/bin/python3 '" + TestsFolder() + "/parse_message.py' '" + messageFile + "'").c_str(), "r");
+    FILE* pipe =
+        popen(("/usr/bin/python3 '" + TestsFolder() + "/parse_message.py' '" + messageFile + "'").c_str(), "r");
     if (!pipe) return "(python3 did not start)";
     char buffer[4096];
     while (size_t got = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, got);
@@ -183,10 +185,18 @@ std::string ParsedByPython(const std::string& messageFile) {
 }
 
 DnsTestServer::DnsTestServer(const std::vector<std::string>& records) : port_(UnusedLoopbackPort(SOCK_DGRAM)) {
-    std::vector<std::string> arguments = {"/usr/sbin/dnsmasq", "--keep-in-foreground", "--conf-file=/dev/null",
-                                          "--no-resolv", "--no-hosts", "--no-poll", "--pid-file=",
-                                          "--listen-address=127.0.0.1", "--bind-interfaces",
-                                          "--port=" + std::to_string(port_), "--user=root", "--log-facility=/dev/null"};
+    std::vector<std::string> arguments = {"/usr/sbin/dnsmasq",
+                                          "--keep-in-foreground",
+                                          "--conf-file=/dev/null",
+                                          "--no-resolv",
+                                          "--no-hosts",
+                                          "--no-poll",
+                                          "--pid-file=",
+                                          "--listen-address=127.0.0.1",
+                                          "--bind-interfaces",
+                                          "--port=" + std::to_string(port_),
+                                          "--user=root",
+                                          "--log-facility=/dev/null"};
     arguments.insert(arguments.end(), records.begin(), records.end());
     arguments.push_back("--host-record=ready.probe,127.0.0.1");
     process_ = new ChildProcess(arguments, false);

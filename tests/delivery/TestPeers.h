@@ -64,9 +64,9 @@ public:
     uint16_t Port() const { return port_; }
 
     struct Message {
-        std::string data;       // as received, dots removed
-        std::string envelope;   // JSON: mail_from, rcpt_tos, authenticated, tls, helo
-        std::string file;       // where data is kept while the server lives
+        std::string data;      // as received, dots removed
+        std::string envelope;  // JSON: mail_from, rcpt_tos, authenticated, tls, helo
+        std::string file;      // where data is kept while the server lives
     };
     std::vector<Message> Messages() const;
     // The server's log of every line it read from clients and its replies.

@@ -137,7 +137,7 @@ TEST(RescaleMoney, MultipliesOrDividesByTenPerDigit) {
         int from, to;
         std::optional<Money> result;
     } cases[] = {
-        {2550, 2, 0, 25},          // the fraction is dropped
+        {2550, 2, 0, 25},  // the fraction is dropped
         {25, 0, 2, 2500},
         {2559, 2, 1, 255},
         {255, 1, 3, 25500},
@@ -147,7 +147,7 @@ TEST(RescaleMoney, MultipliesOrDividesByTenPerDigit) {
         {-250, 0, 2, std::nullopt},
         {std::numeric_limits<Money>::max() / 10 + 1, 0, 1, std::nullopt},
         {std::numeric_limits<Money>::max() / 100, 0, 2, std::numeric_limits<Money>::max() / 100 * 100},
-        {12345, -1, 2, 1234500},   // negative digits count as 0
+        {12345, -1, 2, 1234500},  // negative digits count as 0
     };
     for (const Case& c : cases)
         EXPECT_EQ(RescaleMoney(c.amount, c.from, c.to), c.result) << c.amount << " " << c.from << "->" << c.to;

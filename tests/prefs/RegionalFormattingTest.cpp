@@ -86,7 +86,11 @@ TEST(ParseMoney, Table) {
         {Dollars(25), "1", kMoneyBound},
         {Euros(), "12.345,67\xE2\x82\xAC", 1'234'567},
         {Euros(), "\xE2\x82 5", 500},  // a partial symbol is skipped as far as it matches
-        {ArabicSymbols(), "74\xD9\xAC" "055\xD9\xAB" "68", 7'405'568},
+        {ArabicSymbols(),
+         "74\xD9\xAC"
+         "055\xD9\xAB"
+         "68",
+         7'405'568},
         {Dollars(2'000'000'000), "1", kMoneyBound},  // digits held at 18, not counted out one by one
     };
     for (const Case& c : cases) EXPECT_EQ(ParseMoney(c.settings, c.text), c.amount) << c.text;
@@ -115,11 +119,10 @@ TEST(DateOrder, FromFormat) {
         const char* format;
         int order;
     };
+    // A missing month ("%d") counts as coming first.
     const Case cases[] = {
-        {"%m/%d/%Y", 0}, {"%d.%m.%y", 1}, {"%d/%m/%Y", 1}, {"%Y-%m-%d", 2}, {"%D", 0},
-        {"%y/%d/%m", 2}, {"%e %B %Y", 1}, {"%b %e, %Y", 0}, {"%h %d %y", 0}, {"%Y %e %b", 2},
-        {"%d", 0},  // a missing month counts as coming first
-        {"", 1},
+        {"%m/%d/%Y", 0}, {"%d.%m.%y", 1},  {"%d/%m/%Y", 1}, {"%Y-%m-%d", 2}, {"%D", 0}, {"%y/%d/%m", 2},
+        {"%e %B %Y", 1}, {"%b %e, %Y", 0}, {"%h %d %y", 0}, {"%Y %e %b", 2}, {"%d", 0}, {"", 1},
     };
     for (const Case& c : cases) EXPECT_EQ(DateOrderFromFormat(c.format), c.order) << c.format;
 }

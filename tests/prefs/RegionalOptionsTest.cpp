@@ -29,16 +29,22 @@ TEST(LoadRegionalSettings, SeedsTheOptionsRecordFromTheLocaleOnce) {
         {"de_DE.UTF-8",
          "CurrencySymbol=%E2%82%AC&CurrencyOrder=0&CurrencyDigits=2&DecimalSymbol=%2C&ThousandsSymbol=.&PaperSize=0&"
          "Init=1",
-         "\xE2\x82\xAC" "1.234.567,89"},
+         "\xE2\x82\xAC"
+         "1.234.567,89"},
         {"en_GB.UTF-8",
          "CurrencySymbol=%C2%A3&CurrencyOrder=0&CurrencyDigits=2&DecimalSymbol=.&ThousandsSymbol=%2C&PaperSize=0&"
          "Init=1",
-         "\xC2\xA3" "1,234,567.89"},
+         "\xC2\xA3"
+         "1,234,567.89"},
         {"fr_FR.UTF-8",
          "CurrencySymbol=%E2%82%AC&CurrencyOrder=0&CurrencyDigits=2&DecimalSymbol=%2C&ThousandsSymbol=%E2%80%AF&"
          "PaperSize=0&Init=1",
-         "\xE2\x82\xAC" "1\xE2\x80\xAF" "234\xE2\x80\xAF" "567,89"},
-        {"C", "CurrencySymbol=%24&CurrencyOrder=0&CurrencyDigits=2&DecimalSymbol=.&ThousandsSymbol=%2C&PaperSize=1&Init=1",
+         "\xE2\x82\xAC"
+         "1\xE2\x80\xAF"
+         "234\xE2\x80\xAF"
+         "567,89"},
+        {"C",
+         "CurrencySymbol=%24&CurrencyOrder=0&CurrencyDigits=2&DecimalSymbol=.&ThousandsSymbol=%2C&PaperSize=1&Init=1",
          "$1,234,567.89"},
     };
     for (const Case& c : cases) {
@@ -63,8 +69,9 @@ TEST(LoadRegionalSettings, SeedsTheOptionsRecordFromTheLocaleOnce) {
 
 TEST(LoadRegionalSettings, ReadsStoredValuesAndCutsSymbols) {
     TempHome home;
-    WriteFileBytes(home.DataFolder() + "/Options/Options.dat",
-                   "Init=1&CurrencySymbol=Swiss%20francs&CurrencyOrder=1&CurrencyDigits=0&ThousandsSymbol=%27&PaperSize=2");
+    WriteFileBytes(
+        home.DataFolder() + "/Options/Options.dat",
+        "Init=1&CurrencySymbol=Swiss%20francs&CurrencyOrder=1&CurrencyDigits=0&ThousandsSymbol=%27&PaperSize=2");
     RegionalSettings settings;
     settings.optionsLocation = home.DataFolder();
     LoadRegionalSettings(settings);

@@ -14,10 +14,10 @@ std::string Fixture(const std::string& name) {
 
 ReportTable ActivityTable() {
     ReportTable table({{"Task", 17, kAlignLeft, true},
-                        {"Notes", 17, kAlignLeft, true},
-                        {"Instance", 9, kAlignLeft, true},
-                        {"Time", 9, kAlignRight, false},
-                        {"Cost", 9, kAlignRight, false}});
+                       {"Notes", 17, kAlignLeft, true},
+                       {"Instance", 9, kAlignLeft, true},
+                       {"Time", 9, kAlignRight, false},
+                       {"Cost", 9, kAlignRight, false}});
     table.AddRow(kRowNormal, {" Design", "Say \"hi\" here,\r\ttwice", "3", "1:30:00", "$150.00"});
     table.AddRow(kRowNormal, {"   Mockups", "", "1", "0:30:00", "$50.00"});
     table.AddRow(kRowNormal, {"Caf\xC3\xA9"});

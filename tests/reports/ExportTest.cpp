@@ -16,9 +16,7 @@ std::string Fixture(const std::string& name) {
     return ReadFileBytes(std::string(SW_SOURCE_DIR) + "/tests/reports/fixtures/" + name);
 }
 
-bool Exists(const std::string& path) {
-    return std::filesystem::exists(path);
-}
+bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
 class CsvExportTest : public ::testing::Test, public ReportFixture {
 protected:
@@ -63,23 +61,20 @@ TEST_F(CsvExportTest, WritesHeaderTaskLinesWithAncestorColumnsAndTotalByteForByt
 
 TEST_F(CsvExportTest, CancelLeavesNoFileAndFailureSaysSo) {
     RecordingProcess cancelWhileTotalling(0);
-    EXPECT_EQ(CsvExport(data, PeriodOf("2026-03-01", "2026-03-31", "All", "All"), path)
-                  .Run(cancelWhileTotalling),
+    EXPECT_EQ(CsvExport(data, PeriodOf("2026-03-01", "2026-03-31", "All", "All"), path).Run(cancelWhileTotalling),
               OperationResult::Cancelled);
     EXPECT_FALSE(Exists(path));
 
     std::size_t dayFiles = 5;  // one cancel question per day file, then one per task visited
     RecordingProcess cancelWhileWriting(static_cast<int>(dayFiles) + 2);
     ASSERT_TRUE(WriteFileBytes(path, "older export"));
-    EXPECT_EQ(CsvExport(data, PeriodOf("2026-03-01", "2026-03-31", "All", "All"), path)
-                  .Run(cancelWhileWriting),
+    EXPECT_EQ(CsvExport(data, PeriodOf("2026-03-01", "2026-03-31", "All", "All"), path).Run(cancelWhileWriting),
               OperationResult::Cancelled);
     EXPECT_FALSE(Exists(path));
     EXPECT_EQ(cancelWhileWriting.progressDepth, 0);
 
     RecordingProcess failing;
-    EXPECT_EQ(CsvExport(data, PeriodOf("2026-03-01", "2026-03-31", "All", "All"),
-                                  home.Path() + "/no/folder.csv")
+    EXPECT_EQ(CsvExport(data, PeriodOf("2026-03-01", "2026-03-31", "All", "All"), home.Path() + "/no/folder.csv")
                   .Run(failing),
               OperationResult::Failed);
     EXPECT_EQ(failing.errors, (std::vector<std::string>{"Unable to open csv file for writing."}));
@@ -123,8 +118,7 @@ TEST_F(InvoiceExportTest, ChosenTaskStartsTheItemsAndUnknownTaskGivesNone) {
     EXPECT_NE(design.find("<itemcode>Design-Mockups</itemcode>"), std::string::npos);
     EXPECT_EQ(design.find("Deep"), std::string::npos);
 
-    std::string deep =
-        Export(PeriodOf("2026-03-01", "2026-03-31", "Acme", "Deep"));  // a sub task chosen by name
+    std::string deep = Export(PeriodOf("2026-03-01", "2026-03-31", "Acme", "Deep"));  // a sub task chosen by name
     EXPECT_NE(deep.find("<itemcode>Deep</itemcode>"), std::string::npos);
     EXPECT_EQ(deep.find("Design"), std::string::npos);
 
@@ -156,14 +150,12 @@ TEST_F(InvoiceExportTest, CodesListFiveAncestorsAndNumbersFollowTheLocale) {
 
 TEST_F(InvoiceExportTest, CancelDeletesTheFileAndFailureSaysSo) {
     RecordingProcess cancelWhileWriting(3 + 1);  // three day files, then the first task
-    EXPECT_EQ(InvoiceExport(data, PeriodOf("2026-03-01", "2026-03-31", "All", "All"), path)
-                  .Run(cancelWhileWriting),
+    EXPECT_EQ(InvoiceExport(data, PeriodOf("2026-03-01", "2026-03-31", "All", "All"), path).Run(cancelWhileWriting),
               OperationResult::Cancelled);
     EXPECT_FALSE(Exists(path));
 
     RecordingProcess failing;
-    EXPECT_EQ(InvoiceExport(data, PeriodOf("2026-03-01", "2026-03-31", "All", "All"),
-                                  home.Path() + "/no/invoice.xml")
+    EXPECT_EQ(InvoiceExport(data, PeriodOf("2026-03-01", "2026-03-31", "All", "All"), home.Path() + "/no/invoice.xml")
                   .Run(failing),
               OperationResult::Failed);
     EXPECT_EQ(failing.errors, (std::vector<std::string>{"Unable to open xml file for writing."}));
@@ -187,9 +179,8 @@ TEST(InvoiceHandOver, StartsTheInvoicingProgramWithThePathAsOneArgument) {
     TempHome home;
     std::string bin = home.Path() + "/bin";
     std::string log = home.Path() + "/arguments.txt";
-    ASSERT_TRUE(
-        WriteFileBytes(bin + "/quillbill",
-                       "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > '" + log + "'\n"));
+    ASSERT_TRUE(WriteFileBytes(bin + "/quillbill",
+                               "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > '" + log + "'\n"));
     chmod((bin + "/quillbill").c_str(), 0755);
     std::string invoice = home.Path() + "/cache dir/0AbC12 $(x)";
     ASSERT_TRUE(WriteFileBytes(invoice, "<invoice/>"));
@@ -209,9 +200,8 @@ TEST(InvoiceHandOver, MissingProgramIsNamedAndTheFileRemoved) {
     OnlyOnPath path(home.Path() + "/empty");
     InvoiceHandOverResult result = HandInvoiceToInvoicingProgram(invoice);
     EXPECT_FALSE(result.started);
-    EXPECT_EQ(
-        result.message,
-        "The invoicing program \"quillbill\" is not installed (it was not found on the PATH). The invoice "
-        "file was not handed over.");
+    EXPECT_EQ(result.message,
+              "The invoicing program \"quillbill\" is not installed (it was not found on the PATH). The invoice "
+              "file was not handed over.");
     EXPECT_FALSE(Exists(invoice));
 }

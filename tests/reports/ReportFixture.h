@@ -10,8 +10,8 @@
 #include "support/TempHome.h"
 
 // From 00:00:00 of the first day to 23:59:59 of the last.
-inline ReportPeriod PeriodOf(const std::string& first, const std::string& last,
-                             const std::string& account = "All", const std::string& task = "All") {
+inline ReportPeriod PeriodOf(const std::string& first, const std::string& last, const std::string& account = "All",
+                             const std::string& task = "All") {
     ReportPeriod period;
     period.start = EntryStartTime(first, "00:00:00");
     period.end = EntryStartTime(last, "23:59:59");
@@ -50,8 +50,8 @@ public:
     }
 
     // Adds a task charged at its own rate, after the tasks added before it.
-    void Task(const std::string& id, const std::string& name, const std::string& parent,
-              const std::string& account, Money rate, const std::string& notes = "") {
+    void Task(const std::string& id, const std::string& name, const std::string& parent, const std::string& account,
+              Money rate, const std::string& notes = "") {
         TaskInfo task;
         task.id = id;
         task.name = name;

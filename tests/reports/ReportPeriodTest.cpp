@@ -20,9 +20,7 @@ public:
     }
 };
 
-std::time_t Local(int y, int mo, int d, int h = 12, int mi = 0, int s = 0) {
-    return LocalTimeOf({y, mo, d}, h, mi, s);
-}
+std::time_t Local(int y, int mo, int d, int h = 12, int mi = 0, int s = 0) { return LocalTimeOf({y, mo, d}, h, mi, s); }
 
 class ReportPeriodTest : public ::testing::Test {
 protected:
@@ -110,7 +108,7 @@ TEST_F(ReportPeriodTest, DialogOpensOnThisMonthUntilDatesAreConfirmed) {
 
 TEST(CalendarDays, NextDayFollowsTheGregorianCalendar) {
     const std::pair<CalendarDay, CalendarDay> steps[] = {
-        {{2024, 2, 28}, {2024, 2, 29}}, {{2024, 2, 29}, {2024, 3, 1}}, {{2026, 2, 28}, {2026, 3, 1}},
+        {{2024, 2, 28}, {2024, 2, 29}}, {{2024, 2, 29}, {2024, 3, 1}},  {{2026, 2, 28}, {2026, 3, 1}},
         {{2100, 2, 28}, {2100, 3, 1}},  {{2000, 2, 28}, {2000, 2, 29}}, {{2026, 4, 30}, {2026, 5, 1}},
         {{2026, 12, 31}, {2027, 1, 1}},
     };

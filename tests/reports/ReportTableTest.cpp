@@ -4,8 +4,7 @@
 
 namespace {
 std::vector<ReportColumn> ThreeColumns() {
-    return {
-        {"Date", 12, kAlignLeft, true}, {"Task", 15, kAlignLeft, true}, {"Duration", 9, kAlignCentre, false}};
+    return {{"Date", 12, kAlignLeft, true}, {"Task", 15, kAlignLeft, true}, {"Duration", 9, kAlignCentre, false}};
 }
 
 class FixedReport : public Report {

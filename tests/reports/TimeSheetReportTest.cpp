@@ -81,8 +81,7 @@ TEST_F(TimeSheetReportTest, FilteredOutEntriesStillMakeTheReportNotEmpty) {
 TEST_F(TimeSheetReportTest, EveryDayIsVisitedOnceAcrossDaylightSavingChanges) {
     setenv("TZ", "Europe/London", 1);
     tzset();
-    for (const char* date :
-         {"2026-03-28", "2026-03-29", "2026-03-30", "2026-10-24", "2026-10-25", "2026-10-26"})
+    for (const char* date : {"2026-03-28", "2026-03-29", "2026-03-30", "2026-10-24", "2026-10-25", "2026-10-26"})
         Entry(date, "1", "12:00:00", 60);
     TimeSheetReport report(data, PeriodOf("2026-03-28", "2026-10-26"));
     report.Build();
@@ -111,7 +110,8 @@ TEST_F(TimeSheetReportTest, RowsShowTheDayInTheUsersOrderAndLanguage) {
         {"C", 2, "Thursday 26/03/05", "Daily Total (26/03/05)"},
     };
     for (const Case& c : cases) {
-        ASSERT_NE(setlocale(LC_TIME, c.locale), nullptr) << c.locale << ": run scripts/setup to generate the test locales";
+        ASSERT_NE(setlocale(LC_TIME, c.locale), nullptr)
+            << c.locale << ": run scripts/setup to generate the test locales";
         data.regional.dateOrder = c.dateOrder;
         TimeSheetReport report(data, PeriodOf("2026-03-05", "2026-03-05"));
         report.Build();

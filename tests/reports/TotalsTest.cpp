@@ -48,13 +48,13 @@ TEST_F(TotalsTest, DayFileNamesThatAreNotPlainDatesAreReadLeniently) {
         std::string fileDate;
         int seconds;
     } files[] = {
-        {"2026-03-04", 1},  // the day before the period
-        {"2026-03-05", 2},  // its first day
-        {"2026-3-6", 4},    // short numbers: 6 March
-        {"2026-02-30", 8},  // no such day: 2 March, before the period
-        {"2026-03-32", 16}, // 1 April, after it
-        {"2026-03-07", 32}, // its last day
-        {"2026-03-08", 64}, // the day after
+        {"2026-03-04", 1},   // the day before the period
+        {"2026-03-05", 2},   // its first day
+        {"2026-3-6", 4},     // short numbers: 6 March
+        {"2026-02-30", 8},   // no such day: 2 March, before the period
+        {"2026-03-32", 16},  // 1 April, after it
+        {"2026-03-07", 32},  // its last day
+        {"2026-03-08", 64},  // the day after
     };
     for (const auto& file : files) Entry(file.fileDate, "1", "09:00:00", file.seconds);
     EXPECT_EQ(Totals(PeriodOf("2026-03-05", "2026-03-07")).Own("1").seconds, 2 + 4 + 32);

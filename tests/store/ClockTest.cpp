@@ -32,7 +32,9 @@ TEST(Clock, FollowsAChangedTimeZone) {
     EXPECT_EQ(LocalSecondsOfDay(instant), 7 * 3600 + 13 * 60 + 20);
 
     Clock::UseSystemClock();
-    if (old) setenv("TZ", previous.c_str(), 1);
-    else unsetenv("TZ");
+    if (old)
+        setenv("TZ", previous.c_str(), 1);
+    else
+        unsetenv("TZ");
     tzset();
 }

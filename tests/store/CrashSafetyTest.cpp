@@ -52,8 +52,7 @@ Observed CheckStoreAfterKill(const Observed& before) {
     // Every new record loads whole; all rounds before the one in flight are there.
     std::set<int> rounds;
     Record fresh;
-    for (RecordWalk walk(RecordList(ApplicationDataFolder(), "CrashNew"), fresh); !walk.AtEnd();
-         walk.Next()) {
+    for (RecordWalk walk(RecordList(ApplicationDataFolder(), "CrashNew"), fresh); !walk.AtEnd(); walk.Next()) {
         EXPECT_FALSE(fresh.Fields().empty()) << "an empty new record " << fresh.Name();
         int round = fresh.GetInt("Seq", 0);
         EXPECT_EQ(fresh.GetTextAll("Payload", ""), CrashLoopPayload(round, 0));

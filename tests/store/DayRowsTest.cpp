@@ -24,7 +24,8 @@ struct DayRowsTest : ::testing::Test, TestDataStore {
         noAccount = AddTask("Lost account", "Gone Inc");
     }
     void AddEntries(const std::vector<std::string>& tasks) {
-        for (const std::string& task : tasks) AppendEntry(store.timeSheets, {kDay, "tester", task, "09:00:00", 3600, ""});
+        for (const std::string& task : tasks)
+            AppendEntry(store.timeSheets, {kDay, "tester", task, "09:00:00", 3600, ""});
     }
     // Task, account and rate of each row.
     std::vector<std::vector<std::string>> Rows() {
@@ -42,9 +43,13 @@ TEST_F(DayRowsTest, EachEntryShowsTheTaskItsFileHolds) {
     AddEntries({design, ownRate, noAccount, "999", "", ".hidden", "../Accounts/Acme", std::string(300, '7')});
     const std::vector<std::string> untitled{"Untitled Task", "", "$0.00"};
     EXPECT_EQ(Rows(), (std::vector<std::vector<std::string>>{{"Design", "Acme", "$40.00"},
-                                                            {"Own rate", "Acme", "$25.00"},
-                                                            {"Lost account", "Gone Inc", "$0.00"},
-                                                            untitled, untitled, untitled, untitled, untitled}));
+                                                             {"Own rate", "Acme", "$25.00"},
+                                                             {"Lost account", "Gone Inc", "$0.00"},
+                                                             untitled,
+                                                             untitled,
+                                                             untitled,
+                                                             untitled,
+                                                             untitled}));
 }
 
 TEST_F(DayRowsTest, ChangesMadeBetweenTwoReadingsShow) {

@@ -88,7 +88,8 @@ TEST(FileLock, TriesAgainAfterTheLastWait) {
     ASSERT_EQ(flock(waiter, LOCK_UN), 0);
     ASSERT_EQ(flock(holder, LOCK_EX), 0);
     triesAt = {0};
-    EXPECT_FALSE(LockWithBudget(waiter, LockKind::Exclusive, 10000, [&](long ms) { triesAt.push_back(triesAt.back() + ms); }));
+    EXPECT_FALSE(
+        LockWithBudget(waiter, LockKind::Exclusive, 10000, [&](long ms) { triesAt.push_back(triesAt.back() + ms); }));
     EXPECT_EQ(triesAt.size(), 6u);
     close(holder);
     close(waiter);

@@ -65,8 +65,8 @@ TEST(FileModes, TheProgramsFoldersAndFilesAreTheUsersAloneWhateverTheMask) {
               files.data, files.data + "/Accounts", files.data + "/TimeSheets/tester", files.settings, SharedFolder(),
               CacheFolder()})
             EXPECT_EQ(ModeOf(folder), 0700u) << folder << " under mask " << mask;
-        for (const std::string& file : {files.record, files.dayFile, files.settings + "/preferences", files.shared,
-                                        files.temporary})
+        for (const std::string& file :
+             {files.record, files.dayFile, files.settings + "/preferences", files.shared, files.temporary})
             EXPECT_EQ(ModeOf(file) & ~0600u, 0u) << file << " under mask " << mask;
     }
 }

@@ -183,7 +183,8 @@ TEST_F(Rules, WritingTaskProperties) {
     EXPECT_FALSE(WriteTaskProperties(store, task, properties, 1250));
     EXPECT_EQ(RecordFile("Tasks", base + ".dat"),
               "Account=Globex&Name=Renamed&FullName=Renamed&Complete=1&Closed=0&UseAccountHourlyRate=0&HourlyRate=1250"
-              "&Notes=" + std::string(1024, 'n'));
+              "&Notes=" +
+                  std::string(1024, 'n'));
     const TaskIndex index = TaskIndex::Read(store);
     EXPECT_EQ(index.Find(child)->fullName, "Renamed>Child");
     EXPECT_EQ(index.Find(child)->account, "Globex");

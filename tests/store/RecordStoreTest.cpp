@@ -64,9 +64,9 @@ TEST(PercentEncoding, EncodesAndDecodesLeniently) {
     EXPECT_EQ(PercentEncode("A&B=C"), "A%26B%3DC");
     EXPECT_EQ(PercentEncode("a-_.!~ %/>\xc3\xa9"), "a-_.!~%20%25%2F%3E%C3%A9");
     const std::pair<std::string, std::string> decoded[] = {
-        {"a+b", "a b"},     {"%4a%4A", "JJ"},       {"x%4", "x"},         {"x%", "x"},
-        {"%zz%41", "A"},    {"%g1", "\x01"},        {"x%00y", "xy"},      {"%C3%A9", "\xc3\xa9"},
-        {std::string("a\0b", 3), std::string("a\0b", 3)},
+        {"a+b", "a b"},  {"%4a%4A", "JJ"},       {"x%4", "x"},
+        {"x%", "x"},     {"%zz%41", "A"},        {"%g1", "\x01"},
+        {"x%00y", "xy"}, {"%C3%A9", "\xc3\xa9"}, {std::string("a\0b", 3), std::string("a\0b", 3)},
     };
     for (const auto& [text, expected] : decoded) EXPECT_EQ(PercentDecode(text), expected) << text;
     // Cutting encoded text never splits an escape.
@@ -117,7 +117,8 @@ TEST_F(RecordStoreTest, NameAndValuesSurviveEncoding) {
 TEST_F(RecordStoreTest, ReadersOfTypedFields) {
     WriteRecordFile("1.dat",
                     "i=%20-12abc&big=99999999999&neg=-99999999999&empty=&b0=0&b2=2&"
-                    "m=%09%20-42x&mbig=99999999999999999999&mwrap=20000000000000000000&mneg=-99999999999999999999&nodigit=abc&long=" +
+                    "m=%09%20-42x&mbig=99999999999999999999&mwrap=20000000000000000000&mneg=-99999999999999999999&"
+                    "nodigit=abc&long=" +
                         std::string(300, 'x'));
     Record record;
     ASSERT_TRUE(record.Open(list, "1"));
@@ -342,7 +343,7 @@ TEST_F(RecordStoreTest, WalkVisitsOnlyRecordFilesAndSavesChangesOnMovingOn) {
 TEST_F(RecordStoreTest, ReadingEveryRecordSeesWhatAWalkSees) {
     WriteRecordFile("1.dat", "Name=one&Rate=5");
     WriteRecordFile("2.dat", "");
-    WriteRecordFile("a+b.dat", "Name=spaced");        // another spelling of "a%20b.dat": not found
+    WriteRecordFile("a+b.dat", "Name=spaced");         // another spelling of "a%20b.dat": not found
     WriteRecordFile("x%3Ey.dat", "Name=x%3Ey&N=%41");  // "x>y"
     WriteRecordFile("notes.txt", "x=1");
     WriteRecordFile(".tmp-123456", "x=1");
@@ -398,10 +399,14 @@ TEST(AbandonedTemporaryFiles, OnlyOldTemporaryFilesAreRemoved) {
         bool old;
         bool removed;
     } files[] = {
-        {"/.tmp-a1B2c3", true, true},          {"/Tasks/.tmp-Zz9yY8", true, true},
-        {"/TimeSheets/ann/.tmp-000000", true, true}, {"/Tasks/.tmp-young1", false, false},
-        {"/Tasks/.tmp-short", true, false},    {"/Tasks/.tmp-toolong1", true, false},
-        {"/Tasks/1.dat", true, false},         {"/Tasks/tmp-abcdef", true, false},
+        {"/.tmp-a1B2c3", true, true},
+        {"/Tasks/.tmp-Zz9yY8", true, true},
+        {"/TimeSheets/ann/.tmp-000000", true, true},
+        {"/Tasks/.tmp-young1", false, false},
+        {"/Tasks/.tmp-short", true, false},
+        {"/Tasks/.tmp-toolong1", true, false},
+        {"/Tasks/1.dat", true, false},
+        {"/Tasks/tmp-abcdef", true, false},
     };
     Clock::SetForTesting(2'000'000'000);
     for (const auto& file : files) {

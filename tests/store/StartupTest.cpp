@@ -191,7 +191,8 @@ TEST(Startup, NeedsInstallerStepOnFirstRunNewVersionOrReplacedExecutable) {
 
 TEST(Startup, SupportFolderBesideTheExecutableIsPreferred) {
     TempHome home;
-    EXPECT_EQ(InstalledSupportFolder(home.Path() + "/bin/stintwise"), std::string(STINTWISE_INSTALL_SHARE_DIR) + "/install");
+    EXPECT_EQ(InstalledSupportFolder(home.Path() + "/bin/stintwise"),
+              std::string(STINTWISE_INSTALL_SHARE_DIR) + "/install");
     ASSERT_EQ(RunCommand("mkdir -p '" + home.Path() + "/share/stintwise/install'"), 0);
     EXPECT_EQ(InstalledSupportFolder(home.Path() + "/bin/stintwise"), home.Path() + "/share/stintwise/install");
 }

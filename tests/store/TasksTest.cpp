@@ -98,7 +98,8 @@ TEST_F(Tasks, DeletingATaskTakesItsSubtreeAndEveryUsersEntries) {
     std::string child = AddTask("Child", "Acme", base);
     std::string grandchild = AddTask("Grandchild", "Acme", child);
     std::string other = AddTask("Other", "Acme");
-    for (const std::string& id : {base, child, grandchild, other}) ASSERT_TRUE(AppendEntry(store.timeSheets, Entry(id)));
+    for (const std::string& id : {base, child, grandchild, other})
+        ASSERT_TRUE(AppendEntry(store.timeSheets, Entry(id)));
     ASSERT_TRUE(AppendEntry(store.timeSheets, {"2024-03-08", "tester", child, "", 30, ""}));
     ASSERT_TRUE(AppendEntry(store.timeSheets, Entry(child, "someone")));
 

@@ -152,8 +152,9 @@ TEST_F(DayFiles, OneReaderFollowsUsersAndFoldersMadeMeanwhile) {
 
 TEST_F(DayFiles, ConvertsUtf16ThroughTheCacheFolder) {
     // "Zoë 😀" has a surrogate pair; an odd last byte is dropped.
-    std::u16string text = u"\"2024-03-07\",\"tester\",\"4\",\"08:00:00\",600,\"Zo\u00EB \U0001F600\"\r\n"
-                          u"\"2024-03-07\",\"tester\",\"5\",\"\",1,\"x\"\r\n";
+    std::u16string text =
+        u"\"2024-03-07\",\"tester\",\"4\",\"08:00:00\",600,\"Zo\u00EB \U0001F600\"\r\n"
+        u"\"2024-03-07\",\"tester\",\"5\",\"\",1,\"x\"\r\n";
     WriteFileBytes(DayPath(), Utf16Le(text) + "\x41");
     auto read = Read();
     ASSERT_EQ(read.size(), 2u);
@@ -233,8 +234,8 @@ TEST_F(DayFiles, DeleteMatchesAllSixValues) {
 TEST_F(DayFiles, DeleteKeepsOtherLinesByteForByte) {
     std::string longLine = "\"2024-03-07\",\"tester\",\"1\",\"\",5,\"" + std::string(100 * 1024, 'n') + "\"";
     std::string oddLine = "  odd ,\"quoting\"\"here";
-    WriteFileBytes(DayPath(), "\xEF\xBB\xBF\"2024-03-07\",\"tester\",\"2\",\"\",7,\"\"\r\n" + longLine + "\r" +
-                                  oddLine + "\r\n");
+    WriteFileBytes(DayPath(),
+                   "\xEF\xBB\xBF\"2024-03-07\",\"tester\",\"2\",\"\",7,\"\"\r\n" + longLine + "\r" + oddLine + "\r\n");
     EXPECT_TRUE(DeleteEntry(folders, Entry("2", "", 7)));
     EXPECT_EQ(ReadFileBytes(DayPath()), longLine + "\n" + oddLine + "\n");
 

@@ -35,7 +35,8 @@ std::string ErrorOf(const std::string& text) {
 TEST(Xml, DeclarationCommentAndTwoTopLevelElementsRoundTrip) {
     std::string text =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- settings -->\n"
-        "<Distributor>\n  <URL value=\"http://example.com/\"/>\n</Distributor>\n<Software><Installer value='x'/></Software>\n";
+        "<Distributor>\n  <URL value=\"http://example.com/\"/>\n</Distributor>\n<Software><Installer "
+        "value='x'/></Software>\n";
     XmlNode document;
     ASSERT_EQ(ParseDocument(document, text), "");
     ASSERT_EQ(document.children.size(), 4u);
@@ -55,13 +56,15 @@ TEST(Xml, EntitiesInValuesAndText) {
     const XmlNode& a = *document.children[0];
     EXPECT_EQ(GetAttribute(a, "v", ""), "<&\"");
     EXPECT_EQ(a.children[0]->text, "x & AB\x41'>");  // 321 keeps its low 8 bits: 65
-    EXPECT_EQ(FormatDocument(document), "<a v=\"&lt;&amp;&quot;\">x &amp; AB" "A'&gt;</a>\n");
+    EXPECT_EQ(FormatDocument(document),
+              "<a v=\"&lt;&amp;&quot;\">x &amp; AB"
+              "A'&gt;</a>\n");
 }
 
 TEST(Xml, WhiteSpaceTextAndMarkup) {
     const std::pair<std::string, std::string> cases[] = {
-        {"<a>  \n\t </a>", "<a/>\n"},                                    // only white space: an empty element
-        {"<a>\n\thello world\n</a>", "<a>hello world</a>\n"},            // bytes below 32 trimmed, spaces kept
+        {"<a>  \n\t </a>", "<a/>\n"},                                   // only white space: an empty element
+        {"<a>\n\thello world\n</a>", "<a>hello world</a>\n"},           // bytes below 32 trimmed, spaces kept
         {"<a xml:space=\"preserve\">\n x \n</a>", "<a>\n x \n</a>\n"},  // kept, and not stored as an attribute
         {"<a><![CDATA[1 < 2 & 3]]></a>", "<a>\n\t<![CDATA[1 < 2 & 3]]>\n</a>\n"},
         {"<!DOCTYPE d [<!ENTITY e \"v\">]><d/>", "<!DOCTYPE d [<!ENTITY e \"v\">]>\n<d/>\n"},
@@ -92,8 +95,9 @@ TEST(Xml, ErrorsCarryLineAndColumnAndOnlyTheFirstIsKept) {
          "Ln 1, Col 8: Strings starting with an ampersand (&) must end with a semicolon (;). Either replace the '&' "
          "with '&amp;' or add a ';' at the end of the control string."},
         {"<a b=\"1\"", "Ln 1, Col 9: Tag <a> does not have a closing '>'"},
-        {"<!-- open", "Ln 1, Col 10: (EOF) Element <!--> should be terminated with </!-->. Check you have "
-                      "terminated your element properly."},
+        {"<!-- open",
+         "Ln 1, Col 10: (EOF) Element <!--> should be terminated with </!-->. Check you have "
+         "terminated your element properly."},
     };
     for (const auto& [text, error] : cases) EXPECT_EQ(ErrorOf(text), error) << text;
     EXPECT_EQ(ErrorOf("</x><a>"), "Ln 1, Col 4: Misplaced </x> which does not match a <x>.");

@@ -6,9 +6,7 @@
 #include "TempHome.h"
 
 namespace {
-std::string Quoted(const std::string& path) {
-    return "'" + path + "'";
-}
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 }  // namespace
 
 std::string CommandOutput(const std::string& command) {
@@ -22,9 +20,7 @@ std::string CommandOutput(const std::string& command) {
     return output;
 }
 
-std::string PdfInfo(const std::string& path) {
-    return CommandOutput("pdfinfo " + Quoted(path) + " 2>&1");
-}
+std::string PdfInfo(const std::string& path) { return CommandOutput("pdfinfo " + Quoted(path) + " 2>&1"); }
 
 int PdfPageCount(const std::string& path) {
     std::string info = PdfInfo(path);
@@ -44,6 +40,6 @@ std::string PdfWordBoxes(const std::string& path, int page) {
 
 bool PdfPageToPng(const std::string& pdf, int page, const std::string& pngWithoutExtension, int dpi) {
     std::string range = " -f " + std::to_string(page) + " -l " + std::to_string(page);
-    return RunCommand("pdftoppm -png -singlefile -r " + std::to_string(dpi) + range + " " + Quoted(pdf) +
-                      " " + Quoted(pngWithoutExtension)) == 0;
+    return RunCommand("pdftoppm -png -singlefile -r " + std::to_string(dpi) + range + " " + Quoted(pdf) + " " +
+                      Quoted(pngWithoutExtension)) == 0;
 }

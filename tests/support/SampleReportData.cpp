@@ -50,8 +50,8 @@ void SetTaskNotes(TestDataStore& data, const std::string& taskId, const std::str
     task.Commit();
 }
 
-void AddTestEntry(TestDataStore& data, const std::string& date, const std::string& taskId,
-                  const std::string& start, int seconds, const std::string& notes) {
+void AddTestEntry(TestDataStore& data, const std::string& date, const std::string& taskId, const std::string& start,
+                  int seconds, const std::string& notes) {
     AppendEntry(data.store.timeSheets, {date, "tester", taskId, start, seconds, notes});
 }
 
@@ -80,8 +80,7 @@ SampleReportData::SampleReportData(TestDataStore& data) {
             if (*base.notes) SetTaskNotes(data, baseId, base.notes);
             if (websiteTaskId.empty()) websiteTaskId = baseId;
             AddWork(data, baseId, ++seed, 2);
-            for (const char* sub : base.subTasks)
-                AddWork(data, data.AddTask(sub, account, baseId), ++seed, 3);
+            for (const char* sub : base.subTasks) AddWork(data, data.AddTask(sub, account, baseId), ++seed, 3);
         }
     };
     addTasks(acme, kClient);

@@ -26,5 +26,5 @@ void AddDesignWork(TestDataStore& data);
 // Sets the "Notes" of a task record.
 void SetTaskNotes(TestDataStore& data, const std::string& taskId, const std::string& notes);
 // Appends an entry of the user "tester".
-void AddTestEntry(TestDataStore& data, const std::string& date, const std::string& taskId,
-                  const std::string& start, int seconds, const std::string& notes = "");
+void AddTestEntry(TestDataStore& data, const std::string& date, const std::string& taskId, const std::string& start,
+                  int seconds, const std::string& notes = "");

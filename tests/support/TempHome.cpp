@@ -10,8 +10,8 @@
 namespace fs = std::filesystem;
 
 namespace {
-const char* const kVariables[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
-                                  "XDG_DOCUMENTS_DIR", "LOGNAME", "USER"};
+const char* const kVariables[] = {"HOME",    "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR",
+                                  "LOGNAME", "USER"};
 }
 
 struct TempHome::Saved {

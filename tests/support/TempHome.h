@@ -15,9 +15,9 @@ public:
 
     const std::string& Path() const { return path_; }
     // Convenience paths inside the temporary home.
-    std::string DataFolder() const;   // ~/.local/share/Orvane Software/Stintwise
-    std::string ConfigHome() const;   // ~/.config
-    std::string CacheHome() const;    // ~/.cache
+    std::string DataFolder() const;  // ~/.local/share/Orvane Software/Stintwise
+    std::string ConfigHome() const;  // ~/.config
+    std::string CacheHome() const;   // ~/.cache
 
 private:
     std::string path_;

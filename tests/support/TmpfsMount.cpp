@@ -15,6 +15,6 @@ TmpfsMount::~TmpfsMount() {
 }
 
 bool TmpfsMount::MakeReadOnly() {
-    return mounted_ && mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
-                             nullptr) == 0;
+    return mounted_ &&
+           mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
 }

@@ -52,7 +52,8 @@ inline TreeSnapshot AsRestored(const TreeSnapshot& snapshot) {
         }
         const size_t modeEnd = what.find(' ', 5);
         char mode[8];
-        snprintf(mode, sizeof mode, "%o", static_cast<unsigned>(std::stoul(what.substr(5, modeEnd - 5), nullptr, 8) & 0600));
+        snprintf(mode, sizeof mode, "%o",
+                 static_cast<unsigned>(std::stoul(what.substr(5, modeEnd - 5), nullptr, 8) & 0600));
         restored[path] = std::string("file ") + mode + what.substr(modeEnd);
     }
     return restored;

@@ -12,14 +12,46 @@ struct DisplayCase {
 
 // X key symbols by their X names, so the table reads like a keyboard.
 enum : unsigned long {
-    XK_space = 0x20, XK_1 = 0x31, XK_a = 0x61, XK_z = 0x7a, XK_semicolon = 0x3b, XK_eacute = 0xe9,
-    XK_ssharp = 0xdf, XK_division = 0xf7, XK_F1 = 0xffbe, XK_F12 = 0xffc9, XK_F19 = 0xffd0, XK_Left = 0xff51,
-    XK_Up = 0xff52, XK_Right = 0xff53, XK_Down = 0xff54, XK_Home = 0xff50, XK_End = 0xff57, XK_Prior = 0xff55,
-    XK_Next = 0xff56, XK_Return = 0xff0d, XK_KP_Enter = 0xff8d, XK_Tab = 0xff09, XK_BackSpace = 0xff08,
-    XK_Delete = 0xffff, XK_Escape = 0xff1b, XK_Clear = 0xff0b, XK_Insert = 0xff63, XK_Menu = 0xff67,
-    XK_KP_5 = 0xffb5, XK_KP_Add = 0xffab, XK_KP_Left = 0xff96, XK_Print = 0xff61, XK_Cyrillic_ef = 0x6c6,
-    XK_Shift_L = 0xffe1, XK_Control_R = 0xffe4, XK_Alt_L = 0xffe9, XK_Super_L = 0xffeb, XK_Caps_Lock = 0xffe5,
-    XK_Num_Lock = 0xff7f, XK_ISO_Level3_Shift = 0xfe03,
+    XK_space = 0x20,
+    XK_1 = 0x31,
+    XK_a = 0x61,
+    XK_z = 0x7a,
+    XK_semicolon = 0x3b,
+    XK_eacute = 0xe9,
+    XK_ssharp = 0xdf,
+    XK_division = 0xf7,
+    XK_F1 = 0xffbe,
+    XK_F12 = 0xffc9,
+    XK_F19 = 0xffd0,
+    XK_Left = 0xff51,
+    XK_Up = 0xff52,
+    XK_Right = 0xff53,
+    XK_Down = 0xff54,
+    XK_Home = 0xff50,
+    XK_End = 0xff57,
+    XK_Prior = 0xff55,
+    XK_Next = 0xff56,
+    XK_Return = 0xff0d,
+    XK_KP_Enter = 0xff8d,
+    XK_Tab = 0xff09,
+    XK_BackSpace = 0xff08,
+    XK_Delete = 0xffff,
+    XK_Escape = 0xff1b,
+    XK_Clear = 0xff0b,
+    XK_Insert = 0xff63,
+    XK_Menu = 0xff67,
+    XK_KP_5 = 0xffb5,
+    XK_KP_Add = 0xffab,
+    XK_KP_Left = 0xff96,
+    XK_Print = 0xff61,
+    XK_Cyrillic_ef = 0x6c6,
+    XK_Shift_L = 0xffe1,
+    XK_Control_R = 0xffe4,
+    XK_Alt_L = 0xffe9,
+    XK_Super_L = 0xffeb,
+    XK_Caps_Lock = 0xffe5,
+    XK_Num_Lock = 0xff7f,
+    XK_ISO_Level3_Shift = 0xfe03,
 };
 
 TEST(HotKeyDisplayText, NamesKeysAndModifiersInTheirOrder) {
@@ -92,9 +124,11 @@ TEST(HotKeyPacking, CharacterIsTheUpperCasedLatin1Character) {
 TEST(HotKeyCapture, ModifiersAloneAndEscapePassOnReturnAndCharacterlessKeysAreSwallowed) {
     for (unsigned long keysym : std::initializer_list<unsigned long>{XK_Shift_L, XK_Control_R, XK_Alt_L, XK_Escape})
         EXPECT_EQ(ClassifyCaptureKey(keysym), HotKeyCapture::kPassOn) << std::hex << keysym;
-    for (unsigned long keysym : std::initializer_list<unsigned long>{0, XK_Return, XK_Super_L, XK_Caps_Lock, XK_Num_Lock, XK_ISO_Level3_Shift})
+    for (unsigned long keysym :
+         std::initializer_list<unsigned long>{0, XK_Return, XK_Super_L, XK_Caps_Lock, XK_Num_Lock, XK_ISO_Level3_Shift})
         EXPECT_EQ(ClassifyCaptureKey(keysym), HotKeyCapture::kSwallow) << std::hex << keysym;
-    for (unsigned long keysym : std::initializer_list<unsigned long>{XK_a, XK_space, XK_F12, XK_Left, XK_KP_Enter, XK_Tab})
+    for (unsigned long keysym :
+         std::initializer_list<unsigned long>{XK_a, XK_space, XK_F12, XK_Left, XK_KP_Enter, XK_Tab})
         EXPECT_EQ(ClassifyCaptureKey(keysym), HotKeyCapture::kTake) << std::hex << keysym;
 }
 

@@ -43,7 +43,6 @@ struct FixedClock {
 
 class IdleMonitorTest : public ::testing::Test {
 protected:
-
     void Configure(IdleOptions options) {
         window.idle.SetOptions(options);
         desktop.InstallActivityMonitor(window);
@@ -60,8 +59,8 @@ TEST(IdleThreshold, AbsentIsThirtyMinutesAndStoredMinutesStayWithinTenToHundredT
         bool present;
         const char* text;
         int seconds;
-    } cases[] = {{false, "", 1800}, {true, "5", 600},   {true, "0", 600},     {true, "", 600},
-                 {true, "-3", 600}, {true, "x", 600},   {true, "10", 600},    {true, "45", 2700},
+    } cases[] = {{false, "", 1800},   {true, "5", 600},    {true, "0", 600},    {true, "", 600},
+                 {true, "-3", 600},   {true, "x", 600},    {true, "10", 600},   {true, "45", 2700},
                  {true, "120", 7200}, {true, "121", 7200}, {true, "500", 7200}, {true, "99999999999", 7200}};
     for (const Case& c : cases) {
         TestDataStore data;

@@ -165,8 +165,8 @@ TEST_F(RestoreTest, AFolderWithoutTheMarkerIsRefused) {
     fs::remove(backup + "/" + kBackupMarkerName);
     TreeSnapshot before = SnapshotTree(data);
     EXPECT_FALSE(RestoreData(data, "ben", ui));
-    EXPECT_EQ(ui.messages,
-              std::vector<std::string>{"Invalid backup folder: Selected folder is not a valid Stintwise backup folder!"});
+    EXPECT_EQ(ui.messages, std::vector<std::string>{
+                               "Invalid backup folder: Selected folder is not a valid Stintwise backup folder!"});
     EXPECT_EQ(SnapshotTree(data), before);
 }
 
@@ -294,9 +294,9 @@ TEST_F(RestoreTest, ANoteWithoutTheRestoresFoldersIsLeftAlone) {
     WriteFileBytes(parent + "/1772712000/Accounts/Old.dat", "Name=Old\n");
     const TreeSnapshot numbered = SnapshotTree(parent + "/1772712000");
     const std::string token(32, 'a');
-    for (const std::string& note :
-         {std::string(), std::string("garbage"), home.Path() + "/elsewhere/123", parent + "/x1", parent + "/1772712000",
-          token + "\n" + parent + "/1772712000\n\n", token + "\n\n\n", token + "\n" + parent + "/1772712000\ncommitted\n"}) {
+    for (const std::string& note : {std::string(), std::string("garbage"), home.Path() + "/elsewhere/123",
+                                    parent + "/x1", parent + "/1772712000", token + "\n" + parent + "/1772712000\n\n",
+                                    token + "\n\n\n", token + "\n" + parent + "/1772712000\ncommitted\n"}) {
         WriteFileBytes(data + ".restoring", note);
         EXPECT_FALSE(RecoverInterruptedRestore(data)) << note;
         EXPECT_EQ(SnapshotTree(data), before) << note;

@@ -93,7 +93,8 @@ TEST(RunAtLogin, AnInstalledProgramIsStartedAsItsMenuEntryStartsIt) {
     for (const Case& c : cases) {
         fs::remove(menuEntry);
         if (!c.menuExec.empty()) {
-            ASSERT_TRUE(WriteFileBytes(menuEntry, EntryWith("Exec=" + c.menuExec + "\n[Desktop Action toggle]\n"
+            ASSERT_TRUE(WriteFileBytes(menuEntry, EntryWith("Exec=" + c.menuExec +
+                                                            "\n[Desktop Action toggle]\n"
                                                             "Exec=stint toggle\n")));
         }
         setenv("PATH", c.path.c_str(), 1);
@@ -183,8 +184,9 @@ TEST(RunAtLogin, OtherUsersAreToldAdministratorAccessIsRequired) {
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(text, "To fully install or deactivate this software as a service Administrator Access is required. "
-                    "Please log in or run as Administrator and try again.");
+    EXPECT_EQ(text,
+              "To fully install or deactivate this software as a service Administrator Access is required. "
+              "Please log in or run as Administrator and try again.");
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ struct TrackingData : TrackingSource {
 struct ScriptedQuestioner : Questioner {
     std::vector<std::size_t> answers;
     std::vector<std::string> asked;
-    std::size_t Ask(const std::string& title, const std::string& text, const std::vector<std::string>& buttons) override {
+    std::size_t Ask(const std::string& title, const std::string& text,
+                    const std::vector<std::string>& buttons) override {
         asked.push_back(title + "|" + text + "|" + buttons.at(0) + "/" + buttons.at(1));
         if (answers.empty()) ADD_FAILURE() << "unexpected question " << title;
         std::size_t answer = answers.empty() ? 1 : answers.front();
@@ -130,8 +131,9 @@ TEST_F(Tracking, StopRecordsByLengthAndAnswer) {
         EXPECT_EQ(stop.activitySeen, c.idle == 0 && c.outcome != StopOutcome::Declined);
         EXPECT_EQ(questioner.asked.size(), c.answers.size());
         if (!c.answers.empty()) {
-            EXPECT_EQ(questioner.asked[0],
-                      "Very Long Task|The current task has lasted more than a day. Do you want to record it?|Record/No");
+            EXPECT_EQ(
+                questioner.asked[0],
+                "Very Long Task|The current task has lasted more than a day. Do you want to record it?|Record/No");
         }
         auto entries = Day(DateText(date));
         if (c.outcome == StopOutcome::Recorded) {

@@ -7,8 +7,7 @@
 TEST(DurationField, ReadsHoursAndMinutes) {
     const std::string kHours = "Please enter a reasonable number of hours.";
     const std::string kTooMany = "The number of hours must be lower than 500000.";
-    const std::string kMinutes =
-        "Wrong number of minutes! The number of minutes must be between 0 and 60 inclusive.";
+    const std::string kMinutes = "Wrong number of minutes! The number of minutes must be between 0 and 60 inclusive.";
     struct Case {
         std::string text;
         int seconds;          // when accepted
@@ -56,13 +55,13 @@ TEST(Overlap, PeriodCodes) {
         int start, duration;
         OverlapCode code;
     } cases[] = {
-        {"runs into the stored one", 34200, 3600, kOverlapRunsInto},    // 09:30-10:30
-        {"the stored one runs into it", 37800, 3600, kOverlapRunsFrom}, // 10:30-11:30
-        {"inside it", 36600, 1200, kOverlapInside},                     // 10:10-10:30
+        {"runs into the stored one", 34200, 3600, kOverlapRunsInto},     // 09:30-10:30
+        {"the stored one runs into it", 37800, 3600, kOverlapRunsFrom},  // 10:30-11:30
+        {"inside it", 36600, 1200, kOverlapInside},                      // 10:10-10:30
         {"same period", 36000, 3600, kOverlapInside},
-        {"covers it", 32400, 10800, kOverlapCovers},                    // 09:00-12:00
-        {"ends where it starts", 32400, 3600, kNoOverlap},              // 09:00-10:00
-        {"starts where it ends", 39600, 600, kNoOverlap},               // 11:00-11:10
+        {"covers it", 32400, 10800, kOverlapCovers},        // 09:00-12:00
+        {"ends where it starts", 32400, 3600, kNoOverlap},  // 09:00-10:00
+        {"starts where it ends", 39600, 600, kNoOverlap},   // 11:00-11:10
         {"earlier", 3600, 600, kNoOverlap},
     };
     for (const Case& c : cases) {
@@ -107,9 +106,9 @@ TEST(Dates, NeighbourDateCountsWholeDays) {
         CalendarDate expected;
     };
     const Case cases[] = {
-        {{2024, 3, 30}, 1, {2024, 3, 31}},   // into the 23-hour day
-        {{2024, 3, 31}, 1, {2024, 4, 1}},    // out of it
-        {{2024, 1, 1}, -1, {2023, 12, 31}},  // back over a year's end
+        {{2024, 3, 30}, 1, {2024, 3, 31}},    // into the 23-hour day
+        {{2024, 3, 31}, 1, {2024, 4, 1}},     // out of it
+        {{2024, 1, 1}, -1, {2023, 12, 31}},   // back over a year's end
         {{2024, 1, 1}, 36524, {2124, 1, 1}},  // a century (2100 is no leap year): more seconds than an int holds
         {{2124, 1, 1}, -36524, {2024, 1, 1}},
     };

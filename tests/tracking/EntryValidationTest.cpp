@@ -105,15 +105,13 @@ TEST_F(EntryChecks, RefusalsInTheirFixedOrder) {
          "Invalid Date Entry", "The date must not be in the future"},
         {"no task, end later than now", noTaskLaterToday, EntryRefusal::NoTask, EntryVerdictKind::Message, 0,
          "Please Select a Task", "You should select a task"},
-        {"end later than now, long notes", futureAndLongNotes, EntryRefusal::FutureTime,
-         EntryVerdictKind::Message, 0, "Future Entries Detected",
-         "The start and/or end time cannot be beyond the current date/time"},
+        {"end later than now, long notes", futureAndLongNotes, EntryRefusal::FutureTime, EntryVerdictKind::Message, 0,
+         "Future Entries Detected", "The start and/or end time cannot be beyond the current date/time"},
         {"overnight", Period(22 * kHour, 1 * kHour, {2024, 3, 10}), EntryRefusal::OvernightNotConfirmed,
          EntryVerdictKind::Question, 0, "Create Overnight Task?",
          "Please confirm you are creating a task that spans multiple days."},
-        {"bad minutes, long notes", badDurationAndLongNotes, EntryRefusal::DurationField,
-         EntryVerdictKind::Balloon, kEntryDurationField, "",
-         "Wrong number of minutes! The number of minutes must be between 0 and 60 inclusive."},
+        {"bad minutes, long notes", badDurationAndLongNotes, EntryRefusal::DurationField, EntryVerdictKind::Balloon,
+         kEntryDurationField, "", "Wrong number of minutes! The number of minutes must be between 0 and 60 inclusive."},
         {"260 bytes of notes", longNotes, EntryRefusal::NotesTooLong, EntryVerdictKind::Balloon, kEntryNotes,
          "Size longer than allowed", "The size of the notes is more than 259 bytes."},
     };
@@ -169,8 +167,8 @@ TEST_F(EntryChecks, UntouchedDurationKeepsItsSeconds) {
 }
 
 TEST_F(EntryChecks, OverlapWithAStoredPeriodMovesTheControl) {
-    Store("1", "06:00:00", 0);           // no length: overlaps nothing
-    Store("9", "", 7200);                // duration only: passed over
+    Store("1", "06:00:00", 0);  // no length: overlaps nothing
+    Store("9", "", 7200);       // duration only: passed over
     Store("3", "10:00:00", 3600);
 
     EntryVerdict verdict = Check(Period(9 * kHour + 1800, 10 * kHour + 1800));
@@ -246,7 +244,9 @@ TEST_F(EntryChecks, OverlapsOfRealPeriodsAcrossMidnight) {
     } cases[] = {
         {"overnight after a full morning", Period(22 * kHour, 1 * kHour, {2024, 3, 7}), {}, EntryRefusal::None},
         {"same day, inside", Period(10 * kHour, 10 * kHour + 2700, {2024, 3, 7}), {}, EntryRefusal::OverlapsStored},
-        {"same day, inside an overnight period", Period(23 * kHour, 23 * kHour + 1800, {2024, 3, 8}), {},
+        {"same day, inside an overnight period",
+         Period(23 * kHour, 23 * kHour + 1800, {2024, 3, 8}),
+         {},
          EntryRefusal::OverlapsStored},
         {"spilling from the previous day", Period(900, 2700, {2024, 3, 9}), {}, EntryRefusal::OverlapsStored},
         {"spilling into the next day", Period(23 * kHour, 1 * kHour, {2024, 3, 5}), {}, EntryRefusal::OverlapsStored},
@@ -325,14 +325,15 @@ TEST(EntryTaskList, OffersOpenTasksSortedByAccountAndFullName) {
     const std::vector<TaskInfo> tasks = {
         task("1", "Globex", "Audit"),
         task("2", "Acme", "Build"),
-        task("3", "Acme", "Archive", false, true),   // closed
-        task("4", "Acme", "Done", true),             // complete
-        task("5", "acme", "Build"),                  // lower case sorts after every upper case byte
-        task("6", "Acme", "Build"),                  // same text as 2: the later task's ID stays
+        task("3", "Acme", "Archive", false, true),  // closed
+        task("4", "Acme", "Done", true),            // complete
+        task("5", "acme", "Build"),                 // lower case sorts after every upper case byte
+        task("6", "Acme", "Build"),                 // same text as 2: the later task's ID stays
     };
     auto texts = [](const std::vector<EntryTaskChoice>& choices) {
         std::vector<std::string> shown;
-        for (const EntryTaskChoice& choice : choices) shown.push_back(choice.text + "=" + std::to_string(choice.taskId));
+        for (const EntryTaskChoice& choice : choices)
+            shown.push_back(choice.text + "=" + std::to_string(choice.taskId));
         return shown;
     };
     using Shown = std::vector<std::string>;

@@ -92,7 +92,9 @@ TEST_F(StintCommands, WindowNoticesAStartAndStopInAnotherProcess) {
     EXPECT_EQ(window.StatusText(), "Inactive:\r\nBuild");
 
     StintRun status = Stint("status --json");
-    EXPECT_EQ(status.out, "{\"current_task\":\"1\",\"full_name\":\"Build\",\"active\":false,\"start\":\"\",\"elapsed\":\"\",\"left_running\":false,\"last_seen\":\"\"}\n");
+    EXPECT_EQ(status.out,
+              "{\"current_task\":\"1\",\"full_name\":\"Build\",\"active\":false,\"start\":\"\",\"elapsed\":\"\",\"left_"
+              "running\":false,\"last_seen\":\"\"}\n");
 }
 
 TEST_F(StintCommands, StartRefusals) {
@@ -128,20 +130,24 @@ TEST_F(StintCommands, EntryAddRunsTheDialogChecks) {
     } cases[] = {
         {"entry add --task 1 --date 2024-03-11 --start 09:00 --end 10:00 --notes 'a, \"b\"'", 0, ""},
         {"entry add --task 1 --date 2024-03-11 --start 09:30 --end 10:30", 1,
-         "Period overlaps: An entered period overlaps with period of task:\n\"Acme>Build\"\nPeriod: 09:00:00 - 10:00:00\n"},
+         "Period overlaps: An entered period overlaps with period of task:\n\"Acme>Build\"\nPeriod: 09:00:00 - "
+         "10:00:00\n"},
         {"entry add --task 1 --date 2024-03-10 --start 22:00 --end 01:00", 1,
-         "Create Overnight Task?: Please confirm you are creating a task that spans multiple days.\n(answer with --yes or --no)\n"},
+         "Create Overnight Task?: Please confirm you are creating a task that spans multiple days.\n(answer with --yes "
+         "or --no)\n"},
         {"entry add --task 1 --date 2024-03-10 --start 22:00 --end 01:00 --no", 1, ""},
         {"entry add --task 1 --date 2024-03-10 --start 22:00 --end 01:00 --yes", 0, ""},
         {"entry add --task 1 --date 2024-03-10 --duration 1:075", 1,
          "Wrong number of minutes! The number of minutes must be between 0 and 60 inclusive.\n"},
         {"entry add --task 3 --date 2024-03-10 --duration 1:00", 1, "Please Select a Task: You should select a task\n"},
         {"entry add --task 2 --date 2024-03-10 --duration 1:00", 1, "Please Select a Task: You should select a task\n"},
-        {"entry add --task 1 --date 2999-01-01 --duration 1:00", 1, "Invalid Date Entry: The date must not be in the future\n"},
+        {"entry add --task 1 --date 2999-01-01 --duration 1:00", 1,
+         "Invalid Date Entry: The date must not be in the future\n"},
         {"entry add --task 1 --date 2024-03-12 --duration 1:60", 0, ""},
         {"entry add --task 1 --date 2024-03-10", 2, "stint entry add: give --start and --end, or --duration\n"},
         {"entry add --task 1 --date 2024-3-10x --duration 1:00", 2, "stint entry add: --date YYYY-MM-DD is needed\n"},
-        {"entry add --task 1 --date 2024-03-10 --start 9 --end 10:00", 2, "stint entry add: --start needs HH:MM[:SS]\n"},
+        {"entry add --task 1 --date 2024-03-10 --start 9 --end 10:00", 2,
+         "stint entry add: --start needs HH:MM[:SS]\n"},
         {"entry add --task 1 --date 2024-02-30 --duration 1:00", 2, "stint entry add: --date YYYY-MM-DD is needed\n"},
         {"entry add --task 1 --date 2023-02-29 --duration 1:00", 2, "stint entry add: --date YYYY-MM-DD is needed\n"},
         {"entry add --task 1 --date 0000-01-01 --duration 1:00", 2, "stint entry add: --date YYYY-MM-DD is needed\n"},
@@ -194,7 +200,8 @@ TEST_F(StintCommands, EntryEditAndDeleteNameAnEntryByItsValues) {
 
 TEST_F(StintCommands, EntryEditToAnotherDayMovesItAndFailedWritesSaySo) {
     ASSERT_EQ(Stint("entry add --task 1 --date 2024-03-11 --start 09:00 --end 10:00").code, 0);
-    StintRun move = Stint("entry edit --date 2024-03-11 --task 1 --start 09:00:00 --duration 3600 --set-date 2024-03-10");
+    StintRun move =
+        Stint("entry edit --date 2024-03-11 --task 1 --start 09:00:00 --duration 3600 --set-date 2024-03-10");
     ASSERT_EQ(move.code, 0) << move.err;
     EXPECT_EQ(Day("2024-03-11"), "");
     EXPECT_EQ(Day("2024-03-10"), "\"2024-03-10\",\"tester\",\"1\",\"09:00:00\",3600,\"\"\r\n");
@@ -203,9 +210,11 @@ TEST_F(StintCommands, EntryEditToAnotherDayMovesItAndFailedWritesSaySo) {
     std::filesystem::create_directories(dayFolder + "/2024-03-09.csv");
     StintRun add = Stint("entry add --task 1 --date 2024-03-09 --start 09:00 --end 10:00");
     EXPECT_EQ(add.code, 1);
-    EXPECT_EQ(add.err, "Entry Not Recorded: The entry could not be written to the time sheet:\n2024-03-09 09:00:00, "
-                       "1:00:00\nNothing was changed; please try again.\n");
-    StintRun edit = Stint("entry edit --date 2024-03-10 --task 1 --start 09:00:00 --duration 3600 --set-date 2024-03-09");
+    EXPECT_EQ(add.err,
+              "Entry Not Recorded: The entry could not be written to the time sheet:\n2024-03-09 09:00:00, "
+              "1:00:00\nNothing was changed; please try again.\n");
+    StintRun edit =
+        Stint("entry edit --date 2024-03-10 --task 1 --start 09:00:00 --duration 3600 --set-date 2024-03-09");
     EXPECT_EQ(edit.code, 1);
     EXPECT_EQ(edit.err.rfind("Entry Not Recorded:", 0), 0u);
     EXPECT_EQ(Day("2024-03-10"), "\"2024-03-10\",\"tester\",\"1\",\"09:00:00\",3600,\"\"\r\n") << "nothing lost";
@@ -229,7 +238,9 @@ TEST_F(StintCommands, MarkingAndDeletingReleaseTheRunningTask) {
     // Closing the base task closes the running sub task: its period is recorded, no current task remains.
     StintRun mark = Stint("task mark 1 closed on --json");
     ASSERT_EQ(mark.code, 0) << mark.err;
-    EXPECT_EQ(mark.out, "{\"current_task\":\"\",\"full_name\":\"\",\"active\":false,\"start\":\"\",\"elapsed\":\"\",\"left_running\":false,\"last_seen\":\"\"}\n");
+    EXPECT_EQ(mark.out,
+              "{\"current_task\":\"\",\"full_name\":\"\",\"active\":false,\"start\":\"\",\"elapsed\":\"\",\"left_"
+              "running\":false,\"last_seen\":\"\"}\n");
     EXPECT_EQ(mark.err.rfind("The running task Build>Sub was stopped.\nIts time was recorded: 0:01:0", 0), 0u)
         << mark.err;
     Record record;
@@ -246,8 +257,9 @@ TEST_F(StintCommands, MarkingAndDeletingReleaseTheRunningTask) {
     ASSERT_EQ(Stint("start 4").code, 0);
     StintRun asked = Stint("task delete 1");
     EXPECT_EQ(asked.code, 1);
-    const std::string question = "Confirm Delete: Are you sure you want to delete the task Build?\nThis also deletes its 1 "
-                                 "sub task and 2 time sheet entries of all users (0:01:0";
+    const std::string question =
+        "Confirm Delete: Are you sure you want to delete the task Build?\nThis also deletes its 1 "
+        "sub task and 2 time sheet entries of all users (0:01:0";
     EXPECT_EQ(asked.err.substr(0, question.size()), question);
     EXPECT_NE(asked.err.find(", the running period among them.\n(answer with --yes or --no)\n"), std::string::npos)
         << asked.err;

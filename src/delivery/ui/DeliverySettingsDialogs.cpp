@@ -94,7 +94,7 @@ void EmailSettingsDialog::OnCommand(int id) {
 
 bool EmailSettingsDialog::OnOK() {
     EmailSendSettings settings;
-    SetChoice(settings, IsItemChecked(kUseSendMail) ? EmailChoice::SendMail
+    SetChoice(settings, IsItemChecked(kUseSendMail)  ? EmailChoice::SendMail
                         : IsItemChecked(kSendDirect) ? EmailChoice::Direct
                         : IsItemChecked(kUseSmtp)    ? EmailChoice::Smtp
                                                      : EmailChoice::None);
@@ -135,7 +135,8 @@ FaxSettingsDialog::FaxSettingsDialog(LWindow* parent) : LDialog(parent, "Fax Set
     });
     auto* link = static_cast<QLabel*>(GetItem(kGatewaysLink));
     link->setTextFormat(Qt::RichText);
-    link->setText(QStringLiteral("<a href=\"%1\">Click here to see recommended gateways</a>").arg(ToQt(kFaxGatewaysPage)));
+    link->setText(
+        QStringLiteral("<a href=\"%1\">Click here to see recommended gateways</a>").arg(ToQt(kFaxGatewaysPage)));
     link->setOpenExternalLinks(true);
     AddButton(kHelp, "Help");
     SetInitialSize(720, 201);

@@ -33,16 +33,17 @@ const char* const kNoTrayText =
 // that nothing does (the controls are then disabled).
 void ShowIdleSource(LWindow& page, int labelId, const DesktopInput& input) {
     const std::string source = input.IdleSourceName();
-    page.SetItemText(labelId, source.empty() ? "idle detection is not available on this desktop"
-                                             : "Idle detection: " + source);
+    page.SetItemText(labelId,
+                     source.empty() ? "idle detection is not available on this desktop" : "Idle detection: " + source);
     page.ShowItem(labelId, true);
 }
 
 // Without global hot keys (a Wayland session, no X server) the hot key
 // controls are disabled and the user is told how to get one from the desktop.
 void ShowHotKeyAvailability(LWindow& page, int labelId, const DesktopInput& input) {
-    page.SetItemText(labelId, "This desktop gives programs no global hot key: bind the command "
-                              "\"stint toggle\" to a key in the desktop's keyboard settings.");
+    page.SetItemText(labelId,
+                     "This desktop gives programs no global hot key: bind the command "
+                     "\"stint toggle\" to a key in the desktop's keyboard settings.");
     page.ShowItem(labelId, !input.HasGlobalHotKeys());
 }
 }  // namespace
@@ -115,8 +116,8 @@ bool GeneralPage::OnApply() {
         return false;
     }
     GeneralOptions options;
-    if (std::optional<std::string> refused = CheckDefaultRateText(store_.regional, GetItemText(kRate),
-                                                                  &options.defaultHourlyRate)) {
+    if (std::optional<std::string> refused =
+            CheckDefaultRateText(store_.regional, GetItemText(kRate), &options.defaultHourlyRate)) {
         ShowBalloon(kRate, *refused);
         return false;
     }
@@ -191,21 +192,18 @@ void RegionalPage::OnControlChanged(int id) {
 
 void RegionalPage::OnCommand(int id) {
     switch (id) {
-    case kEmailSettings: {
-        EmailSettingsDialog dialog(this);
-        dialog.DoModal();
-        break;
-    }
-    case kFaxSettings: {
-        FaxSettingsDialog dialog(this);
-        dialog.DoModal();
-        break;
-    }
-    case kSetHotKey:
-        SetHotKey();
-        break;
-    default:
-        break;
+        case kEmailSettings: {
+            EmailSettingsDialog dialog(this);
+            dialog.DoModal();
+            break;
+        }
+        case kFaxSettings: {
+            FaxSettingsDialog dialog(this);
+            dialog.DoModal();
+            break;
+        }
+        case kSetHotKey: SetHotKey(); break;
+        default: break;
     }
 }
 

@@ -78,14 +78,8 @@ void RunReportCommand(LWindow* parent, const DataStore& store, ReportCommand whi
         case ReportCommand::TaskActivityReport:
             ViewReport<TaskActivityReport>(parent, store, kReportPeriodTitle);
             break;
-        case ReportCommand::TimeSheetReport:
-            ViewReport<TimeSheetReport>(parent, store, kTimeSheetPeriodTitle);
-            break;
-        case ReportCommand::SaveCsv:
-            SaveCsv(parent, store);
-            break;
-        case ReportCommand::Invoice:
-            CreateInvoice(parent, store);
-            break;
+        case ReportCommand::TimeSheetReport: ViewReport<TimeSheetReport>(parent, store, kTimeSheetPeriodTitle); break;
+        case ReportCommand::SaveCsv: SaveCsv(parent, store); break;
+        case ReportCommand::Invoice: CreateInvoice(parent, store); break;
     }
 }

@@ -10,9 +10,9 @@
 class LWindow;
 
 struct ReportFileType {
-    const char* title;      // the chooser's title
-    const char* typeName;   // "PDF File"
-    const char* extension;  // without the dot
+    const char* title;             // the chooser's title
+    const char* typeName;          // "PDF File"
+    const char* extension;         // without the dot
     const TextSettingKey* folder;  // the last folder used
 };
 

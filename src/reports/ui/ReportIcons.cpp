@@ -99,26 +99,13 @@ void DrawFax(QPainter& p) {
     p.setPen(Qt::NoPen);
     p.setBrush(kInk);
     for (int row = 0; row < 2; ++row)
-        for (int column = 0; column < 3; ++column)
-            p.drawRect(QRectF(14 + column * 4.5, 19 + row * 4, 2.5, 2.5));
+        for (int column = 0; column < 3; ++column) p.drawRect(QRectF(14 + column * 4.5, 19 + row * 4, 2.5, 2.5));
 }
 }  // namespace
 
-QPixmap ReportHeaderPicture(int size) {
-    return DrawnPixmap(DrawReport, size);
-}
-QIcon ReportPreviewIcon() {
-    return DrawnIcon(DrawPreview);
-}
-QIcon ReportPrintIcon() {
-    return DrawnIcon(DrawPrint);
-}
-QIcon ReportSaveIcon() {
-    return DrawnIcon(DrawSave);
-}
-QIcon ReportEmailIcon() {
-    return DrawnIcon(DrawEmail);
-}
-QIcon ReportFaxIcon() {
-    return DrawnIcon(DrawFax);
-}
+QPixmap ReportHeaderPicture(int size) { return DrawnPixmap(DrawReport, size); }
+QIcon ReportPreviewIcon() { return DrawnIcon(DrawPreview); }
+QIcon ReportPrintIcon() { return DrawnIcon(DrawPrint); }
+QIcon ReportSaveIcon() { return DrawnIcon(DrawSave); }
+QIcon ReportEmailIcon() { return DrawnIcon(DrawEmail); }
+QIcon ReportFaxIcon() { return DrawnIcon(DrawFax); }

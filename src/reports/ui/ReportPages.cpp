@@ -26,8 +26,7 @@ constexpr qreal kUnbounded = 1e6;
 
 QFont ReportFont(int pixels, QFont::Weight weight) {
     QFont font;
-    font.setFamilies(
-        {QStringLiteral("Liberation Sans"), QStringLiteral("Helvetica"), QStringLiteral("Arial")});
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Helvetica"), QStringLiteral("Arial")});
     font.setStyleHint(QFont::Helvetica);
     font.setPixelSize(pixels);
     font.setWeight(weight);
@@ -48,19 +47,15 @@ QTextOption ColumnTextOption(int alignment) {
     if (alignment == kAlignCentre) horizontal = Qt::AlignHCenter;
     if (alignment == kAlignRight) horizontal = Qt::AlignRight;
     QTextOption option(horizontal | Qt::AlignTop);
-    option.setWrapMode(alignment == kAlignRight ? QTextOption::NoWrap
-                                                : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(alignment == kAlignRight ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
     return option;
 }
 
 QPageSize StandardPageSize(PaperSize paper) {
     switch (paper) {
-        case PaperSize::Letter:
-            return QPageSize(QPageSize::Letter);
-        case PaperSize::Legal:
-            return QPageSize(QPageSize::Legal);
-        case PaperSize::A4:
-            break;
+        case PaperSize::Letter: return QPageSize(QPageSize::Letter);
+        case PaperSize::Legal: return QPageSize(QPageSize::Legal);
+        case PaperSize::A4: break;
     }
     return QPageSize(QPageSize::A4);
 }
@@ -82,11 +77,7 @@ struct ColumnBox {
 class ReportPageDrawer {
 public:
     ReportPageDrawer(const Report& report, QPainter& painter, QPagedPaintDevice& device, PageUnits page)
-        : report_(report),
-          painter_(painter),
-          device_(device),
-          page_(page),
-          width_(page.width - 2 * kMargin) {}
+        : report_(report), painter_(painter), device_(device), page_(page), width_(page.width - 2 * kMargin) {}
 
     int DrawAll() {
         y_ = DrawHead(kMargin);
@@ -128,8 +119,7 @@ private:
         y += titleHeight + kTitleGap;
 
         QString block = PageText(report_.Subtitle());
-        if (!report_.AccountLine().empty())
-            block += QStringLiteral("\nAccount: ") + PageText(report_.AccountLine());
+        if (!report_.AccountLine().empty()) block += QStringLiteral("\nAccount: ") + PageText(report_.AccountLine());
         for (std::size_t i = 0; i < Report::kSummaryPairs; ++i) {
             if (report_.SummaryLabel(i).empty()) continue;
             block += QLatin1Char('\n') + PageText(report_.SummaryLabel(i)) + QLatin1Char(' ') +
@@ -149,8 +139,7 @@ private:
 
     int DigitWidth(int pixels) {
         painter_.setFont(ReportFont(pixels, QFont::Normal));
-        return std::max(1,
-                        qRound(painter_.boundingRect(QRectF(), Qt::AlignLeft, QStringLiteral("0")).width()));
+        return std::max(1, qRound(painter_.boundingRect(QRectF(), Qt::AlignLeft, QStringLiteral("0")).width()));
     }
 
     // The table font is 18 units; a table too wide for the page at that size
@@ -214,9 +203,7 @@ private:
         return QRectF(box.textLeft, top, box.textRight - box.textLeft, height);
     }
 
-    void HorizontalRule(qreal y, qreal from, qreal to) {
-        painter_.drawLine(QPointF(from, y), QPointF(to, y));
-    }
+    void HorizontalRule(qreal y, qreal from, qreal to) { painter_.drawLine(QPointF(from, y), QPointF(to, y)); }
 
     void BeginTable(qreal top) {
         tableTop_ = top;
@@ -224,8 +211,7 @@ private:
         painter_.setFont(boldFont_);
         for (std::size_t i = 0; i < boxes_.size(); ++i) {
             const ColumnBox& box = boxes_[i];
-            painter_.drawText(CellRect(box, y_, headingHeight_), PageText(report_.Columns()[i].heading),
-                              box.option);
+            painter_.drawText(CellRect(box, y_, headingHeight_), PageText(report_.Columns()[i].heading), box.option);
         }
         qreal rule = y_ + headingHeight_ + half_;
         HorizontalRule(rule, boxes_.empty() ? kMargin : boxes_.front().left, TableRight());

@@ -12,16 +12,12 @@ std::string GeneratedThing(const std::string& title) {
     return "Report";
 }
 
-Date ToDate(const CalendarDay& day) {
-    return {day.year, day.month, day.day};
-}
-CalendarDay ToDay(const Date& date) {
-    return {date.year, date.month, date.day};
-}
+Date ToDate(const CalendarDay& day) { return {day.year, day.month, day.day}; }
+CalendarDay ToDay(const Date& date) { return {date.year, date.month, date.day}; }
 }  // namespace
 
 ReportPeriodDialog::ReportPeriodDialog(LWindow* parent, const DataStore& store, ReportPeriod& period,
-                                   const std::string& buttonText, const std::string& title)
+                                       const std::string& buttonText, const std::string& title)
     : LDialog(parent, title), store_(store), period_(period), title_(title) {
     AddControls({
         {kAccountGroup, LControlKind::Group, "Generate Report for Account", 0, 0},
@@ -50,8 +46,7 @@ void ReportPeriodDialog::OnInitDialog() {
 
     ClearDropDown(kPresetList);
     const std::vector<std::string>& presets = PeriodPresetNames();
-    for (std::size_t i = 0; i < presets.size(); ++i)
-        AddDropDownItem(kPresetList, presets[i], static_cast<int64_t>(i));
+    for (std::size_t i = 0; i < presets.size(); ++i) AddDropDownItem(kPresetList, presets[i], static_cast<int64_t>(i));
     SelectDropDownIndex(kPresetList, kPresetSelect);
     ShowDays(InitialPeriodDays(Clock::Now()));
 
@@ -100,8 +95,8 @@ void ReportPeriodDialog::ShowDays(const DayRange& days) {
     SetItemDate(kEndDate, ToDate(days.last));
 }
 
-bool RunReportPeriodDialog(LWindow* parent, const DataStore& store, ReportPeriod& period,
-                           const std::string& buttonText, const std::string& title) {
+bool RunReportPeriodDialog(LWindow* parent, const DataStore& store, ReportPeriod& period, const std::string& buttonText,
+                           const std::string& title) {
     ReportPeriodDialog dialog(parent, store, period, buttonText, title);
     return dialog.DoModal() == IDOK;
 }

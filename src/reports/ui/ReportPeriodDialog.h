@@ -38,8 +38,8 @@ public:
     };
 
     // buttonText: the confirming button ("Create" when empty).
-    ReportPeriodDialog(LWindow* parent, const DataStore& store, ReportPeriod& period,
-                     const std::string& buttonText, const std::string& title);
+    ReportPeriodDialog(LWindow* parent, const DataStore& store, ReportPeriod& period, const std::string& buttonText,
+                       const std::string& title);
 
     void OnInitDialog() override;
     void OnControlChanged(int id) override;
@@ -58,5 +58,5 @@ private:
 
 // Runs the dialog modally; true when confirmed (the period is then filled).
 // Cancel leaves the period and the remembered dates as they were.
-bool RunReportPeriodDialog(LWindow* parent, const DataStore& store, ReportPeriod& period,
-                           const std::string& buttonText, const std::string& title);
+bool RunReportPeriodDialog(LWindow* parent, const DataStore& store, ReportPeriod& period, const std::string& buttonText,
+                           const std::string& title);

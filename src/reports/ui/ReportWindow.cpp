@@ -27,7 +27,6 @@ LAlign ListAlignment(int alignment) {
     return LAlign::Left;
 }
 
-
 }  // namespace
 
 ReportWindow::ReportWindow(LWindow* parent, const Report& report, const DataStore& store)
@@ -133,18 +132,10 @@ void ReportWindow::FillTable() {
 void ReportWindow::OnCommand(int id) {
     const PaperSize paper = StoredPaperSize(store_);
     switch (id) {
-        case kCmdPreview:
-            PreviewReport(report_, paper, Widget());
-            break;
-        case kCmdPrint:
-            PrintReport(report_, paper, Widget());
-            break;
-        case kCmdSavePdf:
-            SaveAsPdf();
-            break;
-        case kCmdSaveCsv:
-            SaveAsCsv();
-            break;
+        case kCmdPreview: PreviewReport(report_, paper, Widget()); break;
+        case kCmdPrint: PrintReport(report_, paper, Widget()); break;
+        case kCmdSavePdf: SaveAsPdf(); break;
+        case kCmdSaveCsv: SaveAsCsv(); break;
         case kCmdEmail:
             if (EmailReport(this, report_, paper) == OperationResult::Done)
                 SetStatusText("The report was sent by email.");
@@ -152,11 +143,8 @@ void ReportWindow::OnCommand(int id) {
         case kCmdFax:
             static_cast<void>(FaxReport(this, report_, paper));  // a failure was shown in its window
             break;
-        case kCmdClose:
-            Close();
-            break;
-        default:
-            break;
+        case kCmdClose: Close(); break;
+        default: break;
     }
 }
 
@@ -164,23 +152,21 @@ void ReportWindow::SaveAsPdf() {
     std::string path;
     if (!ChooseReportFile(this, kPdfFile, report_.FileName(), &path)) return;
     switch (SaveReportPdf(report_, path, StoredPaperSize(store_))) {
-        case PdfSaveResult::Written:
-            SetStatusText("Saved " + path);
-            break;
+        case PdfSaveResult::Written: SetStatusText("Saved " + path); break;
         case PdfSaveResult::InUse:
             ErrorBox("Save to PDF", "The document is in use by another application and cannot be accessed");
             break;
-        case PdfSaveResult::Failed:
-            ErrorBox("Save to PDF", "Unable to open pdf file for writing.");
-            break;
+        case PdfSaveResult::Failed: ErrorBox("Save to PDF", "Unable to open pdf file for writing."); break;
     }
 }
 
 void ReportWindow::SaveAsCsv() {
     std::string path;
     if (!ChooseReportFile(this, kCsvFile, report_.FileName(), &path)) return;
-    if (WriteTableCsv(report_, path)) SetStatusText("Saved " + path);
-    else ErrorBox("Save to CSV", "Unable to open csv file for writing.");
+    if (WriteTableCsv(report_, path))
+        SetStatusText("Saved " + path);
+    else
+        ErrorBox("Save to CSV", "Unable to open csv file for writing.");
 }
 
 void ShowReport(Report& report, const DataStore& store, LWindow* parent) {

@@ -25,9 +25,7 @@ public:
         // Backups are usually where the backup dialog put them last.
         return ChooseFolder(parent_, RestoreText::kChooserTitle, StoredBackupDestination(StoredBackupChoice()), folder);
     }
-    void ShowMessage(const std::string& title, const std::string& text) override {
-        LMessageBox(parent_, title, text);
-    }
+    void ShowMessage(const std::string& title, const std::string& text) override { LMessageBox(parent_, title, text); }
     bool ConfirmTimeSheetOwner(const std::string& folderName) override {
         return LMessageBox(parent_, RestoreText::kTimeSheetsTitle, TimeSheetOwnerQuestion(folderName),
                            {RestoreText::kTimeSheetsYesButton, RestoreText::kTimeSheetsNoButton}, 0, 1) == 0;

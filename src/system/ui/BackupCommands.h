@@ -28,4 +28,3 @@ void RunBackupCommand(LWindow* parent);
 // The restore (system/Restore.h RestoreData) of the application data folder
 // for the login user. True when the data was replaced.
 bool RunRestoreCommand(LWindow* parent);
-

@@ -87,9 +87,7 @@ BackupChoice BackupFolderDialog::Choice() const {
     return IsItemChecked(kDriveChoice) ? BackupChoice::kRemovableDrive : BackupChoice::kNetworkFolder;
 }
 
-int BackupFolderDialog::PathField() const {
-    return Choice() == BackupChoice::kNetworkFolder ? kNetworkFolder : kDrive;
-}
+int BackupFolderDialog::PathField() const { return Choice() == BackupChoice::kNetworkFolder ? kNetworkFolder : kDrive; }
 
 void BackupFolderDialog::EnableChoice() {
     const bool network = Choice() == BackupChoice::kNetworkFolder;

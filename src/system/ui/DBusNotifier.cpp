@@ -28,7 +28,7 @@ bool DBusNotifier::IsAvailable() const {
 }
 
 void DBusNotifier::Notify(const std::string& summary, const std::string& body,
-                           const std::vector<NotificationAction>& actions, ActionHandler onAction) {
+                          const std::vector<NotificationAction>& actions, ActionHandler onAction) {
     QStringList actionList;
     for (const NotificationAction& action : actions) actionList << ToQt(action.key) << ToQt(action.label);
     QDBusMessage notify = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));

@@ -60,8 +60,8 @@ private:
 KeyChangeDialog::KeyChangeDialog(LWindow* parent, const DesktopInput& input, const HotKey& current)
     : LDialog(parent, "Set Hotkey", Buttons::Cancel), input_(input), key_(current) {
     AddControls({
-        {kPrompt, LControlKind::Label, "Press the key combination that starts and stops the current task.", 0, 0, 1,
-         1, 0, kControlWrap},
+        {kPrompt, LControlKind::Label, "Press the key combination that starts and stops the current task.", 0, 0, 1, 1,
+         0, kControlWrap},
         {kKeyText, LControlKind::Edit, "", 1, 0, 1, 1, 0, kControlReadOnly},
     });
     auto* keyText = static_cast<QLineEdit*>(GetItem(kKeyText));
@@ -94,21 +94,19 @@ bool KeyChangeDialog::HandleKeyEvent(QKeyEvent& event) {
     if (keysym == 0) keysym = event.nativeVirtualKey();
     const unsigned modifiers = HotKeyModifiersOf(event.modifiers());
     switch (ClassifyCaptureKey(keysym)) {
-    case HotKeyCapture::kPassOn:
-        if (event.type() != QEvent::ShortcutOverride) ShowModifiers(modifiers);
-        return false;
-    case HotKeyCapture::kSwallow:
-        event.accept();
-        return true;
-    case HotKeyCapture::kTake:
-        // Accepting the shortcut override turns a would-be shortcut into a key press.
-        event.accept();
-        if (event.type() == QEvent::KeyPress) {
-            key_ = HotKey{keyCode, modifiers, HotKeyCharacterOf(keysym)};
-            SetItemText(kKeyText, KeyDisplayText(keysym, modifiers));
-            EndModal(IDOK);
-        }
-        return true;
+        case HotKeyCapture::kPassOn:
+            if (event.type() != QEvent::ShortcutOverride) ShowModifiers(modifiers);
+            return false;
+        case HotKeyCapture::kSwallow: event.accept(); return true;
+        case HotKeyCapture::kTake:
+            // Accepting the shortcut override turns a would-be shortcut into a key press.
+            event.accept();
+            if (event.type() == QEvent::KeyPress) {
+                key_ = HotKey{keyCode, modifiers, HotKeyCharacterOf(keysym)};
+                SetItemText(kKeyText, KeyDisplayText(keysym, modifiers));
+                EndModal(IDOK);
+            }
+            return true;
     }
     return false;
 }

@@ -12,7 +12,7 @@ class MutterIdleInput : public IdleWatchInput {
     Q_OBJECT
 public:
     explicit MutterIdleInput(QDBusConnection bus = QDBusConnection::sessionBus(),
-                              int watchMilliseconds = kDefaultWatchMilliseconds);
+                             int watchMilliseconds = kDefaultWatchMilliseconds);
     ~MutterIdleInput() override;
 
     bool IsAvailable() const override { return available_; }

@@ -41,8 +41,7 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, PortalShortcut& s
 
 // The portal gives the session handle as a string ("s"), some versions as an object path.
 QString PathOf(const QVariant& value) {
-    if (value.metaType() == QMetaType::fromType<QDBusObjectPath>())
-        return value.value<QDBusObjectPath>().path();
+    if (value.metaType() == QMetaType::fromType<QDBusObjectPath>()) return value.value<QDBusObjectPath>().path();
     return value.toString();
 }
 }  // namespace
@@ -57,8 +56,7 @@ PortalHotKeys::PortalHotKeys(QDBusConnection bus) : bus_(std::move(bus)) {
     QDBusMessage version = QDBusMessage::createMethodCall(
         kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     version << kInterface << QStringLiteral("version");
-    available_ =
-        bus_.call(version, QDBus::Block, kCheckTimeoutMilliseconds).type() == QDBusMessage::ReplyMessage;
+    available_ = bus_.call(version, QDBus::Block, kCheckTimeoutMilliseconds).type() == QDBusMessage::ReplyMessage;
     if (!available_) return;
     bus_.connect(kService, QString(), kRequestInterface, QStringLiteral("Response"), this,
                  SLOT(OnResponse(uint, QVariantMap, QDBusMessage)));
@@ -68,9 +66,7 @@ PortalHotKeys::PortalHotKeys(QDBusConnection bus) : bus_(std::move(bus)) {
                  SLOT(OnDeactivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
 }
 
-PortalHotKeys::~PortalHotKeys() {
-    CloseSession();
-}
+PortalHotKeys::~PortalHotKeys() { CloseSession(); }
 
 bool PortalHotKeys::RegisterHotKey(int identifier, const HotKey& key, HotKeyHandler& handler) {
     if (!available_ || identifier != 0 || key.IsEmpty()) return false;
@@ -120,8 +116,7 @@ void PortalHotKeys::CreateSession() {
 void PortalHotKeys::BindShortcut(unsigned generation) {
     QVariantMap properties{{QStringLiteral("description"), QStringLiteral("Start or stop the current task")}};
     const std::string trigger = PreferredTrigger(key_);
-    if (!trigger.empty())
-        properties.insert(QStringLiteral("preferred_trigger"), QString::fromStdString(trigger));
+    if (!trigger.empty()) properties.insert(QStringLiteral("preferred_trigger"), QString::fromStdString(trigger));
     const QList<PortalShortcut> shortcuts{{QString::fromLatin1(kShortcutId), properties}};
     Request(QStringLiteral("BindShortcuts"),
             {QVariant::fromValue(QDBusObjectPath(session_)), QVariant::fromValue(shortcuts), QString()}, {},
@@ -138,8 +133,7 @@ void PortalHotKeys::CloseSession() {
 
 void PortalHotKeys::CloseSessionAt(const QString& session) {
     if (session.isEmpty()) return;
-    bus_.asyncCall(
-        QDBusMessage::createMethodCall(kService, session, kSessionInterface, QStringLiteral("Close")));
+    bus_.asyncCall(QDBusMessage::createMethodCall(kService, session, kSessionInterface, QStringLiteral("Close")));
 }
 
 QString PortalHotKeys::NextToken() {
@@ -152,7 +146,7 @@ QString PortalHotKeys::SenderPathElement() const {
 }
 
 void PortalHotKeys::Request(const QString& method, QVariantList arguments, QVariantMap options,
-                             ResponseHandler onSuccess) {
+                            ResponseHandler onSuccess) {
     const QString token = NextToken();
     options.insert(QStringLiteral("handle_token"), token);
     // Known before the call, so an answer that comes before the reply is not missed.
@@ -193,13 +187,11 @@ void PortalHotKeys::OnResponse(uint response, const QVariantMap& results, const 
 }
 
 void PortalHotKeys::OnActivated(const QDBusObjectPath& session, const QString& shortcut, qulonglong,
-                                 const QVariantMap&) {
-    if (handler_ && session.path() == session_ && shortcut == QLatin1String(kShortcutId))
-        handler_->OnHotKeyPressed(0);
+                                const QVariantMap&) {
+    if (handler_ && session.path() == session_ && shortcut == QLatin1String(kShortcutId)) handler_->OnHotKeyPressed(0);
 }
 
 void PortalHotKeys::OnDeactivated(const QDBusObjectPath& session, const QString& shortcut, qulonglong,
-                                   const QVariantMap&) {
-    if (handler_ && session.path() == session_ && shortcut == QLatin1String(kShortcutId))
-        handler_->OnHotKeyReleased(0);
+                                  const QVariantMap&) {
+    if (handler_ && session.path() == session_ && shortcut == QLatin1String(kShortcutId)) handler_->OnHotKeyReleased(0);
 }

@@ -53,8 +53,7 @@ private:
     using ResponseHandler = std::function<void(const QVariantMap& results)>;
     // Calls a portal method whose answer comes as a Request's Response
     // signal; options gets the handle token the request path is made of.
-    void Request(const QString& method, QVariantList arguments, QVariantMap options,
-                 ResponseHandler onSuccess);
+    void Request(const QString& method, QVariantList arguments, QVariantMap options, ResponseHandler onSuccess);
     void CreateSession();
     void BindShortcut(unsigned generation);
     // Forgets the session (and any request still on its way for it).

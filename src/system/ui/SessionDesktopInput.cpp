@@ -13,8 +13,10 @@ SessionDesktopInput::SessionDesktopInput(const QDBusConnection& sessionBus)
     } else if (auto wayland = std::make_unique<WaylandIdleInput>(); wayland->IsAvailable()) {
         waylandOrGnome_ = std::move(wayland);
     }
-    if (waylandOrGnome_) idleSource_ = waylandOrGnome_.get();
-    else if (x11_->IsAvailable()) idleSource_ = x11_.get();
+    if (waylandOrGnome_)
+        idleSource_ = waylandOrGnome_.get();
+    else if (x11_->IsAvailable())
+        idleSource_ = x11_.get();
     if (!x11_->IsAvailable()) {
         auto portal = std::make_unique<PortalHotKeys>(sessionBus);
         if (portal->IsAvailable()) portal_ = std::move(portal);
@@ -45,8 +47,10 @@ bool SessionDesktopInput::RegisterHotKey(int identifier, const HotKey& key, HotK
 }
 
 void SessionDesktopInput::UnregisterHotKey(int identifier) {
-    if (portal_) portal_->UnregisterHotKey(identifier);
-    else x11_->UnregisterHotKey(identifier);
+    if (portal_)
+        portal_->UnregisterHotKey(identifier);
+    else
+        x11_->UnregisterHotKey(identifier);
 }
 
 unsigned long SessionDesktopInput::KeySymOf(unsigned keyCode) const { return x11_->KeySymOf(keyCode); }

@@ -38,14 +38,13 @@ SessionMonitor::SessionMonitor(IdleMonitor& events, QDBusConnection systemBus, Q
 }
 
 void SessionMonitor::TakeSleepDelay() {
-    QDBusMessage inhibit = QDBusMessage::createMethodCall(kLogindService, kLogindPath, kLogindManager,
-                                                          QStringLiteral("Inhibit"));
+    QDBusMessage inhibit =
+        QDBusMessage::createMethodCall(kLogindService, kLogindPath, kLogindManager, QStringLiteral("Inhibit"));
     inhibit << QStringLiteral("sleep") << QStringLiteral("Stintwise Time Sheet")
             << QStringLiteral("Records the running period before the machine sleeps") << QStringLiteral("delay");
     // Asked without waiting: a slow or missing logind never holds up the window.
     auto* watcher = new QDBusPendingCallWatcher(systemBus_.asyncCall(inhibit), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, sleeps = sleeps_](QDBusPendingCallWatcher* call) {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, sleeps = sleeps_](QDBusPendingCallWatcher* call) {
         QDBusPendingReply<QDBusUnixFileDescriptor> reply = *call;
         if (reply.isValid() && sleeps == sleeps_) sleepDelay_ = reply.value();
         call->deleteLater();
@@ -64,6 +63,8 @@ void SessionMonitor::OnPrepareForSleep(bool sleeping) {
 }
 
 void SessionMonitor::OnScreenSaverActiveChanged(bool active) {
-    if (active) events_.OnScreenLocked();
-    else events_.OnScreenUnlocked();
+    if (active)
+        events_.OnScreenLocked();
+    else
+        events_.OnScreenUnlocked();
 }

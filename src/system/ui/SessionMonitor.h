@@ -20,7 +20,7 @@ class SessionMonitor : public QObject {
     Q_OBJECT
 public:
     SessionMonitor(IdleMonitor& events, QDBusConnection systemBus = QDBusConnection::systemBus(),
-                    QDBusConnection sessionBus = QDBusConnection::sessionBus());
+                   QDBusConnection sessionBus = QDBusConnection::sessionBus());
 
     // A sleep inhibitor is held now.
     bool HoldsSleepDelay() const { return sleepDelay_.isValid(); }

@@ -21,7 +21,8 @@ QString RuntimeFolder() {
 // Holds an exclusive lock on a file for its lifetime.
 class FileLock {
 public:
-    explicit FileLock(const QString& path) : fd_(open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    explicit FileLock(const QString& path)
+        : fd_(open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
         if (fd_ >= 0) flock(fd_, LOCK_EX);
     }
     ~FileLock() {
@@ -35,12 +36,10 @@ private:
 }  // namespace
 
 SingleInstance::SingleInstance(const std::string& dataFolder) {
-    const QByteArray key = QCryptographicHash::hash(QByteArray::fromStdString(dataFolder), QCryptographicHash::Sha1)
-                               .toHex()
-                               .left(16);
-    socketPath_ = RuntimeFolder() + QStringLiteral("/com.orvanesoft.stintwise-%1-%2.socket")
-                                        .arg(getuid())
-                                        .arg(QString::fromLatin1(key));
+    const QByteArray key =
+        QCryptographicHash::hash(QByteArray::fromStdString(dataFolder), QCryptographicHash::Sha1).toHex().left(16);
+    socketPath_ = RuntimeFolder() +
+                  QStringLiteral("/com.orvanesoft.stintwise-%1-%2.socket").arg(getuid()).arg(QString::fromLatin1(key));
     server_.setSocketOptions(QLocalServer::UserAccessOption);
 }
 

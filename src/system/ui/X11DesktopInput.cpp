@@ -117,8 +117,7 @@ struct X11DesktopInput::Connection {
         int& error = RecordedErrors()[display];
         error = 0;
         for (unsigned locks : lockCombinations)
-            XGrabKey(display, static_cast<int>(keyCode), xModifiers | locks, root, False, GrabModeAsync,
-                     GrabModeAsync);
+            XGrabKey(display, static_cast<int>(keyCode), xModifiers | locks, root, False, GrabModeAsync, GrabModeAsync);
         XSync(display, False);
         if (error == 0) return true;
         Ungrab(keyCode, xModifiers);
@@ -126,7 +125,8 @@ struct X11DesktopInput::Connection {
     }
 
     void Ungrab(unsigned keyCode, unsigned xModifiers) {
-        for (unsigned locks : lockCombinations) XUngrabKey(display, static_cast<int>(keyCode), xModifiers | locks, root);
+        for (unsigned locks : lockCombinations)
+            XUngrabKey(display, static_cast<int>(keyCode), xModifiers | locks, root);
         XSync(display, False);
     }
 

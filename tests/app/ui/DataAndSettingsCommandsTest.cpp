@@ -22,9 +22,7 @@ namespace fs = std::filesystem;
 
 class DataAndSettingsCommandsTest : public MainWindowTest {
 protected:
-    void SetUp() override {
-        design = AddAcmeWithDesign();
-    }
+    void SetUp() override { design = AddAcmeWithDesign(); }
     std::vector<std::string> DropDownTexts(int id) const {
         std::vector<std::string> texts;
         for (int i = 0; i < window->GetDropDownCount(id); ++i) texts.push_back(window->GetDropDownItemText(id, i));

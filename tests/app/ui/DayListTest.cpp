@@ -49,7 +49,8 @@ TEST_F(DayListTest, CellsOfEntriesAndTheRunningRow) {
                              {"Design", "23:30:00", "01:00:00", "1:30:00", "late", "$40.00", "$60.00", "Acme"},
                              {"Design", "", "", "1:30:00", "no times", "$40.00", "$60.00", "Acme"},
                          }));
-    EXPECT_EQ(window->GetItemText(kDayTotalLabel), "Total: 3:01:01    Cost: $120.00") << "the running row adds nothing yet";
+    EXPECT_EQ(window->GetItemText(kDayTotalLabel), "Total: 3:01:01    Cost: $120.00")
+        << "the running row adds nothing yet";
 
     // A heading sorts by its column; empty cells stay last either way.
     window->GetListView(kDayList)->SetSortColumn(1, false);
@@ -184,21 +185,27 @@ TEST_F(DayListTest, CommandStatesFollowTheSelections) {
     Mark(AddTask("Finished", "Acme"), kFieldComplete);
     Open();
     struct Case {
-        std::string task;        // name of the selected task, empty: none
-        std::vector<int> rows;   // selected rows (-1: the running row)
+        std::string task;       // name of the selected task, empty: none
+        std::vector<int> rows;  // selected rows (-1: the running row)
         std::vector<int> enabled, disabled;
     };
     const Case cases[] = {
-        {"", {}, {kCmdNewBaseTask}, {kCmdNewSubTask, kCmdEditTask, kCmdNewEntry, kCmdStartSelected, kCmdEditEntry,
-                                     kCmdDeleteEntry, kCmdStopTask}},
-        {"Design", {0}, {kCmdNewSubTask, kCmdEditTask, kCmdNewEntry, kCmdStartSelected, kCmdEditEntry,
-                         kCmdDeleteEntry}, {kCmdStopTask}},
+        {"",
+         {},
+         {kCmdNewBaseTask},
+         {kCmdNewSubTask, kCmdEditTask, kCmdNewEntry, kCmdStartSelected, kCmdEditEntry, kCmdDeleteEntry, kCmdStopTask}},
+        {"Design",
+         {0},
+         {kCmdNewSubTask, kCmdEditTask, kCmdNewEntry, kCmdStartSelected, kCmdEditEntry, kCmdDeleteEntry},
+         {kCmdStopTask}},
         {"Finished", {0, 1}, {kCmdMarkComplete, kCmdDeleteEntry}, {kCmdStartSelected, kCmdEditEntry}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.task);
-        if (c.task.empty()) window->GetTreeView(kTaskTree)->SelectItem(nullptr);
-        else SelectTask(task[c.task]);
+        if (c.task.empty())
+            window->GetTreeView(kTaskTree)->SelectItem(nullptr);
+        else
+            SelectTask(task[c.task]);
         SelectRows(c.rows);
         for (int command : c.enabled) EXPECT_TRUE(window->IsCommandEnabled(command)) << command;
         for (int command : c.disabled) EXPECT_FALSE(window->IsCommandEnabled(command)) << command;
@@ -214,8 +221,8 @@ TEST_F(DayListTest, CommandStatesFollowTheSelections) {
     EXPECT_FALSE(window->IsCommandEnabled(kCmdEditEntry));
     EXPECT_FALSE(window->IsCommandEnabled(kCmdDeleteEntry));
     // Reports, exports, preferences and the data folder's commands are always at hand.
-    for (int command : {kCmdReportView, kCmdReportCsv, kCmdCreateInvoice, kCmdBackup, kCmdRestore,
-                        kCmdPrintTimeSheet, kCmdPreferences})
+    for (int command : {kCmdReportView, kCmdReportCsv, kCmdCreateInvoice, kCmdBackup, kCmdRestore, kCmdPrintTimeSheet,
+                        kCmdPreferences})
         EXPECT_TRUE(window->IsCommandEnabled(command)) << command;
 }
 

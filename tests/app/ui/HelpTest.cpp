@@ -41,8 +41,7 @@ protected:
     }
     QStringList MenuTitles() const {
         QStringList titles;
-        for (QAction* menu : static_cast<QMainWindow*>(window->Widget())->menuBar()->actions())
-            titles << menu->text();
+        for (QAction* menu : static_cast<QMainWindow*>(window->Widget())->menuBar()->actions()) titles << menu->text();
         return titles;
     }
 };

@@ -16,9 +16,7 @@ const HotKey kHotKey{45, kHotKeyControl | kHotKeyOption, 'K'};
 
 class IdleAndHotKeyTest : public MainWindowTest {
 protected:
-    void SetUp() override {
-        design = AddAcmeWithDesign();
-    }
+    void SetUp() override { design = AddAcmeWithDesign(); }
     void SetOption(const char* field, const std::string& value) {
         Record options;
         options.OpenOrCreate(data.store.options, kOptionsRecord);
@@ -148,7 +146,7 @@ TEST_F(IdleAndHotKeyTest, TheWindowOffersToKeepResumeOrDropTheIdleTime) {
         const char* resumeIfActive;
         std::vector<int> clicks;
         bool running;
-        std::time_t runningStart;  // minutes after 09:00 while running
+        std::time_t runningStart;                          // minutes after 09:00 while running
         std::vector<std::pair<std::string, int>> entries;  // start, duration
     };
     const Case cases[] = {

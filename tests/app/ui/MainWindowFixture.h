@@ -33,8 +33,8 @@ protected:
     void AddAccount(const std::string& name, Money rate) { data.AddAccount(name, rate); }
     std::string AddTask(const std::string& name, const std::string& account, const std::string& parent = "");
     void Mark(const std::string& taskId, const char* mark);
-    TimeSheetEntry AddEntry(const std::string& date, const std::string& taskId, const std::string& start,
-                            int duration, const std::string& notes = "");
+    TimeSheetEntry AddEntry(const std::string& date, const std::string& taskId, const std::string& start, int duration,
+                            const std::string& notes = "");
     std::vector<TimeSheetEntry> DayEntries(const std::string& date) const;
 
     // The small set most tests start from: the accounts Unallocated (40.00)

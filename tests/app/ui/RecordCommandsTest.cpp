@@ -150,7 +150,8 @@ TEST_F(RecordCommandsTest, TheFirstRunRateIsTheRateOfUnallocatedAndOfNewAccounts
         EXPECT_TRUE(dialog.PressOK());
     });
     Open(true);
-    EXPECT_EQ(prompter.LastBalloon().text, "Enter a proper hourly rate. For description only (non charge items) enter 0.");
+    EXPECT_EQ(prompter.LastBalloon().text,
+              "Enter a proper hourly rate. For description only (non charge items) enter 0.");
     Record account;
     ASSERT_TRUE(account.Open(data.store.accounts, "Unallocated"));
     EXPECT_EQ(account.GetInt64(kFieldHourlyRate, 0), 4550);

@@ -45,8 +45,8 @@ TEST_F(RunningTaskTest, StartThenStopRecordsOneEntryAndSwitchesTheDisplay) {
     EXPECT_TRUE(window->IsItemEnabled(kElapsedDisplay));
     EXPECT_EQ(TreeLines(), (std::vector<std::string>{"Build [normal]", "Design [active]"}));
     ASSERT_EQ(DayRows().size(), 1u);
-    EXPECT_EQ(DayRows()[0], (std::vector<std::string>{"Design", "09:00:00", "Currently Active...", "", "", "$60.00",
-                                                      "", "Acme"}));
+    EXPECT_EQ(DayRows()[0],
+              (std::vector<std::string>{"Design", "09:00:00", "Currently Active...", "", "", "$60.00", "", "Acme"}));
 
     Clock::AdvanceForTesting(5415);
     Tick();
@@ -62,8 +62,8 @@ TEST_F(RunningTaskTest, StartThenStopRecordsOneEntryAndSwitchesTheDisplay) {
     EXPECT_FALSE(window->TrayShowsActiveImage());
     EXPECT_EQ(TreeLines(), (std::vector<std::string>{"Build [normal]", "Design [normal]"}));
     ASSERT_EQ(DayRows().size(), 1u);
-    EXPECT_EQ(DayRows()[0], (std::vector<std::string>{"Design", "09:00:00", "10:30:15", "1:30:15", "", "$60.00",
-                                                      "$90.25", "Acme"}));
+    EXPECT_EQ(DayRows()[0],
+              (std::vector<std::string>{"Design", "09:00:00", "10:30:15", "1:30:15", "", "$60.00", "$90.25", "Acme"}));
     EXPECT_TRUE(window->GetListView(kDayList)->IsRowSelected(0)) << "the new entry is selected";
 }
 
@@ -286,10 +286,10 @@ TEST_F(RunningTaskTest, StatusMenuOffersTheAccountsOpenTasksNumberedFrom8001) {
     const std::vector<LMenuItem> menu = window->StatusMenuItems();
     std::vector<std::string> shown;
     for (const LMenuItem& item : menu) shown.push_back(std::to_string(item.command) + " " + item.label);
-    EXPECT_EQ(shown, (std::vector<std::string>{
-                         "1007 &Open Stintwise Time Sheet", "0 ", "-1 Start", "8001 Build", "8002 Design",
-                         "-1 Website", "8003 Pages", "-1 ", "-1 ", "3043 Stop Design", "0 ",
-                         "802 Exit (Close to Tray)", "801 Exit (Turn Off)"}));
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"1007 &Open Stintwise Time Sheet", "0 ", "-1 Start", "8001 Build",
+                                        "8002 Design", "-1 Website", "8003 Pages", "-1 ", "-1 ", "3043 Stop Design",
+                                        "0 ", "802 Exit (Close to Tray)", "801 Exit (Turn Off)"}));
 
     // Choosing a task while another runs records the running one first.
     Clock::AdvanceForTesting(300);

@@ -64,7 +64,7 @@ protected:
     }
     void SetScreenSaverActive(bool active) {
         bus.Connection().call(QDBusMessage::createMethodCall(kScreenSaver, QStringLiteral("/org/gnome/ScreenSaver"),
-                                                            kScreenSaver, QStringLiteral("SetActive"))
+                                                             kScreenSaver, QStringLiteral("SetActive"))
                               << active);
     }
 
@@ -143,14 +143,13 @@ TEST_F(SessionServicesTest, TheReturnFromIdleIsNotifiedWithItsChoices) {
     EXPECT_EQ(calls[0][1].toUInt(), 0u) << "a new notification";
     EXPECT_EQ(calls[0][3].toString(), "Stintwise Active:");
     EXPECT_EQ(calls[0][4].toString(), "Design");
-    EXPECT_EQ(qdbus_cast<QStringList>(calls[0][5]),
-              (QStringList{"keep", "Keep Idle Time", "drop", "Drop Idle Time"}));
+    EXPECT_EQ(qdbus_cast<QStringList>(calls[0][5]), (QStringList{"keep", "Keep Idle Time", "drop", "Drop Idle Time"}));
     EXPECT_TRUE(window->IsItemShown(kIdleReturnGroup)) << "the window offers the same";
 
     ASSERT_TRUE(bus.EmitSignal(kNotifications, kNotificationsPath, kNotifications, QStringLiteral("ActionInvoked"),
                                QStringLiteral("us"), {notifier.ShownId(), QStringLiteral("keep")}));
-    ASSERT_TRUE(ProcessEventsUntil(
-        [&] { return window->Tracker().RunningStart() == LocalTime(2024, 3, 14, 9, 10); }, 5000))
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return window->Tracker().RunningStart() == LocalTime(2024, 3, 14, 9, 10); }, 5000))
         << "the resumed period now starts where the idle stop ended the last one";
     EXPECT_FALSE(window->IsItemShown(kIdleReturnGroup)) << "answered in the notification";
 
@@ -190,7 +189,9 @@ TEST_F(MainWindowTest, ThePortalsShortcutTogglesTheCurrentTask) {
     ASSERT_TRUE(bus.StartMock(QStringLiteral(SW_SOURCE_DIR "/tests/support/ui/global_shortcuts_portal.py"), portal));
     const QByteArray display = qgetenv("DISPLAY");
     qunsetenv("DISPLAY");
-    const auto restoreDisplay = qScopeGuard([&] { if (!display.isEmpty()) qputenv("DISPLAY", display); });
+    const auto restoreDisplay = qScopeGuard([&] {
+        if (!display.isEmpty()) qputenv("DISPLAY", display);
+    });
     SessionDesktopInput input(bus.Connection());
     const auto closeWindow = qScopeGuard([&] { window.reset(); });  // before the input it uses
 

@@ -59,7 +59,8 @@ TEST_F(TaskTreeTest, FiltersLeaveOutMarkedTasksWithTheirSubtrees) {
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {true, true,
+        {true,
+         true,
          {"Alpha [complete]", "  Alpha One [normal]", "Beta [closed]", "  Beta One [closed]", "Gamma [normal]",
           "  Gamma One [complete]"}},
         {false, true, {"Beta [closed]", "  Beta One [closed]", "Gamma [normal]"}},
@@ -102,8 +103,9 @@ TEST_F(TaskTreeTest, ClosingABaseTaskRecordsItsRunningSubTaskAndReopeningClearsT
     EXPECT_EQ(window->GetItemText(kStatusText), "Inactive:\nDouble click on task to start it");
     const PromptRecord notice = prompter.LastMessage();
     EXPECT_EQ(notice.title, "Task Stopped");
-    EXPECT_EQ(notice.text,
-              "The running task Gamma>Build was stopped.\r\nIts time was recorded: 0:02:00 from 09:00:00 on 2024-03-14.");
+    EXPECT_EQ(
+        notice.text,
+        "The running task Gamma>Build was stopped.\r\nIts time was recorded: 0:02:00 from 09:00:00 on 2024-03-14.");
     EXPECT_TRUE(Flag(gamma, kFieldClosed) && Flag(gammaOne, kFieldClosed) && Flag(build, kFieldClosed));
     EXPECT_EQ(window->SelectedTaskId(), "") << "no selection after Mark Task Closed";
 
@@ -216,9 +218,9 @@ TEST_F(TaskTreeTest, TaskContextMenuFollowsTheSelection) {
     std::vector<std::string> items;
     for (const MenuItemState& item : prompter.LastMenu())
         items.push_back(item.label + (item.enabled ? "" : " (off)") + (item.checked ? " (v)" : ""));
-    EXPECT_EQ(items, (std::vector<std::string>{"New Base Task...", "New Sub Task...", "Start this task",
-                                               "Mark Task Complete", "Mark Task Closed", "Delete Task",
-                                               "Edit Task..."}));
+    EXPECT_EQ(items,
+              (std::vector<std::string>{"New Base Task...", "New Sub Task...", "Start this task", "Mark Task Complete",
+                                        "Mark Task Closed", "Delete Task", "Edit Task..."}));
 
     SelectTask(alpha);
     prompter.AnswerMenu(0);

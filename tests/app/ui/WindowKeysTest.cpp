@@ -42,7 +42,8 @@ TEST_F(WindowKeysTest, EveryMenuAndItemHasItsOwnMnemonic) {
     for (QAction* menuAction : bar->actions()) {
         const char title = MnemonicOf(menuAction->text());
         EXPECT_NE(title, 0) << "menu " << menuAction->text().toStdString();
-        EXPECT_TRUE(titles.insert(title).second) << "menu " << menuAction->text().toStdString() << " repeats its letter";
+        EXPECT_TRUE(titles.insert(title).second)
+            << "menu " << menuAction->text().toStdString() << " repeats its letter";
         std::set<char> items;
         for (QAction* item : menuAction->menu()->actions()) {
             if (item->isSeparator()) continue;

@@ -45,7 +45,8 @@ protected:
 
 TEST_F(DeliveryDialogs, EmailSettingsOpenWithNoChoiceAndTheSmtpDetailsFollowTheChoice) {
     EXPECT_FALSE(Run<Dlg>([](WindowDriver& d) {
-        for (int radio : {Dlg::kUseSendMail, Dlg::kSendDirect, Dlg::kUseSmtp}) EXPECT_FALSE(d.Window().IsItemChecked(radio));
+        for (int radio : {Dlg::kUseSendMail, Dlg::kSendDirect, Dlg::kUseSmtp})
+            EXPECT_FALSE(d.Window().IsItemChecked(radio));
         EXPECT_FALSE(d.Window().IsItemChecked(Dlg::kDownSend)) << "the dialog's own default";
         auto enabled = [&d](const std::vector<int>& ids) {
             std::string states;
@@ -202,8 +203,9 @@ TEST_F(DeliveryDialogs, FaxSettingsStoreTheDomainWithoutALeadingAtSign) {
     SetSetting("Fax", "Gateway", "old.example.net");
     EXPECT_TRUE(Run<FaxSettingsDialog>([&](WindowDriver& d) {
         EXPECT_EQ(d.Window().GetItemText(FaxSettingsDialog::kGateway), "old.example.net");
-        EXPECT_NE(d.Window().GetItemText(FaxSettingsDialog::kGatewaysLink).find("Click here to see recommended gateways"),
-                  std::string::npos);
+        EXPECT_NE(
+            d.Window().GetItemText(FaxSettingsDialog::kGatewaysLink).find("Click here to see recommended gateways"),
+            std::string::npos);
         ASSERT_TRUE(SaveScreenshot(d.Window(), ScreenshotPath("fax-settings-dialog")));
         for (const char* refused : {"", "faxgateway", "@"}) {
             d.Type(FaxSettingsDialog::kGateway, refused);

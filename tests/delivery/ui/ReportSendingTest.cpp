@@ -76,9 +76,7 @@ protected:
             if (item.path().extension() == ".pdf") found.push_back(item.path().string());
         return found;
     }
-    void ExpectNothingLeftInTheCache() const {
-        EXPECT_TRUE(!fs::exists(CacheFolder()) || fs::is_empty(CacheFolder()));
-    }
+    void ExpectNothingLeftInTheCache() const { EXPECT_TRUE(!fs::exists(CacheFolder()) || fs::is_empty(CacheFolder())); }
     static void Prompt(ScriptedPrompter& prompter, const std::string& addresses, const std::string& comment) {
         prompter.OnNextModal([=](WindowDriver& d) {
             d.Type(EmailPromptDialog::kAddresses, addresses);
@@ -100,7 +98,8 @@ TEST_F(ReportSending, AnEmailCarriesTheReportAsAPdfThatIsDeletedAfterwards) {
     ASSERT_EQ(EmailReport(nullptr, report, PaperSize::Letter), OperationResult::Done);
     const std::string input = sendmail.Input();
     EXPECT_EQ(sendmail.Arguments(), "-f\nme@example.net\n-oi\n-t\n");
-    EXPECT_NE(input.find("To: ann@example.com\nSubject: Stintwise Time Sheet Task Activity Report\n"), std::string::npos);
+    EXPECT_NE(input.find("To: ann@example.com\nSubject: Stintwise Time Sheet Task Activity Report\n"),
+              std::string::npos);
     EXPECT_NE(input.find("Hi Ann,\nthe March hours.\r\n\r\nTask Activity Report is attached to this email."),
               std::string::npos);
     const std::string pdf = sendmail.Attachment("SW-All-03-05-2026.pdf");

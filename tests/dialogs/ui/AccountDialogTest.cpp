@@ -49,7 +49,8 @@ TEST_F(AccountDialogs, RefusesInTheFixedOrderWithABalloonAtTheField) {
         {"Acme", "4O.00", AD::kRate, "Enter a proper hourly rate. For description only (non charge items) enter 0."},
         // The bound counts stored units (10,000,000,000,000), whatever the message says.
         {"Acme", "$100,000,000,000", AD::kRate, "The hourly rate must be less than $10,000,000."},
-        {"Acme", "-5", AD::kRate, "The hourly rate can't be negative. Please choose correct value for the hourly rate."},
+        {"Acme", "-5", AD::kRate,
+         "The hourly rate can't be negative. Please choose correct value for the hourly rate."},
         {"Globex", "1", AD::kName, "An account with the same name already exists."},
     };
     std::string name;
@@ -196,9 +197,8 @@ TEST_F(AccountDialogs, CommandStatesFollowTheSelection) {
             std::initializer_list<std::string> selected;
             bool edit, remove;
         };
-        for (const Case& c : {Case{{}, false, false}, Case{{"Acme"}, true, true},
-                              Case{{"Acme", "Globex"}, false, true}, Case{{"Unallocated"}, true, false},
-                              Case{{"Unallocated", "Zeta"}, false, false}}) {
+        for (const Case& c : {Case{{}, false, false}, Case{{"Acme"}, true, true}, Case{{"Acme", "Globex"}, false, true},
+                              Case{{"Unallocated"}, true, false}, Case{{"Unallocated", "Zeta"}, false, false}}) {
             SelectNames(window, c.selected);
             EXPECT_EQ(window.IsCommandEnabled(AL::kEditAccount), c.edit) << c.selected.size();
             EXPECT_EQ(window.IsCommandEnabled(AL::kDeleteAccounts), c.remove) << c.selected.size();

@@ -159,14 +159,14 @@ TEST_F(EntryDialogs, ChecksRunInTheirFixedOrder) {
 TEST_F(EntryDialogs, OverlapCodesMoveTheStartOrTheEnd) {
     struct Case {
         int storedStart, storedDuration, start, end;
-        int moved;       // the time control that moves, 0 when none
+        int moved;  // the time control that moves, 0 when none
         int movedTo;
     };
     const Case cases[] = {
-        {10 * kHour, kHour, 9 * kHour + 1800, 10 * kHour + 1800, kEntryEndTime, 10 * kHour},        // runs into
-        {9 * kHour, kHour, 9 * kHour + 1800, 10 * kHour + 1800, kEntryStartTime, 10 * kHour},       // runs from
-        {9 * kHour, 3 * kHour, 10 * kHour, 11 * kHour, 0, 0},                                       // inside
-        {10 * kHour, 1800, 9 * kHour, 11 * kHour, 0, 0},                                            // covers
+        {10 * kHour, kHour, 9 * kHour + 1800, 10 * kHour + 1800, kEntryEndTime, 10 * kHour},   // runs into
+        {9 * kHour, kHour, 9 * kHour + 1800, 10 * kHour + 1800, kEntryStartTime, 10 * kHour},  // runs from
+        {9 * kHour, 3 * kHour, 10 * kHour, 11 * kHour, 0, 0},                                  // inside
+        {10 * kHour, 1800, 9 * kHour, 11 * kHour, 0, 0},                                       // covers
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.storedStart);
@@ -253,8 +253,7 @@ TEST_F(EntryDialogs, DurationField) {
         std::string balloon;  // when refused
     };
     const std::string hours = "Please enter a reasonable number of hours.";
-    const std::string minutes =
-        "Wrong number of minutes! The number of minutes must be between 0 and 60 inclusive.";
+    const std::string minutes = "Wrong number of minutes! The number of minutes must be between 0 and 60 inclusive.";
     const Case cases[] = {
         {"1:60", 2 * kHour, ""},
         {"1:5", kHour + 300, ""},
@@ -373,8 +372,10 @@ TEST_F(EntryDialogs, ATypedStartTimeMovesTheEndWithIt) {
         const char* keys;
         int start;
     };
-    const Case cases[] = {{"10:45", 10 * kHour + 45 * 60}, {"1045", 10 * kHour + 45 * 60},
-                          {"10.45", 10 * kHour + 45 * 60}, {"9:5", 9 * kHour + 5 * 60},
+    const Case cases[] = {{"10:45", 10 * kHour + 45 * 60},
+                          {"1045", 10 * kHour + 45 * 60},
+                          {"10.45", 10 * kHour + 45 * 60},
+                          {"9:5", 9 * kHour + 5 * 60},
                           {"23:50", 23 * kHour + 50 * 60}};  // the end passes midnight
     for (const Case& c : cases) {
         TimeSheetEntry entry = NewEntry("8:00 AM", 1800);

@@ -107,10 +107,10 @@ TEST_F(TaskDialogs, RefusesInTheFixedOrder) {
         // Another task of the account, closed and lying elsewhere in the tree, still counts.
         {"Archive", "x", TD::kName, "Task with this name already exist. Please choose another name."},
         {"Base", "x", TD::kName, "Task with this name already exist. Please choose another name."},
-        {"Elsewhere", "x", TD::kRate,
-         "Enter a proper hourly rate. For description only (non charge items) enter 0."},
+        {"Elsewhere", "x", TD::kRate, "Enter a proper hourly rate. For description only (non charge items) enter 0."},
         {"Mine", "100000000000", TD::kRate, "The hourly rate must be less than $10,000,000."},
-        {"Mine", "-1", TD::kRate, "The hourly rate can't be negative. Please choose correct value for the hourly rate."},
+        {"Mine", "-1", TD::kRate,
+         "The hourly rate can't be negative. Please choose correct value for the hourly rate."},
     };
     prompter.OnNextModal([&](WindowDriver& d) {
         d.Click(TD::kUseOwnRate);

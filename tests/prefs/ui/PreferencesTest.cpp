@@ -30,11 +30,10 @@ using Other = RegionalPage;
 
 constexpr unsigned kKeyCodeK = 45;
 constexpr unsigned long kKeySymK = 'k';
-constexpr char kAdministratorFailure[] = "This software could not be installed to auto run. Auto run will now be disabled";
+constexpr char kAdministratorFailure[] =
+    "This software could not be installed to auto run. Auto run will now be disabled";
 
-std::string ScreenshotPath(const std::string& name) {
-    return ScreenshotFile(name + ".png");
-}
+std::string ScreenshotPath(const std::string& name) { return ScreenshotFile(name + ".png"); }
 
 class PreferencesTest : public ::testing::Test {
 protected:
@@ -355,7 +354,8 @@ TEST_F(PreferencesTest, WithoutAnXDisplayIdleStopAndTheHotKeySayTheyAreUnavailab
         WindowDriver general(sheet.As<LPropertySheet>().GetPage(0));
         WindowDriver other(sheet.As<LPropertySheet>().GetPage(1));
         LWindow& g = general.Window();
-        for (int id : {General::kStopIfIdle, General::kIdleMinutes, General::kIdleMinutesLabel, General::kResumeIfActive})
+        for (int id :
+             {General::kStopIfIdle, General::kIdleMinutes, General::kIdleMinutesLabel, General::kResumeIfActive})
             EXPECT_FALSE(g.IsItemEnabled(id)) << id;
         EXPECT_TRUE(g.IsItemShown(General::kIdleUnavailable));
         EXPECT_EQ(g.GetItemText(General::kIdleUnavailable), "idle detection is not available on this desktop");
@@ -363,7 +363,8 @@ TEST_F(PreferencesTest, WithoutAnXDisplayIdleStopAndTheHotKeySayTheyAreUnavailab
 
         ShowPage(sheet, 1);
         LWindow& o = other.Window();
-        for (int id : {Other::kHotKeyInUse, Other::kHotKeyText, Other::kSetHotKey}) EXPECT_FALSE(o.IsItemEnabled(id)) << id;
+        for (int id : {Other::kHotKeyInUse, Other::kHotKeyText, Other::kSetHotKey})
+            EXPECT_FALSE(o.IsItemEnabled(id)) << id;
         EXPECT_TRUE(o.IsItemShown(Other::kHotKeyUnavailable));
         EXPECT_EQ(o.GetItemText(Other::kHotKeyUnavailable),
                   "This desktop gives programs no global hot key: bind the command \"stint toggle\" to a key in the "

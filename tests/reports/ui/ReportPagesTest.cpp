@@ -18,8 +18,7 @@
 namespace {
 class SampleReport : public Report {
 public:
-    explicit SampleReport(std::vector<ReportColumn> columns = TaskReportColumns())
-        : Report(std::move(columns)) {
+    explicit SampleReport(std::vector<ReportColumn> columns = TaskReportColumns()) : Report(std::move(columns)) {
         SetTitle("Task Activity Report");
         SetSubtitle("Task activity for the period: 03/01/26 to 03/31/26");
         SetAccountLine("Acme Corporation");
@@ -149,8 +148,7 @@ TEST(ReportPdf, ARowTallerThanAPageIsCutOnAPageOfItsOwn) {
 TEST(ReportPdf, MultiLineNotesWrapInTheirColumn) {
     TempHome home;
     SampleReport report;
-    report.AddRow(kRowNormal,
-                  {" Design", "first line\r\nsecond line\r\nthird line", "2", "1:00:00", "$100.00"});
+    report.AddRow(kRowNormal, {" Design", "first line\r\nsecond line\r\nthird line", "2", "1:00:00", "$100.00"});
     std::string path = PdfPath(home, "notes");
     ASSERT_TRUE(RenderReportToPdf(report, path, PaperSize::A4));
     std::string text = PdfText(path);
@@ -167,8 +165,7 @@ TEST(ReportPdf, WideTablesStayInsideThePage) {
     TempHome home;
     SampleReport report(TimeSheetReportColumns());
     report.AddRow(kRowBold, {"2026-03-05"});
-    report.AddRow(kRowNormal,
-                  {"", "Website>Mockups", "09:00:00", "10:30:00", "Client call", "Acme", "1:30:00"});
+    report.AddRow(kRowNormal, {"", "Website>Mockups", "09:00:00", "10:30:00", "Client call", "Acme", "1:30:00"});
     std::string path = PdfPath(home, "wide");
     for (PaperSize paper : {PaperSize::A4, PaperSize::Letter}) {
         ASSERT_TRUE(RenderReportToPdf(report, path, paper));
@@ -191,8 +188,7 @@ TEST(ReportPdf, SavingRefusesAFileLockedByAnotherProcess) {
     }
     EXPECT_EQ(SaveReportPdf(report, path, PaperSize::A4), PdfSaveResult::Written);
     EXPECT_EQ(PdfPageCount(path), 1);
-    EXPECT_EQ(SaveReportPdf(report, home.Path() + "/no/such/folder/x.pdf", PaperSize::A4),
-              PdfSaveResult::Failed);
+    EXPECT_EQ(SaveReportPdf(report, home.Path() + "/no/such/folder/x.pdf", PaperSize::A4), PdfSaveResult::Failed);
 }
 
 TEST(ReportPrinting, PrinterOutputUsesTheSamePages) {

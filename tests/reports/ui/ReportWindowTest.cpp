@@ -37,9 +37,7 @@ using Win = ReportWindow;
 
 const std::string kScreenshots = ScreenshotFile("");
 
-std::time_t At(const std::string& date, const std::string& time = "12:00:00") {
-    return EntryStartTime(date, time);
-}
+std::time_t At(const std::string& date, const std::string& time = "12:00:00") { return EntryStartTime(date, time); }
 
 std::string DateShown(const LWindow& window, int id) {
     const Date date = window.GetItemDate(id);
@@ -99,9 +97,9 @@ TEST_F(ReportUi, PresetsSetTheDaysFromTheClock) {
         ReportPeriod period;
         prompter.OnNextModal([&](WindowDriver& d) {
             LWindow& w = d.Window();
-            EXPECT_EQ(DropDownTexts(w, Dlg::kPresetList),
-                      (std::vector<std::string>{"Select", "Today", "This month", "Last month", "This year",
-                                                "Last year"}));
+            EXPECT_EQ(
+                DropDownTexts(w, Dlg::kPresetList),
+                (std::vector<std::string>{"Select", "Today", "This month", "Last month", "This year", "Last year"}));
             EXPECT_EQ(w.GetItemText(Dlg::kPresetList), "Select");
             // Nothing confirmed yet: the dialog opens on "This month".
             EXPECT_EQ(DateShown(w, Dlg::kStartDate), std::string(c.today).substr(0, 8) + "01");
@@ -205,8 +203,7 @@ TEST_F(ReportUi, EachCommandOpensItsPeriodDialogAndConfirmedDatesAreShared) {
          "Generate Report for Period"},
         {ReportCommand::TimeSheetReport, "Time Sheet Period", "View", "Generate Time Sheet for Account",
          "Generate Time Sheet for Period"},
-        {ReportCommand::SaveCsv, "Report Period", "Save", "Generate Report for Account",
-         "Generate Report for Period"},
+        {ReportCommand::SaveCsv, "Report Period", "Save", "Generate Report for Account", "Generate Report for Period"},
         {ReportCommand::Invoice, "Invoice Period", "Create", "Generate Invoice for Account",
          "Generate Invoice for Period"},
     };
@@ -268,8 +265,9 @@ TEST_F(ReportUi, FilesThatAreNotDayFilesAreNamedBeforeTheReportShows) {
     RunReportCommand(nullptr, data.store, ReportCommand::TaskActivityReport);
     bool named = false;
     for (const PromptRecord& record : prompter.Records())
-        named = named || (record.title == "Files Not Counted" &&
-                          record.text.find("  2026-03-05 (conflicted copy).csv (more follows the date") != std::string::npos);
+        named = named ||
+                (record.title == "Files Not Counted" &&
+                 record.text.find("  2026-03-05 (conflicted copy).csv (more follows the date") != std::string::npos);
     EXPECT_TRUE(named);
 }
 
@@ -349,8 +347,7 @@ TEST_F(ReportUi, SaveAsPdfAndCsvFromTheWindow) {
         }
         EXPECT_EQ(prompter.Last(PromptRecord::Kind::SaveFile).folder, folder);
         EXPECT_EQ(prompter.LastMessage().title, "Save to PDF");
-        EXPECT_EQ(prompter.LastMessage().text,
-                  "The document is in use by another application and cannot be accessed");
+        EXPECT_EQ(prompter.LastMessage().text, "The document is in use by another application and cannot be accessed");
         EXPECT_EQ(ReadFileBytes(locked), "old");
 
         prompter.ClearRecords();
@@ -370,8 +367,8 @@ TEST_F(ReportUi, SaveAsPdfAndCsvFromTheWindow) {
     EXPECT_NE(info.find("612 x 792 pts (letter)"), std::string::npos) << info;
     EXPECT_TRUE(std::regex_search(info, std::regex("Title: +Orvane PDF File\n"))) << info;
     const std::string text = PdfText(pdf);
-    for (const char* expected : {"Task Activity Report", "Account: Acme", "Total Cost: $150.00",
-                                 "(unspecified)", "Mockups", "Totals", "Page 1"})
+    for (const char* expected : {"Task Activity Report", "Account: Acme", "Total Cost: $150.00", "(unspecified)",
+                                 "Mockups", "Totals", "Page 1"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 
     EXPECT_EQ(ReadFileBytes(csv),
@@ -456,20 +453,18 @@ TEST_F(ReportUi, InvoiceCommandHandsTheFileToTheInvoicingProgram) {
     // It takes the file over as the real one does (--deleteimportfile) and
     // writes its arguments last, so the test waits for them alone.
     ASSERT_TRUE(WriteFileBytes(bin + "/quillbill", "#!/bin/sh\ncp \"$3\" '" + kept + ".xml'\nrm \"$3\"\n" +
-                                                       "printf '%s\\n' \"$@\" > '" + kept + ".tmp'\nmv '" +
-                                                       kept + ".tmp' '" + kept + ".args'\n"));
+                                                       "printf '%s\\n' \"$@\" > '" + kept + ".tmp'\nmv '" + kept +
+                                                       ".tmp' '" + kept + ".args'\n"));
     fs::permissions(bin + "/quillbill", fs::perms::owner_all);
     const std::string oldPath = std::getenv("PATH");
     setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
 
     ConfirmNextPeriod({2026, 3, 1}, {2026, 3, 31}, "Acme");
     RunReportCommand(nullptr, data.store, ReportCommand::Invoice);
-    ASSERT_TRUE(
-        ProcessEventsUntil([&] { return fs::exists(kept + ".xml") && fs::exists(kept + ".args"); }, 5000));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return fs::exists(kept + ".xml") && fs::exists(kept + ".args"); }, 5000));
     const std::string args = ReadFileBytes(kept + ".args");
-    EXPECT_TRUE(
-        std::regex_match(args, std::regex("--deleteimportfile\n--createinvoice\n.*/com\\.orvanesoft\\."
-                                          "stintwise/0[A-Za-z0-9]{6}\n")))
+    EXPECT_TRUE(std::regex_match(args, std::regex("--deleteimportfile\n--createinvoice\n.*/com\\.orvanesoft\\."
+                                                  "stintwise/0[A-Za-z0-9]{6}\n")))
         << args;
     const std::string invoice = ReadFileBytes(kept + ".xml");
     EXPECT_EQ(invoice.find("<customer>Acme</customer>"), invoice.find("<customer>"));
@@ -514,8 +509,7 @@ TEST_F(ReportUi, Screenshots) {
     ASSERT_TRUE(RenderReportToPdf(tasks, tasksPdf, PaperSize::A4));
     EXPECT_EQ(PdfPageCount(tasksPdf), 2);
     for (int page : {1, 2})
-        EXPECT_TRUE(
-            PdfPageToPng(tasksPdf, page, kScreenshots + "report-tasks-page" + std::to_string(page), 80));
+        EXPECT_TRUE(PdfPageToPng(tasksPdf, page, kScreenshots + "report-tasks-page" + std::to_string(page), 80));
 
     period.start = At("2026-03-02", "00:00:00");
     period.end = At("2026-03-08", "23:59:59");

@@ -12,9 +12,7 @@ int main(int argc, char** argv) {
     TimeSheetFolders folders{argv[1], argv[2]};
     const std::string tag = argv[3];
     const long iterations = std::atol(argv[4]);
-    auto entry = [&](long i) {
-        return TimeSheetEntry{"2024-03-07", "tester", tag, "09:00:00", 60, std::to_string(i)};
-    };
+    auto entry = [&](long i) { return TimeSheetEntry{"2024-03-07", "tester", tag, "09:00:00", 60, std::to_string(i)}; };
     for (long i = 0; iterations == 0 || i < iterations; ++i) {
         if (!AppendEntry(folders, entry(i))) return 1;
         if (i % 2 == 1 && !DeleteEntry(folders, entry(i - 1))) return 1;

@@ -32,8 +32,7 @@ bool PrivateBus::Start() {
     }
     daemon_.start(QStringLiteral("dbus-daemon"),
                   {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    if (!daemon_.waitForStarted(5000) ||
-        !ProcessEventsUntil([this] { return daemon_.canReadLine(); }, 5000)) {
+    if (!daemon_.waitForStarted(5000) || !ProcessEventsUntil([this] { return daemon_.canReadLine(); }, 5000)) {
         error_ = QStringLiteral("dbus-daemon did not start");
         return false;
     }
@@ -59,8 +58,7 @@ QProcess* PrivateBus::StartProcess(const QString& program, const QStringList& ar
 }
 
 bool PrivateBus::StartMock(const QString& templateName, const QString& serviceName, const QString& parameters) {
-    QStringList arguments{QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--template"),
-                          templateName};
+    QStringList arguments{QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--template"), templateName};
     if (!parameters.isEmpty()) arguments << QStringLiteral("--parameters") << parameters;
     StartProcess(kPython, arguments);
     return WaitForService(serviceName);
@@ -71,7 +69,8 @@ bool PrivateBus::StartBareMock(const QString& serviceName, const QString& path, 
     StartProcess(kPython, {QStringLiteral("-m"), QStringLiteral("dbusmock"), serviceName, path, interface});
     if (!WaitForService(serviceName)) return false;
     for (const MockMethod& method : methods) {
-        QDBusMessage add = QDBusMessage::createMethodCall(serviceName, path, kMockInterface, QStringLiteral("AddMethod"));
+        QDBusMessage add =
+            QDBusMessage::createMethodCall(serviceName, path, kMockInterface, QStringLiteral("AddMethod"));
         add << interface << method.name << method.inSignature << method.outSignature << method.code;
         if (connection_.call(add).type() != QDBusMessage::ReplyMessage) return false;
     }
@@ -79,12 +78,12 @@ bool PrivateBus::StartBareMock(const QString& serviceName, const QString& path, 
 }
 
 bool PrivateBus::WaitForService(const QString& serviceName, int timeoutMilliseconds) {
-    return ProcessEventsUntil(
-        [&] { return connection_.interface()->isServiceRegistered(serviceName).value(); }, timeoutMilliseconds);
+    return ProcessEventsUntil([&] { return connection_.interface()->isServiceRegistered(serviceName).value(); },
+                              timeoutMilliseconds);
 }
 
-bool PrivateBus::EmitSignal(const QString& service, const QString& path, const QString& interface,
-                            const QString& name, const QString& signature, const QVariantList& arguments) {
+bool PrivateBus::EmitSignal(const QString& service, const QString& path, const QString& interface, const QString& name,
+                            const QString& signature, const QVariantList& arguments) {
     QVariantList wrapped;
     for (const QVariant& argument : arguments) wrapped << QVariant::fromValue(QDBusVariant(argument));
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, kMockInterface, QStringLiteral("EmitSignal"));

@@ -70,8 +70,7 @@ void ScriptedPrompter::Balloon(LWindow&, int controlId, const std::string& title
     records_.push_back(record);
 }
 
-bool ScriptedPrompter::Choose(PromptRecord record, std::deque<std::optional<std::string>>& answers,
-                              std::string* path) {
+bool ScriptedPrompter::Choose(PromptRecord record, std::deque<std::optional<std::string>>& answers, std::string* path) {
     std::optional<std::string> answer;
     if (answers.empty()) {
         ADD_FAILURE() << "unanswered chooser \"" << record.title << "\"";

@@ -35,9 +35,9 @@ struct PromptRecord {
     std::vector<std::string> buttons;  // Message: button labels; Menu: item labels as given
     int defaultButton = -1;
     int escapeButton = -1;
-    int controlId = 0;                 // Balloon: the control it points at
-    std::string folder;                // choosers: the starting folder
-    std::string answer;                // the button label, path or command that was answered
+    int controlId = 0;                              // Balloon: the control it points at
+    std::string folder;                             // choosers: the starting folder
+    std::string answer;                             // the button label, path or command that was answered
     LMessageIcon icon = LMessageIcon::Information;  // Message: the picture beside it
 };
 
@@ -55,11 +55,11 @@ public:
     ScriptedPrompter();
     ~ScriptedPrompter() override;
 
-    void AnswerMessage(const std::string& button);  // by label, mnemonic marks ignored
+    void AnswerMessage(const std::string& button);         // by label, mnemonic marks ignored
     void AnswerOpenFile(std::optional<std::string> path);  // nullopt: the user cancels
     void AnswerSaveFile(std::optional<std::string> path);
     void AnswerFolder(std::optional<std::string> path);
-    void AnswerMenu(int command);                    // 0: the menu is dismissed
+    void AnswerMenu(int command);  // 0: the menu is dismissed
     void OnNextModal(ModalScript script);
 
     const std::vector<PromptRecord>& Records() const { return records_; }

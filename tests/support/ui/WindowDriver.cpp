@@ -31,29 +31,37 @@ QWidget* WindowDriver::Usable(int id) const {
 
 void WindowDriver::Type(int id, const std::string& text) {
     QWidget* widget = Usable(id);
-    if (auto* edit = qobject_cast<QLineEdit*>(widget); edit && !edit->isReadOnly()) edit->setText(ToQt(text));
+    if (auto* edit = qobject_cast<QLineEdit*>(widget); edit && !edit->isReadOnly())
+        edit->setText(ToQt(text));
     else if (auto* plain = qobject_cast<QPlainTextEdit*>(widget); plain && !plain->isReadOnly())
         plain->setPlainText(ToQt(text));
-    else if (widget) ADD_FAILURE() << "control " << id << " does not take typing";
+    else if (widget)
+        ADD_FAILURE() << "control " << id << " does not take typing";
 }
 
 void WindowDriver::Click(int id) {
-    if (auto* button = qobject_cast<QAbstractButton*>(Usable(id))) button->click();
-    else ADD_FAILURE() << "control " << id << " is not a button";
+    if (auto* button = qobject_cast<QAbstractButton*>(Usable(id)))
+        button->click();
+    else
+        ADD_FAILURE() << "control " << id << " is not a button";
 }
 
 void WindowDriver::Choose(int id, int64_t value) {
     auto* combo = qobject_cast<QComboBox*>(Usable(id));
     const int index = combo ? combo->findData(QVariant::fromValue<qlonglong>(value)) : -1;
-    if (index < 0) ADD_FAILURE() << "drop-down " << id << " has no item with value " << value;
-    else combo->setCurrentIndex(index);
+    if (index < 0)
+        ADD_FAILURE() << "drop-down " << id << " has no item with value " << value;
+    else
+        combo->setCurrentIndex(index);
 }
 
 void WindowDriver::ChooseText(int id, const std::string& text) {
     auto* combo = qobject_cast<QComboBox*>(Usable(id));
     const int index = combo ? combo->findText(ToQt(text), Qt::MatchExactly | Qt::MatchCaseSensitive) : -1;
-    if (index < 0) ADD_FAILURE() << "drop-down " << id << " has no item \"" << text << "\"";
-    else combo->setCurrentIndex(index);
+    if (index < 0)
+        ADD_FAILURE() << "drop-down " << id << " has no item \"" << text << "\"";
+    else
+        combo->setCurrentIndex(index);
 }
 
 void WindowDriver::SetDate(int id, Date date) {
@@ -73,8 +81,10 @@ void WindowDriver::Command(int command) {
         ADD_FAILURE() << "command " << command << " is disabled";
         return;
     }
-    if (auto* frame = dynamic_cast<LMainWindow*>(&window_)) frame->TriggerCommand(command);
-    else window_.OnCommand(command);
+    if (auto* frame = dynamic_cast<LMainWindow*>(&window_))
+        frame->TriggerCommand(command);
+    else
+        window_.OnCommand(command);
 }
 
 bool WindowDriver::PressOK() {
@@ -88,8 +98,10 @@ bool WindowDriver::PressOK() {
 }
 
 void WindowDriver::PressCancel() {
-    if (auto* dialog = dynamic_cast<LDialog*>(&window_)) dialog->PressCancel();
-    else window_.Close();
+    if (auto* dialog = dynamic_cast<LDialog*>(&window_))
+        dialog->PressCancel();
+    else
+        window_.Close();
 }
 
 void WindowDriver::TypeKeys(const std::string& text) {

@@ -21,17 +21,19 @@ public:
 
     LWindow& Window() const { return window_; }
     template <class T>
-    T& As() const { return dynamic_cast<T&>(window_); }
+    T& As() const {
+        return dynamic_cast<T&>(window_);
+    }
 
-    void Type(int id, const std::string& text);   // replaces the field's text
-    void Click(int id);                           // push button, check box or radio
-    void Choose(int id, int64_t value);           // drop-down item by value
+    void Type(int id, const std::string& text);  // replaces the field's text
+    void Click(int id);                          // push button, check box or radio
+    void Choose(int id, int64_t value);          // drop-down item by value
     void ChooseText(int id, const std::string& text);
     void SetDate(int id, Date date);
     void SetTime(int id, int secondsSinceMidnight);
     void SetNumber(int id, int value);
-    void Command(int command);                    // a menu or toolbar item (must be enabled)
-    bool PressOK();                               // an LDialog's OK; true when the dialog closed
+    void Command(int command);  // a menu or toolbar item (must be enabled)
+    bool PressOK();             // an LDialog's OK; true when the dialog closed
     void PressCancel();
     // A key to the focused control (Qt::Key_Return, Qt::Key_Escape ...); with
     // Qt::AltModifier a letter works the mnemonics. Shortcuts need the window active.

@@ -85,13 +85,14 @@ public:
         if (!runtime_.isValid()) return "no temporary folder";
         QStringList prefix;
         if (geteuid() == 0) {
-            if (!getpwnam(kUser) && QProcess::execute(QStringLiteral("useradd"),
-                                                      {"--system", "--no-create-home", "--shell",
-                                                       "/usr/sbin/nologin", kUser}) != 0)
+            if (!getpwnam(kUser) &&
+                QProcess::execute(QStringLiteral("useradd"),
+                                  {"--system", "--no-create-home", "--shell", "/usr/sbin/nologin", kUser}) != 0)
                 return "running as root and cannot create the user " + std::string(kUser) + " for sway";
             if (chown(runtime_.path().toLocal8Bit().constData(), getpwnam(kUser)->pw_uid, 0) != 0)
                 return "cannot hand the runtime folder to " + std::string(kUser);
-            prefix = {QStringLiteral("runuser"), QStringLiteral("-u"), QString::fromLatin1(kUser), QStringLiteral("--")};
+            prefix = {QStringLiteral("runuser"), QStringLiteral("-u"), QString::fromLatin1(kUser),
+                      QStringLiteral("--")};
         }
         QFile config(runtime_.filePath(QStringLiteral("config")));
         if (!config.open(QIODevice::WriteOnly)) return "cannot write the sway configuration";
@@ -105,7 +106,8 @@ public:
         sway_.setWorkingDirectory(QDir::tempPath());
         sway_.start(arguments.takeFirst(), arguments);
         const QString socket = runtime_.filePath(QStringLiteral("wayland-1"));
-        if (!ProcessEventsUntil([&] { return QFile::exists(socket) || sway_.state() == QProcess::NotRunning; }, 10000) ||
+        if (!ProcessEventsUntil([&] { return QFile::exists(socket) || sway_.state() == QProcess::NotRunning; },
+                                10000) ||
             !QFile::exists(socket))
             return "sway did not start: " + sway_.readAll().toStdString();
         socket_ = socket;
@@ -124,9 +126,13 @@ private:
     static constexpr const char* kUser = "stintwise-wl";
 
     QStringList Environment() const {
-        return {QStringLiteral("env"), QStringLiteral("-i"), QStringLiteral("PATH=/usr/bin:/bin"),
-                QStringLiteral("XDG_RUNTIME_DIR=") + runtime_.path(), QStringLiteral("WLR_BACKENDS=headless"),
-                QStringLiteral("WLR_LIBINPUT_NO_DEVICES=1"), QStringLiteral("WLR_RENDERER=pixman")};
+        return {QStringLiteral("env"),
+                QStringLiteral("-i"),
+                QStringLiteral("PATH=/usr/bin:/bin"),
+                QStringLiteral("XDG_RUNTIME_DIR=") + runtime_.path(),
+                QStringLiteral("WLR_BACKENDS=headless"),
+                QStringLiteral("WLR_LIBINPUT_NO_DEVICES=1"),
+                QStringLiteral("WLR_RENDERER=pixman")};
     }
 
     QTemporaryDir runtime_;
@@ -143,8 +149,10 @@ public:
         setenv(name, value.toLocal8Bit().constData(), 1);
     }
     ~ScopedEnv() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
     }
 
 private:
@@ -199,9 +207,9 @@ public:
         environment.remove(QStringLiteral("DISPLAY"));
         mutter_.setProcessEnvironment(environment);
         mutter_.setProcessChannelMode(QProcess::MergedChannels);
-        mutter_.start(QStringLiteral("mutter"), {QStringLiteral("--headless"), QStringLiteral("--wayland"),
-                                                 QStringLiteral("--no-x11"), QStringLiteral("--virtual-monitor"),
-                                                 QStringLiteral("640x480")});
+        mutter_.start(QStringLiteral("mutter"),
+                      {QStringLiteral("--headless"), QStringLiteral("--wayland"), QStringLiteral("--no-x11"),
+                       QStringLiteral("--virtual-monitor"), QStringLiteral("640x480")});
         if (!bus.WaitForService(kMutter, 20000)) return "mutter did not start: " + mutter_.readAll().toStdString();
         return "";
     }
@@ -223,9 +231,9 @@ public:
 
 private:
     bool Call(QDBusConnection connection, const QString& method, const QVariantList& arguments) {
-        QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Mutter.RemoteDesktop"), session_,
-                                                           QStringLiteral("org.gnome.Mutter.RemoteDesktop.Session"),
-                                                           method);
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Mutter.RemoteDesktop"), session_,
+                                           QStringLiteral("org.gnome.Mutter.RemoteDesktop.Session"), method);
         call.setArguments(arguments);
         return connection.call(call).type() == QDBusMessage::ReplyMessage;
     }

@@ -60,10 +60,13 @@ TEST_F(KeyChangeDlgTest, TakesTheFirstKeyThatTypesSomethingWithItsModifiers) {
         const char* shown;
     } cases[] = {
         {{{kControl, Qt::ControlModifier}, {kShift, ctrlShift}, {kA, ctrlShift}},
-         {kA.code, kHotKeyControl | kHotKeyShift, 'A'}, "\u2303\u21E7A"},
+         {kA.code, kHotKeyControl | kHotKeyShift, 'A'},
+         "\u2303\u21E7A"},
         {{{kReturn}, {kNumLock}, {kUnmapped}, {kOne, Qt::AltModifier}}, {kOne.code, kHotKeyOption, '1'}, "\u23251"},
         {{{kSpace, Qt::MetaModifier}}, {kSpace.code, kHotKeyCommand, ' '}, "\u2318Space"},
-        {{{kF5, Qt::ControlModifier | Qt::AltModifier}}, {kF5.code, kHotKeyControl | kHotKeyOption, 0}, "\u2303\u2325F5"},
+        {{{kF5, Qt::ControlModifier | Qt::AltModifier}},
+         {kF5.code, kHotKeyControl | kHotKeyOption, 0},
+         "\u2303\u2325F5"},
         {{{kHome}}, {kHome.code, 0, 0}, "\u2196"},
         {{{kAleph, Qt::ControlModifier}}, {kAleph.code, kHotKeyControl, 0}, "\u2303\u05D0"},
     };
@@ -132,4 +135,3 @@ TEST_F(KeyChangeDlgTest, KeysOfOtherWindowsAreLeftAlone) {
     });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
 }
-

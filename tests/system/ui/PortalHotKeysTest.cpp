@@ -78,11 +78,9 @@ protected:
         for (auto& call : bus.MockCalls(kPortal, kPortalPath)) created += call.first == "CreateSession";
         return created;
     }
-    bool Emit(const QString& signal, const QString& session,
-              const QString& shortcut = PortalHotKeys::kShortcutId) {
-        return bus.EmitSignal(
-            kPortal, kPortalPath, kShortcuts, signal, QStringLiteral("osta{sv}"),
-            {QVariant::fromValue(QDBusObjectPath(session)), shortcut, qulonglong(1), QVariantMap()});
+    bool Emit(const QString& signal, const QString& session, const QString& shortcut = PortalHotKeys::kShortcutId) {
+        return bus.EmitSignal(kPortal, kPortalPath, kShortcuts, signal, QStringLiteral("osta{sv}"),
+                              {QVariant::fromValue(QDBusObjectPath(session)), shortcut, qulonglong(1), QVariantMap()});
     }
 
     PrivateBus bus;

@@ -13,9 +13,21 @@
 namespace {
 
 enum {
-    kTaskLabel = 102, kTask = 104, kDateLabel = 106, kDate = 105, kPeriod = 108, kStartLabel = 110, kStart = 109,
-    kEndLabel = 112, kEnd = 111, kDurationMode = 113, kDurationLabel = 115, kDuration = 114, kNotesLabel = 118,
-    kNotes = 120, kBillable = 121
+    kTaskLabel = 102,
+    kTask = 104,
+    kDateLabel = 106,
+    kDate = 105,
+    kPeriod = 108,
+    kStartLabel = 110,
+    kStart = 109,
+    kEndLabel = 112,
+    kEnd = 111,
+    kDurationMode = 113,
+    kDurationLabel = 115,
+    kDuration = 114,
+    kNotesLabel = 118,
+    kNotes = 120,
+    kBillable = 121
 };
 
 class SampleEntryDialog : public LDialog {

@@ -37,8 +37,15 @@ std::vector<std::string> TaskColumn(const LListView& list) {
 
 TEST(CellNumber, ReadsTheDigitsWithTheirSign) {
     const std::pair<const char*, int64_t> cases[] = {
-        {"", 0},           {"   ", 0},          {"abc", 0},        {"  -12", -12}, {"+3", 3},
-        {"1:05:30", 10530}, {"$1,234.50", 123450}, {"- 5", -5},      {"08:00:00", 80000},
+        {"", 0},
+        {"   ", 0},
+        {"abc", 0},
+        {"  -12", -12},
+        {"+3", 3},
+        {"1:05:30", 10530},
+        {"$1,234.50", 123450},
+        {"- 5", -5},
+        {"08:00:00", 80000},
     };
     for (const auto& [text, number] : cases) EXPECT_EQ(CellNumber(text), number) << '"' << text << '"';
 }
@@ -65,7 +72,7 @@ TEST_F(ListViewTest, ColumnsSortByTheirKind) {
     const Case cases[] = {
         {kTask, true, {"audit", "Calls", "design", "Email"}},  // letter case ignored
         {kTask, false, {"Email", "design", "Calls", "audit"}},
-        {kStart, true, {"Calls", "design", "audit", "Email"}},  // no start time sorts last
+        {kStart, true, {"Calls", "design", "audit", "Email"}},     // no start time sorts last
         {kDuration, true, {"Calls", "Email", "design", "audit"}},  // ties keep their order
         {kDuration, false, {"audit", "design", "Calls", "Email"}},
         {kRate, false, {"audit", "design", "Email", "Calls"}},

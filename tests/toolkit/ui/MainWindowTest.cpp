@@ -33,15 +33,20 @@ constexpr int kList = 211;
 
 class SampleListWindow : public LMainWindow {
 public:
-    explicit SampleListWindow(bool selectionMode = false) : LMainWindow("Stintwise Time Sheet Accounts", "AccountList") {
+    explicit SampleListWindow(bool selectionMode = false)
+        : LMainWindow("Stintwise Time Sheet Accounts", "AccountList") {
         AddControls({{kList, LControlKind::ListView, "", 0, 0}});
         LListView& list = *GetListView(kList);
         list.AddColumn("Account", 26);
         list.AddColumn("Hourly Rate ", 14, LColumnKind::Money, LAlign::Right);
         list.SetAlternateRowColors(true);
         list.SetNotifyCommands(0, 1004, 0);
-        SetMenuBar({LMenuBegin("&Account"), {1005, "&Select this Account"}, {1001, "Add &New Account", "Ctrl+N"},
-                    {1002, "Delete this Account"}, {1003, "Edit this Account"}, LMenuEnd()});
+        SetMenuBar({LMenuBegin("&Account"),
+                    {1005, "&Select this Account"},
+                    {1001, "Add &New Account", "Ctrl+N"},
+                    {1002, "Delete this Account"},
+                    {1003, "Edit this Account"},
+                    LMenuEnd()});
         QStyle* style = Widget()->style();
         SetToolbar({{1001, "New", "Add a new account", style->standardIcon(QStyle::SP_FileIcon)},
                     {1003, "Edit", "Edit this account", style->standardIcon(QStyle::SP_FileDialogDetailedView)},
@@ -51,9 +56,12 @@ public:
     }
     void OnInitDialog() override {
         LListView& list = *GetListView(kList);
-        for (auto [name, rate] : std::vector<std::pair<const char*, const char*>>{
-                 {"Unallocated", "$0.00 "}, {"Acme Corporation", "$45.00 "}, {"Globex", "$120.50 "},
-                 {"Initech", "$80.00 "}, {"Umbrella Research & Co", "$1,250.00 "}})
+        for (auto [name, rate] :
+             std::vector<std::pair<const char*, const char*>>{{"Unallocated", "$0.00 "},
+                                                              {"Acme Corporation", "$45.00 "},
+                                                              {"Globex", "$120.50 "},
+                                                              {"Initech", "$80.00 "},
+                                                              {"Umbrella Research & Co", "$1,250.00 "}})
             list.AddRow({name, rate});
         list.Sort();
         list.SelectRow(1);
@@ -148,7 +156,9 @@ TEST_F(MainWindowTest, PopupMenusShowTheWindowsCommandStateAndDeliverTheChoice) 
     window.EnableCommand(1002, false);
     window.CheckCommand(1003, true);
     prompter.AnswerMenu(1003);
-    window.PopupMenu({{1001, "Add New Account", "Ctrl+N"}, {1002, "Delete Account(s)"}, LMenuSeparator(),
+    window.PopupMenu({{1001, "Add New Account", "Ctrl+N"},
+                      {1002, "Delete Account(s)"},
+                      LMenuSeparator(),
                       {1003, "Edit this Account", "Ctrl+E"}});
     const auto& items = prompter.LastMenu();
     ASSERT_EQ(items.size(), 3u);

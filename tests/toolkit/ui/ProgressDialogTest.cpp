@@ -19,7 +19,8 @@ struct CountingProcess {
             ui.SetStatusText("to the backup folder", 1);
             ui.SetProgress(steps / 1000.0);
             if (steps == 3 && escapeTo)
-                QCoreApplication::postEvent(escapeTo(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+                QCoreApplication::postEvent(escapeTo(),
+                                            new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
             if (ui.IsCancelled()) return OperationResult::Cancelled;
         }
         return OperationResult::Done;

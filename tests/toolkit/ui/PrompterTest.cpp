@@ -67,7 +67,10 @@ TEST(QtPrompter, ErrorsQuestionsAndNoticesShowTheirIcons) {
     };
     const Case cases[] = {
         {[] { LErrorBox(nullptr, "Save to PDF", "Unable to open pdf file for writing."); }, QMessageBox::Critical},
-        {[] { LMessageBox(nullptr, "Confirm Delete", "Are you sure?", {"Delete", "Cancel"}); }, QMessageBox::Question},
+        {[] {
+             LMessageBox(nullptr, "Confirm Delete", "Are you sure?", {"Delete", "Cancel"});
+         },
+         QMessageBox::Question},
         {[] { LMessageBox(nullptr, "Done", "The backup is complete."); }, QMessageBox::Information},
     };
     for (const Case& c : cases) {

@@ -11,12 +11,23 @@ namespace {
 
 TEST(ParseTypedTime, NaturalFormsAndWhatIsNoTime) {
     const std::pair<const char*, std::optional<int>> cases[] = {
-        {"10:45", 10 * 3600 + 45 * 60}, {"1045", 10 * 3600 + 45 * 60}, {"10.45", 10 * 3600 + 45 * 60},
-        {"9:5", 9 * 3600 + 5 * 60},     {"905", 9 * 3600 + 5 * 60},    {"9", 9 * 3600},
-        {"10:", 10 * 3600},             {"23:59:59", 86399},          {"104530", 10 * 3600 + 45 * 60 + 30},
-        {"0", 0},                       {"24:00", std::nullopt},      {"10:60", std::nullopt},
-        {"12345", std::nullopt},        {":30", std::nullopt},        {"1:2:3:4", std::nullopt},
-        {"10:456", std::nullopt},       {"", std::nullopt},
+        {"10:45", 10 * 3600 + 45 * 60},
+        {"1045", 10 * 3600 + 45 * 60},
+        {"10.45", 10 * 3600 + 45 * 60},
+        {"9:5", 9 * 3600 + 5 * 60},
+        {"905", 9 * 3600 + 5 * 60},
+        {"9", 9 * 3600},
+        {"10:", 10 * 3600},
+        {"23:59:59", 86399},
+        {"104530", 10 * 3600 + 45 * 60 + 30},
+        {"0", 0},
+        {"24:00", std::nullopt},
+        {"10:60", std::nullopt},
+        {"12345", std::nullopt},
+        {":30", std::nullopt},
+        {"1:2:3:4", std::nullopt},
+        {"10:456", std::nullopt},
+        {"", std::nullopt},
     };
     for (const auto& [typed, seconds] : cases) EXPECT_EQ(ParseTypedTime(typed), seconds) << '"' << typed << '"';
 }
@@ -42,9 +53,12 @@ TEST(TimeField, TypingWithTheHourSelectedReplacesTheTime) {
         int seconds;
     };
     const Case cases[] = {
-        {"10:45", 10 * 3600 + 45 * 60}, {"1045", 10 * 3600 + 45 * 60}, {"10.45", 10 * 3600 + 45 * 60},
-        {"9:5", 9 * 3600 + 5 * 60},     {"7", 7 * 3600},
-        {"1099", 1 * 3600 + 9 * 60},    // "1099" makes no time: the field keeps what "109" gave
+        {"10:45", 10 * 3600 + 45 * 60},
+        {"1045", 10 * 3600 + 45 * 60},
+        {"10.45", 10 * 3600 + 45 * 60},
+        {"9:5", 9 * 3600 + 5 * 60},
+        {"7", 7 * 3600},
+        {"1099", 1 * 3600 + 9 * 60},  // "1099" makes no time: the field keeps what "109" gave
     };
     for (const Case& c : cases) {
         TimesDialog dialog;

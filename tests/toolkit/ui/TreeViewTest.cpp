@@ -28,9 +28,7 @@ public:
         Tree().InsertItem(nullptr, names[2], 0, 3);
     }
 
-    bool OnBeginLabelEdit(LTreeView& tree, LTreeItem item) override {
-        return tree.GetItemData(item) != refuseBeginFor;
-    }
+    bool OnBeginLabelEdit(LTreeView& tree, LTreeItem item) override { return tree.GetItemData(item) != refuseBeginFor; }
     bool OnEndLabelEdit(LTreeView& tree, LTreeItem item, const std::string& text) override {
         edits.push_back({tree.GetItemData(item), text});
         if (rebuildOnEnd) Rebuild({"Design", text, "Review"});
