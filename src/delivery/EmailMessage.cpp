@@ -180,8 +180,10 @@ std::string PartHeader(const std::string& boundary, const char* contentType, con
            FileNameParameter("filename", name, end) + end + end;
 }
 
-double AttachmentProgressBase(size_t index, size_t count) { return 0.3 + 0.6 * index / count; }
-double AttachmentProgressSpan(size_t count) { return 0.6 / count; }
+double AttachmentProgressBase(size_t index, size_t count) {
+    return 0.3 + 0.6 * static_cast<double>(index) / static_cast<double>(count);
+}
+double AttachmentProgressSpan(size_t count) { return 0.6 / static_cast<double>(count); }
 
 // Sends one wire line of the body, a leading dot doubled.
 OperationResult SendBodyLine(MailSink& sink, std::string_view text, bool withLineEnd) {
