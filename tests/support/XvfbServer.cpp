@@ -29,6 +29,19 @@ std::string ReadDisplayNumber(int fd) {
     }
 }
 
+// Whether the child ended within budgetMs (reaped); a negative budget waits without end.
+bool WaitForExit(pid_t pid, int budgetMs) {
+    constexpr int kStepMs = 10;
+    for (int waited = 0; budgetMs < 0 || waited <= budgetMs; waited += kStepMs) {
+        int status = 0;
+        pid_t done = waitpid(pid, &status, budgetMs < 0 ? 0 : WNOHANG);
+        if (done == pid || (done < 0 && errno == ECHILD)) return true;
+        if (done < 0 && errno != EINTR) return false;
+        if (done == 0) usleep(kStepMs * 1000);
+    }
+    return false;
+}
+
 }  // namespace
 
 XvfbServer::XvfbServer() {
@@ -71,9 +84,13 @@ XvfbServer::~XvfbServer() {
 
 void XvfbServer::Stop() {
     if (pid_ <= 0) return;
+    // Xvfb can miss a SIGTERM that comes just before it goes to sleep waiting
+    // for clients, and then sleeps on: after a grace time it is killed.
+    constexpr int kTerminateGraceMs = 5000;
     kill(pid_, SIGTERM);
-    int status = 0;
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    if (!WaitForExit(pid_, kTerminateGraceMs)) {
+        kill(pid_, SIGKILL);
+        WaitForExit(pid_, -1);
     }
     pid_ = -1;
 }
