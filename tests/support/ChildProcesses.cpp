@@ -1,7 +1,10 @@
 #include "ChildProcesses.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <thread>
 #include <vector>
 
 bool RunInChildProcesses(int count, const std::function<int(int index)>& body) {
@@ -18,4 +21,18 @@ bool RunInChildProcesses(int count, const std::function<int(int index)>& body) {
         allSucceeded = allSucceeded && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
     return allSucceeded;
+}
+
+int WaitOrKill(pid_t pid, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

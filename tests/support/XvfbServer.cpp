@@ -1,5 +1,6 @@
 #include "XvfbServer.h"
 
+#include "ChildProcesses.h"
 #include "TempHome.h"
 
 #include <cerrno>
@@ -27,19 +28,6 @@ std::string ReadDisplayNumber(int fd) {
         if (c == '\n') return number;
         number += c;
     }
-}
-
-// Whether the child ended within budgetMs (reaped); a negative budget waits without end.
-bool WaitForExit(pid_t pid, int budgetMs) {
-    constexpr int kStepMs = 10;
-    for (int waited = 0; budgetMs < 0 || waited <= budgetMs; waited += kStepMs) {
-        int status = 0;
-        pid_t done = waitpid(pid, &status, budgetMs < 0 ? 0 : WNOHANG);
-        if (done == pid || (done < 0 && errno == ECHILD)) return true;
-        if (done < 0 && errno != EINTR) return false;
-        if (done == 0) usleep(kStepMs * 1000);
-    }
-    return false;
 }
 
 }  // namespace
@@ -86,12 +74,8 @@ void XvfbServer::Stop() {
     if (pid_ <= 0) return;
     // Xvfb can miss a SIGTERM that comes just before it goes to sleep waiting
     // for clients, and then sleeps on: after a grace time it is killed.
-    constexpr int kTerminateGraceMs = 5000;
     kill(pid_, SIGTERM);
-    if (!WaitForExit(pid_, kTerminateGraceMs)) {
-        kill(pid_, SIGKILL);
-        WaitForExit(pid_, -1);
-    }
+    WaitOrKill(pid_, std::chrono::seconds(5));
     pid_ = -1;
 }
 

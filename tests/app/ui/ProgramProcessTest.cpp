@@ -10,6 +10,7 @@
 #include "store/DataLocations.h"
 #include "store/RecordStore.h"
 #include "store/SettingsStore.h"
+#include "support/ChildProcesses.h"
 #include "support/TempHome.h"
 #include "support/XvfbServer.h"
 
@@ -32,21 +33,6 @@ pid_t Start(const std::string& program, std::vector<std::string> arguments, cons
     pid_t pid = -1;
     if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
     return pid;
-}
-
-// The exit status, or -1 when the process did not end normally within the time.
-int WaitForExit(pid_t pid, std::chrono::seconds limit) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 bool WaitForFile(const std::string& path, std::chrono::seconds limit) {
@@ -78,7 +64,7 @@ TEST(Program, FirstStartThenSigtermShutsDownCleanly) {
     // The window is shown and the event loop entered right after the record is written.
     std::this_thread::sleep_for(1500ms);
     kill(pid, SIGTERM);
-    EXPECT_EQ(WaitForExit(pid, 30s), 0);
+    EXPECT_EQ(WaitOrKill(pid, 30s), 0);
 
     const std::string options = ReadFileBytes(home.DataFolder() + "/Options/Options.dat");
     EXPECT_NE(options.find("Init=1"), std::string::npos) << options;
@@ -105,7 +91,7 @@ TEST(Program, InstallerRunWritesVersionRecordsAndExits) {
 
     pid_t pid = Start(prefix + "/bin/stintwise", {"-installer"});
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(WaitForExit(pid, 30s), 0);
+    EXPECT_EQ(WaitOrKill(pid, 30s), 0);
 
     EXPECT_EQ(GetSetting("Settings", "CurrentVersion", ""), "1.53");
     EXPECT_EQ(GetSetting("Settings", "PreviousVersion", ""), "1.40");
@@ -126,11 +112,11 @@ TEST(Program, ASecondStartLeavesTheRunningCopyAndExitsZero) {
 
     pid_t second = Start(kProgram, {});
     ASSERT_GT(second, 0);
-    EXPECT_EQ(WaitForExit(second, 20s), 0);
+    EXPECT_EQ(WaitOrKill(second, 20s), 0);
     int status = 0;
     EXPECT_EQ(waitpid(first, &status, WNOHANG), 0) << "the first copy still runs";
     kill(first, SIGTERM);
-    EXPECT_EQ(WaitForExit(first, 30s), 0);
+    EXPECT_EQ(WaitOrKill(first, 30s), 0);
 }
 
 // On a real X server whose tray is taken by a stand-in (it owns the tray
@@ -171,7 +157,7 @@ TEST(Program, StartsInTheTrayWhenTheSettingSaysSoAndATrayIsThere) {
         }
         EXPECT_EQ(visible, shown);
         kill(pid, SIGTERM);
-        EXPECT_EQ(WaitForExit(pid, 30s), 0);
+        EXPECT_EQ(WaitOrKill(pid, 30s), 0);
         std::remove((home.CacheHome() + "/com.orvanesoft.stintwise/windows.lock").c_str());
     }
     XCloseDisplay(tray);
